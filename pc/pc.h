@@ -1,0 +1,14 @@
+#pragma once
+
+#include "pc/display_adapter.h"
+#include "pc/keyboard_buffer.h"
+
+namespace pc {
+
+// The PC the program drives, all in memory: what a host shows and feeds.
+struct Pc {
+  DisplayAdapter display;
+  KeyboardBuffer keyboard;
+};
+
+}  // namespace pc

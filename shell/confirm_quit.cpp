@@ -1,0 +1,97 @@
+#include "shell/confirm_quit.h"
+
+#include <string_view>
+
+#include "shell/key_character.h"
+#include "window/draw_window.h"
+
+namespace shell {
+
+namespace {
+
+constexpr std::string_view kQuestion = "Are you sure you want to quit?";
+constexpr std::string_view kChoices = "<Y>      <N>";
+constexpr std::string_view kYesHalf = "<Y>      ";
+constexpr std::string_view kNoHalf = "<N>";
+constexpr std::string_view kReaderAtWork = "browse.com";
+constexpr std::string_view kReaderAtRest = "reader.vol";
+constexpr std::string_view kFarewellBanner = "-=\xF0<QPL1>\xF0=-";
+
+constexpr int16_t kChoiceRow = 13;
+constexpr int16_t kChoiceColumn = 34;
+
+constexpr char kRight = 77;
+constexpr char kLeft = 75;
+constexpr char kEnter = 13;
+constexpr char kEsc = 27;
+
+enum Choice : int16_t { kYes = 1, kNo = 2 };
+
+void DrawBox(console::Console& console) {
+  int16_t shadowMode = 0;
+  window::DrawWindow(console, 7, 6, 12, 68, 7, 6, 5, shadowMode, "Quit", 2);
+  console.SetColor(7, 6);
+  console.LocateCursor(11, 26);
+  console.PrintText(kQuestion, true);
+  console.LocateCursor(kChoiceRow, kChoiceColumn);
+  console.PrintText(kChoices, true);
+}
+
+void DrawHighlight(console::Console& console, int16_t choice) {
+  console.LocateCursor(kChoiceRow, kChoiceColumn);
+  if (choice == kYes) {
+    console.SetColor(15, 6);
+    console.PrintText(kYesHalf, false);
+    console.SetColor(7, 6);
+    console.PrintText(kNoHalf, true);
+  } else {
+    console.SetColor(7, 6);
+    console.PrintText(kYesHalf, false);
+    console.SetColor(15, 6);
+    console.PrintText(kNoHalf, true);
+    console.SetColor(7, 4);
+  }
+}
+
+[[noreturn]] void Farewell(console::Console& console) {
+  console.RenameFile(kReaderAtWork, kReaderAtRest);
+  console.SetColor(7, 0);
+  console.ClearScreen();
+  console.SetColor(30);
+  console.PrintText(kFarewellBanner, true);
+  console.SetColor(7);
+  console.EndProgram();
+}
+
+}  // namespace
+
+void ConfirmQuit(console::Console& console) {
+  DrawBox(console);
+  int16_t choice = kYes;
+  int16_t redraw = 1;
+  // The loop never waits: a key already waiting is handled in the first pass.
+  while (true) {
+    const char keyCharacter = KeyCharacter(console.ReadKey());
+    if (keyCharacter == kRight) {
+      redraw = 1;
+      if (choice == kYes) choice = kNo;
+    }
+    if (keyCharacter == kLeft) {
+      redraw = 1;
+      if (choice == kNo) choice = kYes;
+    }
+    if (keyCharacter == kEnter) {
+      if (choice == kYes) Farewell(console);
+      console.ClearScreen();
+      return;
+    }
+    if (keyCharacter == kEsc) {
+      console.ClearScreen();
+      return;
+    }
+    if (redraw == 1) DrawHighlight(console, choice);
+    redraw = 0;
+  }
+}
+
+}  // namespace shell

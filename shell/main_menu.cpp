@@ -1,0 +1,164 @@
+#include "shell/main_menu.h"
+
+#include <array>
+#include <string_view>
+
+#include "shell/center_text.h"
+#include "shell/confirm_quit.h"
+#include "shell/key_character.h"
+#include "shell/screen_saver.h"
+#include "window/draw_window.h"
+
+namespace shell {
+
+namespace {
+
+struct Article {
+  std::string_view entry;  // 46 characters, so every entry starts at column 18
+  std::string_view commandLine;
+};
+
+constexpr std::array<Article, 5> kArticles = {{
+    {"Featured Game - Ironveil: Last Ember          ", "browse art1.dat"},
+    {"Sneak Previews - Nova Sovereign; Deepspace Ram", "browse art2.dat"},
+    {"Editorial - Electronic Magazines              ", "browse art3.dat"},
+    {"This Week's Flashback - Project: Snowcap      ", "browse art4.dat"},
+    {"Special - The Games of 1995                   ", "browse art5.dat"},
+}};
+constexpr int16_t kFirstArticleRow = 9;  // article k stands on row 8 + k
+
+struct CommandEntry {
+  std::string_view text;
+  int16_t row;
+  std::string_view hotkey;
+  int16_t hotkeyColumn;  // the cell of that same letter in the centred entry
+};
+
+constexpr std::array<CommandEntry, 4> kCommandEntries = {{
+    {"Help!!", 15, "H", 38},
+    {"Run a DOS shell session", 16, "R", 30},
+    {"Screen saver", 17, "S", 35},
+    {" Exit Quillmoor Playletter", 18, "x", 30},
+}};
+
+constexpr std::string_view kHeading = "Quillmoor Playletter Main Menu";
+constexpr std::string_view kStartUpCommand = "renread";
+constexpr std::string_view kHelpCommand = "browse manual.doc";
+constexpr std::string_view kInteractiveSession = "";
+
+constexpr char kUp = 72;
+constexpr char kDown = 80;
+constexpr char kEnter = 13;
+constexpr char kEsc = 27;
+
+// The state of the menu for the whole run.
+struct MainMenu {
+  console::Console& console;
+  int16_t selectedArticle = 1;
+
+  void CenterArticle(int16_t article) {
+    CenterText(console, kFirstArticleRow - 1 + article, kArticles[article - 1].entry);
+  }
+
+  void FullRedraw() {
+    console.SetColor(0, 4);
+    console.ClearScreen();
+    selectedArticle = 1;
+    int16_t shadowMode = 4;
+    window::DrawWindow(console, 5, 2, 16, 76, 3, 1, 5, shadowMode,
+                       "QUILLMOOR PLAYLETTER - Issue 1", 2);
+    // One column left of where centring would put it.
+    console.SetColor(15, 1);
+    console.LocateCursor(7, 25);
+    console.PrintText(kHeading, true);
+    console.SetColor(7, 0);
+    CenterArticle(1);
+    console.SetColor(7, 1);
+    for (int16_t article = 2; article <= 5; ++article) CenterArticle(article);
+    console.SetColor(15, 1);
+    for (const CommandEntry& entry : kCommandEntries) CenterText(console, entry.row, entry.text);
+    console.SetColor(14, 1);
+    for (const CommandEntry& entry : kCommandEntries) {
+      console.LocateCursor(entry.row, entry.hotkeyColumn);
+      console.PrintText(entry.hotkey, true);
+    }
+  }
+
+  // A bar move rewrites exactly the entry newly selected and the entry just left.
+  void MoveBar(int16_t step) {
+    selectedArticle += step;
+    if (selectedArticle < 1) {
+      selectedArticle = 1;
+      return;
+    }
+    if (selectedArticle > 5) {
+      selectedArticle = 5;
+      return;
+    }
+    console.SetColor(7, 0);
+    CenterArticle(selectedArticle);
+    console.SetColor(7, 1);
+    CenterArticle(selectedArticle - step);
+  }
+
+  void HandOverScreen() {
+    console.SetColor(7, 0);
+    console.ClearScreen();
+  }
+
+  // Returns whether the key started a command, after which the menu is drawn again in full.
+  bool Dispatch(char keyCharacter) {
+    // The arrows are tested first and see only the key character, so "H" and "P" move the bar.
+    if (keyCharacter == kUp) {
+      MoveBar(-1);
+      return false;
+    }
+    if (keyCharacter == kDown) {
+      MoveBar(+1);
+      return false;
+    }
+    if (keyCharacter == kEnter) {
+      HandOverScreen();
+      console.RunCommand(kArticles[selectedArticle - 1].commandLine);
+      return true;
+    }
+    const char lowered = LowerCased(keyCharacter);
+    if (lowered == 'x' || keyCharacter == kEsc) {
+      ConfirmQuit(console);
+      return true;
+    }
+    if (lowered == 'r') {
+      HandOverScreen();
+      console.RunCommand(kInteractiveSession);
+      return true;
+    }
+    if (lowered == 's') {
+      console.ClearScreen();
+      ScreenSaver(console);
+      return true;
+    }
+    if (lowered == 'h') {
+      // The help viewer starts over the menu: the screen is not cleared.
+      console.SetColor(7, 0);
+      console.RunCommand(kHelpCommand);
+      return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void RunMainMenu(console::Console& console) {
+  console.SeedRandom(static_cast<double>(console.TimeOfDay()));
+  console.RunCommand(kStartUpCommand);
+  MainMenu menu{console};
+  while (true) {
+    menu.FullRedraw();
+    // The key loop polls without pause; ReadKey lets the host rest when nothing is waiting.
+    while (!menu.Dispatch(KeyCharacter(console.ReadKey()))) {
+    }
+  }
+}
+
+}  // namespace shell

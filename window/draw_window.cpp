@@ -1,0 +1,136 @@
+#include "window/draw_window.h"
+
+#include <cmath>
+#include <string>
+
+#include "window/frame_styles.h"
+#include "window/write_direct.h"
+
+namespace window {
+
+namespace {
+
+constexpr int16_t kScreenRows = 25;
+constexpr int16_t kScreenColumns = 80;
+constexpr uint8_t kShade = 177;
+constexpr int16_t kShadowAttributeMask = 112;  // the background bits: black foreground, no blink
+
+bool ShadowOnLeft(int16_t shadowMode) { return shadowMode == 1 || shadowMode == 3; }
+
+// The column of the shadow's side strip; 0 for the modes that have none.
+int16_t ShadowSideColumn(int16_t shadowMode, int16_t leftColumn, int16_t width) {
+  if (shadowMode >= 5) return 0;
+  return ShadowOnLeft(shadowMode) ? leftColumn - 2 : leftColumn + width;
+}
+
+int16_t ShadowBottomColumn(int16_t shadowMode, int16_t leftColumn) {
+  return ShadowOnLeft(shadowMode) ? leftColumn - 2 : leftColumn + 2;
+}
+
+// Modes 3 and 4 shade with the background of the cell beside the window's top row, read before
+// anything is drawn. That cell can lie off the screen only for a window that is then rejected
+// whole, so such a read is skipped rather than failed.
+int16_t ShadowAttribute(console::Console& console, int16_t shadowMode, int16_t topRow,
+                        int16_t leftColumn, int16_t width) {
+  if (shadowMode != 3 && shadowMode != 4) return 0;
+  int16_t column = shadowMode == 3 ? leftColumn - 1 : leftColumn + width + 1;
+  if (topRow < 1 || topRow > kScreenRows) return 0;
+  return console.ReadCellAttribute(topRow, column) & kShadowAttributeMask;
+}
+
+bool OnScreen(int16_t topRow, int16_t leftColumn, int16_t height, int16_t width) {
+  return leftColumn >= 1 && topRow >= 1 && leftColumn + width - 1 <= kScreenColumns &&
+         topRow + height - 1 <= kScreenRows;
+}
+
+// A frame needs two rows and two columns for its corners; a window smaller than its frame (which
+// no caller asks for) is drawn no more than one off the screen.
+bool HoldsItsFrame(bool framed, int16_t height, int16_t width) {
+  return framed ? width >= 2 && height >= 2 : width >= 0;
+}
+
+std::string FrameLine(uint8_t left, uint8_t fill, uint8_t right, int16_t width) {
+  std::string line(1, static_cast<char>(left));
+  line.append(width - 2, static_cast<char>(fill));
+  line.push_back(static_cast<char>(right));
+  return line;
+}
+
+std::string DecoratedTitle(std::string_view title, const std::optional<FrameStyle>& style,
+                           int16_t titlePosition) {
+  if (titlePosition <= 1) return " " + std::string(title) + " ";
+  if (!style) return std::string(title);
+  return std::string{static_cast<char>(style->titleLeft), ' '} + std::string(title) +
+         std::string{' ', static_cast<char>(style->titleRight)};
+}
+
+int16_t TitleRow(int16_t titlePosition, int16_t topRow, int16_t height) {
+  return (titlePosition == 0 || titlePosition == 2) ? topRow : topRow + height - 1;
+}
+
+}  // namespace
+
+void DrawWindow(console::Console& console, int16_t topRow, int16_t leftColumn, int16_t height,
+                int16_t width, int16_t foreground, int16_t background, int16_t frameStyle,
+                int16_t& shadowMode, std::string_view title, int16_t titlePosition) {
+  pc::DisplayAdapter& display = console.display();
+  const std::optional<FrameStyle> style = FindFrameStyle(frameStyle);
+
+  // 1. Shadow fit: the +2 keeps every shadow off column 80.
+  if (shadowMode > 0) {
+    int16_t sideColumn = ShadowSideColumn(shadowMode, leftColumn, width);
+    if (topRow + height > kScreenRows || sideColumn < 1 || sideColumn + 2 > kScreenColumns) {
+      shadowMode = 0;
+    }
+  }
+  // 2. Shadow colour, before anything is drawn.
+  const int16_t shadowAttribute = ShadowAttribute(console, shadowMode, topRow, leftColumn, width);
+
+  // 3. Window test.
+  if (!OnScreen(topRow, leftColumn, height, width)) return;
+  if (!HoldsItsFrame(style.has_value(), height, width)) return;
+
+  // 4. Window attribute; the foreground is added unmasked, as the colour byte is built.
+  const int16_t attribute = (background & 7) * 16 + foreground;
+
+  // 5. Body: each line is built once and written whole.
+  const int16_t bottomRow = topRow + height - 1;
+  if (style) {
+    WriteDirect(display, FrameLine(style->topLeft, style->topEdge, style->topRight, width), topRow,
+                leftColumn, attribute);
+    const std::string middle = FrameLine(style->leftEdge, ' ', style->rightEdge, width);
+    for (int16_t row = topRow + 1; row <= bottomRow - 1; ++row) {
+      WriteDirect(display, middle, row, leftColumn, attribute);
+    }
+    WriteDirect(display,
+                FrameLine(style->bottomLeft, style->bottomEdge, style->bottomRight, width),
+                bottomRow, leftColumn, attribute);
+  } else {
+    const std::string blanks(width, ' ');
+    for (int16_t row = topRow; row <= bottomRow; ++row) {
+      WriteDirect(display, blanks, row, leftColumn, attribute);
+    }
+  }
+
+  // 6. Shadow: the window's outline moved one row down and two columns aside.
+  if (shadowMode > 0) {
+    const std::string side(2, static_cast<char>(kShade));
+    const int16_t sideColumn = ShadowSideColumn(shadowMode, leftColumn, width);
+    for (int16_t row = topRow + 1; row <= bottomRow; ++row) {
+      WriteDirect(display, side, row, sideColumn, shadowAttribute);
+    }
+    WriteDirect(display, std::string(width, static_cast<char>(kShade)), topRow + height,
+                ShadowBottomColumn(shadowMode, leftColumn), shadowAttribute);
+  }
+
+  // 7. Title, centred with the column's half going to the even neighbour.
+  if (!title.empty() && static_cast<int>(title.size()) + 4 < width) {
+    const std::string decorated = DecoratedTitle(title, style, titlePosition);
+    const float column = static_cast<float>(leftColumn) +
+                         static_cast<float>(width - static_cast<int>(decorated.size())) / 2.0f;
+    WriteDirect(display, decorated, TitleRow(titlePosition, topRow, height),
+                static_cast<int16_t>(std::nearbyint(column)), attribute);
+  }
+}
+
+}  // namespace window
