@@ -18,7 +18,9 @@ constexpr size_t kLongestCommandLine = 124;
 constexpr std::chrono::milliseconds kPauseBeforeKeyWait{300};
 
 // The scroll region is every row but the last.
-int ScrollRegionBottom(const pc::DisplayAdapter& display) { return display.textRows() - 1; }
+int ScrollRegionBottom(const pc::DisplayAdapter& display) {
+  return display.textRows() - 1;
+}
 
 }  // namespace
 
@@ -106,11 +108,17 @@ void Console::RenameFile(std::string_view oldName, std::string_view newName, Whe
   if (error != pc::DosError::kNone) Fail(error, where);
 }
 
-void Console::EndProgram() { throw pc::ProgramEnd{}; }
+void Console::EndProgram() {
+  throw pc::ProgramEnd{};
+}
 
-void Console::SeedRandom(double seed) { platform_.random.Seed(seed); }
+void Console::SeedRandom(double seed) {
+  platform_.random.Seed(seed);
+}
 
-float Console::RandomUnit() { return platform_.random.Next(); }
+float Console::RandomUnit() {
+  return platform_.random.Next();
+}
 
 float Console::TimeOfDay() {
   double hundredths = std::floor(platform_.host.SecondsSinceMidnight() * 100.0);

@@ -54,6 +54,7 @@ class Console {
   // The TextAttribute that output, clearing and scrolling use now.
   uint8_t CurrentAttribute() const;
   pc::DisplayAdapter& display() { return platform_.pc.display; }
+  pc::MouseDriver& mouse() { return platform_.pc.mouse; }
 
  private:
   void NewLine();

@@ -28,8 +28,10 @@ uint32_t Fnv1a(std::string_view bytes) {
 }  // namespace
 
 std::string FaultAddress(const std::source_location& where) {
-  // The file's name and line, not its path, so the address does not depend on where it was built.
-  std::string place = std::string(BaseName(where.file_name())) + ":" + std::to_string(where.line());
+  // The file's name, not its path, so the address does not depend on where it was built; the
+  // column too, so two calls on one line are two sites, as they are two addresses on the PC.
+  std::string place = std::string(BaseName(where.file_name())) + ":" +
+                      std::to_string(where.line()) + ":" + std::to_string(where.column());
   uint32_t code = Fnv1a(place);
   char text[10];
   std::snprintf(text, sizeof text, "%04X:%04X", code >> 16, code & 0xFFFFu);

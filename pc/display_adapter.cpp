@@ -4,15 +4,88 @@
 
 namespace pc {
 
+namespace {
+
+// The display class each mode needs at least.
+constexpr DisplayClass NeededClass(int mode) {
+  switch (mode) {
+    case kEgaGraphicsMode:
+      return DisplayClass::kEga;
+    case kVgaGraphicsMode:
+      return DisplayClass::kVga;
+    default:
+      return DisplayClass::kColorText;
+  }
+}
+
+// A scroll or clear in a graphics mode paints with the background of the fill attribute.
+uint8_t BackgroundColor(TextCell fill) {
+  return (fill.attribute >> 4) & 0x07;
+}
+
+}  // namespace
+
+const DisplayMode* FindDisplayMode(int number) {
+  auto found = std::find_if(kDisplayModes.begin(), kDisplayModes.end(),
+                            [number](const DisplayMode& mode) { return mode.number == number; });
+  return found == kDisplayModes.end() ? nullptr : &*found;
+}
+
+bool CanShow(DisplayClass display, int mode) {
+  return FindDisplayMode(mode) != nullptr && display >= NeededClass(mode);
+}
+
+DisplayAdapter::DisplayAdapter() : mode_(FindDisplayMode(kTextMode)) {
+  cells_.fill(TextCell{});
+}
+
+void DisplayAdapter::SetMode(int number) {
+  const DisplayMode* mode = FindDisplayMode(number);
+  if (mode == nullptr) return;
+  mode_ = mode;
+  cells_.fill(TextCell{});
+  pixels_.assign(static_cast<size_t>(mode->pixelWidth) * mode->pixelHeight, 0);
+  SetCursor(1, 1);
+  ++pictureVersion_;
+}
+
 void DisplayAdapter::ScrollUp(int firstRow, int lastRow, TextCell fill) {
   auto first = cells_.begin() + Index(firstRow, 1);
   auto last = cells_.begin() + Index(lastRow + 1, 1);
   std::copy(first + kTextColumns, last, first);
-  FillRows(lastRow, lastRow, fill);
+  std::fill(cells_.begin() + Index(lastRow, 1), last, fill);
+  if (graphics()) ScrollPixelRowsUp(firstRow, lastRow, BackgroundColor(fill));
 }
 
 void DisplayAdapter::FillRows(int firstRow, int lastRow, TextCell fill) {
   std::fill(cells_.begin() + Index(firstRow, 1), cells_.begin() + Index(lastRow + 1, 1), fill);
+  if (graphics()) FillPixelRows(firstRow, lastRow, BackgroundColor(fill));
+}
+
+void DisplayAdapter::ScrollPixelRowsUp(int firstRow, int lastRow, uint8_t color) {
+  const int lines = mode_->pixelLinesPerRow;
+  auto first = pixels_.begin() + PixelIndex(0, (firstRow - 1) * lines);
+  auto last = pixels_.begin() + PixelIndex(0, lastRow * lines);
+  std::copy(first + PixelIndex(0, lines), last, first);
+  FillPixelRows(lastRow, lastRow, color);
+}
+
+void DisplayAdapter::FillPixelRows(int firstRow, int lastRow, uint8_t color) {
+  const int lines = mode_->pixelLinesPerRow;
+  std::fill(pixels_.begin() + PixelIndex(0, (firstRow - 1) * lines),
+            pixels_.begin() + PixelIndex(0, lastRow * lines), color);
+  ++pictureVersion_;
+}
+
+void DisplayAdapter::SetPixel(int x, int y, uint8_t color) {
+  pixels_[PixelIndex(x, y)] = color & kColorMask;
+  ++pictureVersion_;
+}
+
+void DisplayAdapter::FillPixelSpan(int y, int firstX, int lastX, uint8_t color) {
+  auto line = pixels_.begin() + PixelIndex(0, y);
+  std::fill(line + firstX, line + lastX + 1, static_cast<uint8_t>(color & kColorMask));
+  ++pictureVersion_;
 }
 
 }  // namespace pc

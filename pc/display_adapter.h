@@ -3,27 +3,70 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "pc/text_cell.h"
 
 namespace pc {
 
-// The colour display adapter in its 80 x 25 text mode: the cell memory and the cursor.
-// Whatever host shows the PC reads these cells; the console services and direct writes change them.
+// The display modes the adapter knows, by the numbers the program's mode switch takes.
+struct DisplayMode {
+  int number;
+  int pixelWidth;  // 0 in the text mode
+  int pixelHeight;
+  int textRows;  // the text grid is always 80 columns wide
+  int pixelLinesPerRow;
+};
+
+inline constexpr int kTextMode = 0;
+inline constexpr int kEgaGraphicsMode = 9;   // 640 x 350, 16 colours (video BIOS mode 10h)
+inline constexpr int kVgaGraphicsMode = 12;  // 640 x 480, 16 colours (video BIOS mode 12h)
+
+inline constexpr std::array<DisplayMode, 3> kDisplayModes = {{
+    {kTextMode, 0, 0, kTextRows, 0},
+    {kEgaGraphicsMode, 640, 350, 25, 14},
+    {kVgaGraphicsMode, 640, 480, 30, 16},
+}};
+
+// The mode with that number, or nullptr for a mode the adapter does not know.
+const DisplayMode* FindDisplayMode(int number);
+
+// What kind of display hangs on the adapter, which decides the modes it can show: an EGA-class
+// display shows the 640 x 350 mode, only a VGA-class one the 640 x 480 mode.
+enum class DisplayClass { kColorText, kEga, kVga };
+
+bool CanShow(DisplayClass display, int mode);
+
+// The colour display adapter: the mode, the text cell memory and the cursor, and in the graphics
+// modes a plane of 4-bit pixels. Whatever host shows the PC reads these; the console services,
+// the graphics primitives and direct writes change them.
 class DisplayAdapter {
  public:
-  DisplayAdapter() { cells_.fill(TextCell{}); }
+  DisplayAdapter();
 
-  int textRows() const { return kTextRows; }
+  // Blanks the screen (cells and pixels) and puts the cursor on row 1, column 1.
+  void SetMode(int number);
+  int mode() const { return mode_->number; }
+  bool graphics() const { return mode_->pixelWidth > 0; }
+
+  DisplayClass displayClass() const { return displayClass_; }
+  void SetDisplayClass(DisplayClass display) { displayClass_ = display; }
+
+  // The text grid of the current mode: 80 x 25, or 80 x 30 in the 640 x 480 mode.
+  int textRows() const { return mode_->textRows; }
   int textColumns() const { return kTextColumns; }
 
-  // Rows and columns count from 1, as on the screen.
+  // Rows and columns count from 1, as on the screen. In a graphics mode the cells keep the
+  // characters printed on the mode's grid, but nothing draws them into the pixels.
   TextCell& Cell(int row, int column) { return cells_[Index(row, column)]; }
   const TextCell& Cell(int row, int column) const { return cells_[Index(row, column)]; }
-  std::span<TextCell> Cells() { return cells_; }
-  std::span<const TextCell> Cells() const { return cells_; }
+  // The 80 x 25 cells that the text mode shows.
+  std::span<TextCell> Cells() { return std::span(cells_).first(kTextCells); }
+  std::span<const TextCell> Cells() const { return std::span(cells_).first(kTextCells); }
 
-  // Moves rows firstRow+1..lastRow up by one and blanks lastRow with `fill`.
+  // Moves rows firstRow+1..lastRow up by one and blanks lastRow with `fill`. In a graphics mode
+  // the rows' pixel lines move with them and the blanked lines take the fill's background
+  // colour, as the video BIOS scrolls in every mode.
   void ScrollUp(int firstRow, int lastRow, TextCell fill);
   void FillRows(int firstRow, int lastRow, TextCell fill);
 
@@ -35,10 +78,39 @@ class DisplayAdapter {
     cursorColumn_ = column;
   }
 
- private:
-  static int Index(int row, int column) { return (row - 1) * kTextColumns + (column - 1); }
+  // The pixel plane: 0 x 0 in the text mode. x and y count from 0 at the top-left corner.
+  int pixelWidth() const { return mode_->pixelWidth; }
+  int pixelHeight() const { return mode_->pixelHeight; }
+  bool InPicture(int x, int y) const {
+    return x >= 0 && x < pixelWidth() && y >= 0 && y < pixelHeight();
+  }
+  // Callers keep to the picture: these do not clip.
+  uint8_t Pixel(int x, int y) const { return pixels_[PixelIndex(x, y)]; }
+  void SetPixel(int x, int y, uint8_t color);
+  // Pixels firstX..lastX of line y.
+  void FillPixelSpan(int y, int firstX, int lastX, uint8_t color);
+  // Every line, top to bottom, pixelWidth() colour numbers each.
+  std::span<const uint8_t> Pixels() const { return pixels_; }
 
-  std::array<TextCell, kTextColumns * kTextRows> cells_;
+  // Grows with every change of the pixel picture (pixel writes, scrolls, clears, mode switches),
+  // so a host can tell cheaply whether there is a new picture to send.
+  uint64_t pictureVersion() const { return pictureVersion_; }
+
+ private:
+  static constexpr int kMostTextRows = 30;
+  static constexpr int kTextCells = kTextColumns * kTextRows;
+  static constexpr uint8_t kColorMask = 0x0F;
+
+  static int Index(int row, int column) { return (row - 1) * kTextColumns + (column - 1); }
+  int PixelIndex(int x, int y) const { return y * pixelWidth() + x; }
+  void ScrollPixelRowsUp(int firstRow, int lastRow, uint8_t color);
+  void FillPixelRows(int firstRow, int lastRow, uint8_t color);
+
+  const DisplayMode* mode_;
+  DisplayClass displayClass_ = DisplayClass::kVga;
+  std::array<TextCell, kTextColumns * kMostTextRows> cells_;
+  std::vector<uint8_t> pixels_;
+  uint64_t pictureVersion_ = 0;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
 };

@@ -93,9 +93,12 @@ DosError RenameError(int error, const std::string& oldPath, const std::string& n
       }
       return DosError::kFileNotFound;
     case EEXIST:
-    case ENOTEMPTY: return DosError::kFileAlreadyExists;
-    case EXDEV: return DosError::kRenameAcrossDisks;
-    default: return DosError::kIllegalFunctionCall;
+    case ENOTEMPTY:
+      return DosError::kFileAlreadyExists;
+    case EXDEV:
+      return DosError::kRenameAcrossDisks;
+    default:
+      return DosError::kIllegalFunctionCall;
   }
 }
 

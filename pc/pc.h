@@ -2,6 +2,7 @@
 
 #include "pc/display_adapter.h"
 #include "pc/keyboard_buffer.h"
+#include "pc/mouse_driver.h"
 
 namespace pc {
 
@@ -9,6 +10,7 @@ namespace pc {
 struct Pc {
   DisplayAdapter display;
   KeyboardBuffer keyboard;
+  MouseDriver mouse;
 };
 
 }  // namespace pc

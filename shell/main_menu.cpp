@@ -65,8 +65,8 @@ struct MainMenu {
     console.ClearScreen();
     selectedArticle = 1;
     int16_t shadowMode = 4;
-    window::DrawWindow(console, 5, 2, 16, 76, 3, 1, 5, shadowMode,
-                       "QUILLMOOR PLAYLETTER - Issue 1", 2);
+    window::DrawWindow(console, 5, 2, 16, 76, 3, 1, 5, shadowMode, "QUILLMOOR PLAYLETTER - Issue 1",
+                       2);
     // One column left of where centring would put it.
     console.SetColor(15, 1);
     console.LocateCursor(7, 25);

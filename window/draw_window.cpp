@@ -15,7 +15,9 @@ constexpr int16_t kScreenColumns = 80;
 constexpr uint8_t kShade = 177;
 constexpr int16_t kShadowAttributeMask = 112;  // the background bits: black foreground, no blink
 
-bool ShadowOnLeft(int16_t shadowMode) { return shadowMode == 1 || shadowMode == 3; }
+bool ShadowOnLeft(int16_t shadowMode) {
+  return shadowMode == 1 || shadowMode == 3;
+}
 
 // The column of the shadow's side strip; 0 for the modes that have none.
 int16_t ShadowSideColumn(int16_t shadowMode, int16_t leftColumn, int16_t width) {
@@ -102,8 +104,7 @@ void DrawWindow(console::Console& console, int16_t topRow, int16_t leftColumn, i
     for (int16_t row = topRow + 1; row <= bottomRow - 1; ++row) {
       WriteDirect(display, middle, row, leftColumn, attribute);
     }
-    WriteDirect(display,
-                FrameLine(style->bottomLeft, style->bottomEdge, style->bottomRight, width),
+    WriteDirect(display, FrameLine(style->bottomLeft, style->bottomEdge, style->bottomRight, width),
                 bottomRow, leftColumn, attribute);
   } else {
     const std::string blanks(width, ' ');

@@ -10,22 +10,10 @@ namespace {
 // Thrown out of the program when the script has nothing more to type.
 struct ScriptUsedUp {};
 
-void AppendUtf8(std::string& text, char32_t codePoint) {
-  if (codePoint < 0x80) {
-    text.push_back(static_cast<char>(codePoint));
-  } else if (codePoint < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | codePoint >> 6));
-    text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-  } else {
-    text.push_back(static_cast<char>(0xE0 | codePoint >> 12));
-    text.push_back(static_cast<char>(0x80 | (codePoint >> 6 & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-  }
-}
-
 }  // namespace
 
 float ScriptedRandom::Next() {
+  ++drawn_;
   if (values_.empty()) return 0.0f;
   float value = values_[next_];
   next_ = (next_ + 1) % values_.size();
@@ -38,9 +26,12 @@ HeadlessHost::HeadlessHost(HeadlessSettings settings)
       scriptedRandom_(settings_.randomValues
                           ? std::optional<ScriptedRandom>(std::in_place, *settings_.randomValues)
                           : std::nullopt),
-      console_(console::Platform{pc_, dos_, *this,
-                                 scriptedRandom_ ? static_cast<console::RandomSource&>(*scriptedRandom_)
-                                                 : ownRandom_}) {}
+      console_(console::Platform{
+          pc_, dos_, *this,
+          scriptedRandom_ ? static_cast<console::RandomSource&>(*scriptedRandom_) : ownRandom_}) {
+  pc_.display.SetDisplayClass(settings_.displayClass);
+  if (!settings_.mouseInstalled) pc_.mouse.Remove();
+}
 
 HeadlessHost& HeadlessHost::Key(pc::BiosKey key) {
   script_.emplace_back(key);
@@ -54,6 +45,11 @@ HeadlessHost& HeadlessHost::Keys(std::initializer_list<pc::BiosKey> keys) {
 
 HeadlessHost& HeadlessHost::EmptyPoll() {
   script_.emplace_back(EmptyPollStep{});
+  return *this;
+}
+
+HeadlessHost& HeadlessHost::EmptyPolls(size_t count) {
+  if (count > 0) script_.emplace_back(EmptyPollStep{count});
   return *this;
 }
 
@@ -71,7 +67,10 @@ void HeadlessHost::Idle(pc::KeyboardBuffer& keyboard) {
       keyboard.Push(*key);
       return;
     }
-    if (std::holds_alternative<EmptyPollStep>(step)) return;
+    if (auto* polls = std::get_if<EmptyPollStep>(&step)) {
+      if (polls->count > 1) script_.emplace_front(EmptyPollStep{polls->count - 1});
+      return;
+    }
     std::get<std::function<void()>>(step)();
   }
   throw ScriptUsedUp{};
@@ -91,7 +90,7 @@ RunOutcome HeadlessHost::Run(const std::function<void(console::Console&)>& progr
 std::string HeadlessHost::RowText(int row) const {
   std::string text;
   for (int column = 1; column <= pc_.display.textColumns(); ++column) {
-    AppendUtf8(text, pc::Cp437ToUnicode(Cell(row, column).character));
+    pc::AppendCp437AsUtf8(text, Cell(row, column).character);
   }
   return text;
 }

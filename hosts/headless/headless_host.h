@@ -21,11 +21,14 @@ class ScriptedRandom : public console::RandomSource {
   explicit ScriptedRandom(std::vector<float> values) : values_(std::move(values)) {}
   void Seed(double seed) override { seeds.push_back(seed); }
   float Next() override;
+  // How many values the program has taken so far.
+  size_t drawn() const { return drawn_; }
   std::vector<double> seeds;
 
  private:
   std::vector<float> values_;
   size_t next_ = 0;
+  size_t drawn_ = 0;
 };
 
 struct HeadlessSettings {
@@ -36,6 +39,9 @@ struct HeadlessSettings {
   std::optional<std::vector<float>> randomValues;
   // Real DOS services to pass commands and renames on to, after recording them.
   pc::DosServices* realDos = nullptr;
+  // The display decides which graphics modes can be switched to.
+  pc::DisplayClass displayClass = pc::DisplayClass::kVga;
+  bool mouseInstalled = true;
 };
 
 // How a headless run ended.
@@ -52,11 +58,15 @@ class HeadlessHost : public pc::HostPort {
 
   // The script, in order.
   HeadlessHost& Key(pc::BiosKey key);
-  HeadlessHost& Char(char character) { return Key(pc::BiosKey::Char(static_cast<uint8_t>(character))); }
+  HeadlessHost& Char(char character) {
+    return Key(pc::BiosKey::Char(static_cast<uint8_t>(character)));
+  }
   HeadlessHost& Extended(uint8_t scanCode) { return Key(pc::BiosKey::Extended(scanCode)); }
   HeadlessHost& Keys(std::initializer_list<pc::BiosKey> keys);
   // One poll that finds no key waiting.
   HeadlessHost& EmptyPoll();
+  // `count` polls in a row that find no key waiting.
+  HeadlessHost& EmptyPolls(size_t count);
   // Runs between two keys, when the program next finds the buffer empty.
   HeadlessHost& Then(std::function<void()> action);
 
@@ -73,6 +83,12 @@ class HeadlessHost : public pc::HostPort {
   // One row's characters as UTF-8, so tests can state screens as text.
   std::string RowText(int row) const;
   std::vector<pc::TextCell> Snapshot() const;
+  const pc::DisplayAdapter& display() const { return pc_.display; }
+  uint8_t Pixel(int x, int y) const { return pc_.display.Pixel(x, y); }
+
+  // The mouse, for Then steps: the pointer in pixels of the current mode, or no driver at all.
+  void MoveMouse(int16_t x, int16_t y) { pc_.mouse.MoveTo(x, y); }
+  void RemoveMouse() { pc_.mouse.Remove(); }
 
   // pc::HostPort
   void Idle(pc::KeyboardBuffer& keyboard) override;
@@ -81,7 +97,9 @@ class HeadlessHost : public pc::HostPort {
   double SecondsSinceMidnight() const override { return settings_.secondsSinceMidnight; }
 
  private:
-  struct EmptyPollStep {};
+  struct EmptyPollStep {
+    size_t count = 1;
+  };
   using Step = std::variant<pc::BiosKey, EmptyPollStep, std::function<void()>>;
 
   HeadlessSettings settings_;

@@ -1,7 +1,71 @@
 #include "hosts/terminal/terminal_host.h"
 
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+
+#include "hosts/terminal/host_loop.h"
+#include "hosts/terminal/screen_epilogue.h"
+#include "hosts/terminal/terminal_capabilities.h"
+#include "hosts/terminal/terminal_dos.h"
+#include "hosts/terminal/terminal_session.h"
+#include "hosts/terminal/terminal_signals.h"
+#include "pc/linux_dos_services.h"
+#include "pc/program_end.h"
+
 namespace host {
 
-int RunOnTerminal(const std::function<void(console::Console&)>&) { return 1; }
+namespace {
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+}  // namespace
+
+int RunOnTerminal(const std::function<void(console::Console&)>& program,
+                  const TerminalHostOptions& options) {
+  std::setlocale(LC_ALL, "");
+  TerminalSession session;
+  if (!session.ok()) {
+    std::fprintf(stderr, "qpl1: no terminal to run on (/dev/tty: %s)\n", session.error().c_str());
+    return 1;
+  }
+  InstallTerminalSignalHandlers();
+
+  pc::Pc pc;
+  HostLoop loop(session, DetectTerminalCapabilities(session.fd()), pc);
+  pc::LinuxDosServices linuxDos(
+      {.workingDirectory = "", .companionDirectory = options.companionDirectory});
+  TerminalDos dos(linuxDos, session, loop, pc);
+  console::XorshiftRandom random;
+  console::Console console({pc, dos, loop, random});
+
+  session.Take();
+  std::optional<pc::ProgramEnd> end;
+  try {
+    program(console);
+  } catch (const pc::ProgramEnd& programEnd) {
+    end = programEnd;
+  } catch (const TerminalGone&) {
+    session.GiveBack();
+    return 129;
+  }
+  // DOS leaves the screen as the program left it: what stands above the cursor (the farewell
+  // banner) is printed on the main screen, above the prompt.
+  const bool ordinaryEnd = end && end->report.empty();
+  session.GiveBack(ordinaryEnd ? ScreenAboveCursor(pc.display, loop.capabilities()) : "");
+  if (end && !end->report.empty()) {
+    // Printed again once the terminal is given back, so the report stays visible; when standard
+    // output is redirected this is the only place it goes.
+    WriteAll(STDOUT_FILENO, end->report);
+  }
+  return 0;
+}
 
 }  // namespace host

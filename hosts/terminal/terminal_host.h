@@ -1,15 +1,22 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "console/console.h"
 
 namespace host {
 
+struct TerminalHostOptions {
+  // Put first on the PATH of every command the program runs; empty for none.
+  std::string companionDirectory;
+};
+
 // Runs `program` on the controlling terminal: the PC's screen shown in the terminal and the
 // terminal's keys fed to its keyboard, the terminal given back as it was found at every end.
 // Returns the process's exit status: 0 when the program ended (through EndProgram, an error report
-// or by returning), 1 when there is no terminal to run on.
-int RunOnTerminal(const std::function<void(console::Console&)>& program);
+// or by returning), 1 when there is no terminal to run on, 129 when the terminal went away.
+int RunOnTerminal(const std::function<void(console::Console&)>& program,
+                  const TerminalHostOptions& options = {});
 
 }  // namespace host

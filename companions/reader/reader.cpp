@@ -1,0 +1,184 @@
+#include "companions/reader/reader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "companions/reader/article.h"
+#include "companions/reader/file_contents.h"
+#include "companions/reader/message_box.h"
+#include "companions/reader/reader_keys.h"
+#include "companions/reader/reader_screen.h"
+#include "companions/reader/reader_settings.h"
+#include "companions/reader/text_layout.h"
+#include "window/write_direct.h"
+
+namespace reader {
+
+namespace {
+
+constexpr std::string_view kSettingsFile = "browse.com";
+// Where the shell leaves the settings when the issue is quit; renread brings them back.
+constexpr std::string_view kSettingsAtRest = "reader.vol";
+
+std::string Quoted(std::string_view path) {
+  return "\"" + ScreenCodesOf(path) + "\"";
+}
+
+// Why the file could not be read, in a sentence.
+std::string ProblemSentence(std::string_view shownName, const FileContents& contents) {
+  using Problem = FileContents::Problem;
+  switch (contents.problem) {
+    case Problem::kMissing:
+      return std::string(shownName) + " is not there.";
+    case Problem::kNotAFile:
+      return std::string(shownName) + " is not a file that can be read.";
+    case Problem::kTooLarge:
+      return std::string(shownName) + " is too large to read (over " +
+             std::to_string(kLargestFile / (1024 * 1024)) + " MB).";
+    case Problem::kUnreadable:
+      return std::string(shownName) + " cannot be read: " + std::strerror(contents.error) + ".";
+    case Problem::kNone:
+      break;
+  }
+  return "";
+}
+
+std::optional<ReaderSettings> LoadSettings(console::Console& console) {
+  const FileContents contents = ReadFileContents(std::string(kSettingsFile));
+  if (contents.problem == FileContents::Problem::kMissing) {
+    std::vector<std::string> lines = {
+        "The reader's settings, browse.com, are not in the current directory."};
+    if (access(std::string(kSettingsAtRest).c_str(), F_OK) == 0) {
+      lines.push_back("They are at rest as reader.vol: run renread to make the reader ready.");
+    } else {
+      lines.push_back("Start the reader in the issue's directory.");
+    }
+    ShowMessage(console, lines);
+    return std::nullopt;
+  }
+  if (contents.problem != FileContents::Problem::kNone) {
+    ShowMessage(console, {"The reader's settings: " + ProblemSentence(kSettingsFile, contents)});
+    return std::nullopt;
+  }
+  std::variant<ReaderSettings, SettingsFault> parsed = ParseReaderSettings(contents.bytes);
+  if (auto* fault = std::get_if<SettingsFault>(&parsed)) {
+    ShowMessage(console, {"The reader's settings cannot be used:",
+                          std::string(kSettingsFile) + ", line " + std::to_string(fault->line) +
+                              ": " + fault->message + "."});
+    return std::nullopt;
+  }
+  return std::get<ReaderSettings>(std::move(parsed));
+}
+
+std::optional<Article> LoadArticle(console::Console& console, std::string_view path) {
+  const FileContents contents = ReadFileContents(std::string(path));
+  if (contents.problem != FileContents::Problem::kNone) {
+    ShowMessage(console, {ProblemSentence(Quoted(path), contents)});
+    return std::nullopt;
+  }
+  return LayOutArticle(contents.bytes, kScreenWidth, path);
+}
+
+// The article on the screen and the row at the top of its text area.
+class ArticleView {
+ public:
+  ArticleView(console::Console& console, const ReaderSettings& settings, const Article& article)
+      : console_(console), settings_(settings), article_(article) {}
+
+  void Run() {
+    DrawTitle();
+    DrawText();
+    DrawStatus();
+    while (true) {
+      const std::optional<ReaderAction> action = ActionOfKey(console_.ReadKey());
+      if (!action) continue;
+      if (*action == ReaderAction::kLeave) return;
+      const int first = Scrolled(*action);
+      // A key that cannot scroll further leaves the screen as it is.
+      if (first == firstRow_) continue;
+      firstRow_ = first;
+      DrawText();
+      DrawStatus();
+    }
+  }
+
+ private:
+  int RowCount() const { return static_cast<int>(article_.rows.size()); }
+  int LastFirstRow() const { return std::max(0, RowCount() - kTextRowsShown); }
+
+  int Scrolled(ReaderAction action) const {
+    int first = firstRow_;
+    switch (action) {
+      case ReaderAction::kLineUp:
+        first -= 1;
+        break;
+      case ReaderAction::kLineDown:
+        first += 1;
+        break;
+      case ReaderAction::kPageUp:
+        first -= kTextRowsShown;
+        break;
+      case ReaderAction::kPageDown:
+        first += kTextRowsShown;
+        break;
+      case ReaderAction::kTop:
+        first = 0;
+        break;
+      case ReaderAction::kBottom:
+        first = LastFirstRow();
+        break;
+      case ReaderAction::kLeave:
+        break;
+    }
+    return std::clamp(first, 0, LastFirstRow());
+  }
+
+  void WriteRow(int row, std::string_view text, ColorPair colors) {
+    std::string cells(text.substr(0, kScreenWidth));
+    cells.resize(kScreenWidth, ' ');
+    window::WriteDirect(console_.display(), cells, static_cast<int16_t>(row), 1,
+                        colors.attribute());
+  }
+
+  void DrawTitle() {
+    WriteRow(kTitleRow, TitleLine(settings_.title, article_.title), settings_.titleLine);
+  }
+
+  void DrawText() {
+    for (int index = 0; index < kTextRowsShown; ++index) {
+      const int row = firstRow_ + index;
+      const std::string_view text = row < RowCount() ? std::string_view(article_.rows[row]) : "";
+      WriteRow(kFirstTextRow + index, text, settings_.text);
+    }
+  }
+
+  void DrawStatus() {
+    WriteRow(kStatusRow, StatusLine(firstRow_, RowCount()), settings_.statusLine);
+  }
+
+  console::Console& console_;
+  const ReaderSettings& settings_;
+  const Article& article_;
+  int firstRow_ = 0;
+};
+
+}  // namespace
+
+void RunReader(console::Console& console, std::string_view path) {
+  if (std::optional<ReaderSettings> settings = LoadSettings(console)) {
+    if (std::optional<Article> article = LoadArticle(console, path)) {
+      ArticleView(console, *settings, *article).Run();
+    }
+  }
+  // Whatever shows until the menu draws itself again is a blank screen, not a stale article.
+  console.SetColor(7, 0);
+  console.ClearScreen();
+}
+
+}  // namespace reader

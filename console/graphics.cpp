@@ -1,0 +1,102 @@
+#include "console/graphics.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "console/circle_outline.h"
+#include "console/flood_fill.h"
+#include "console/round_half_even.h"
+
+namespace console {
+
+namespace {
+
+struct ModeDefaults {
+  int16_t mode;
+  int16_t foreground;
+  int aspectNumerator;  // vertical offsets of circles are scaled by this / 256
+};
+
+// The 640 x 350 mode has pixels taller than wide on a 4:3 display: 350 / 480 of a square's
+// height, about 187 / 256.
+constexpr std::array<ModeDefaults, 3> kModeDefaults = {{
+    {pc::kTextMode, 7, kSquarePixels},
+    {pc::kEgaGraphicsMode, 15, 187},
+    {pc::kVgaGraphicsMode, 15, kSquarePixels},
+}};
+
+constexpr int16_t kBackgroundAfterSwitch = 0;
+constexpr int16_t kHighestColor = 15;
+constexpr float kPointerCellSize = 8.0f;
+
+const ModeDefaults* FindModeDefaults(int mode) {
+  auto found = std::find_if(kModeDefaults.begin(), kModeDefaults.end(),
+                            [mode](const ModeDefaults& entry) { return entry.mode == mode; });
+  return found == kModeDefaults.end() ? nullptr : &*found;
+}
+
+// A coordinate or radius made whole; one beyond 16 bits (or no number at all) is a bad argument.
+int WholeCoordinate(Console& console, float value, Console::Where where) {
+  const float whole = RoundHalfEven(value);
+  if (!(whole >= INT16_MIN && whole <= INT16_MAX)) {
+    console.Fail(pc::DosError::kIllegalFunctionCall, where);
+  }
+  return static_cast<int>(whole);
+}
+
+uint8_t DrawnColor(Console& console, int16_t color, Console::Where where) {
+  if (color < 0) console.Fail(pc::DosError::kIllegalFunctionCall, where);
+  return static_cast<uint8_t>(std::min(color, kHighestColor));
+}
+
+void RequireGraphics(Console& console, Console::Where where) {
+  if (!console.display().graphics()) console.Fail(pc::DosError::kIllegalFunctionCall, where);
+}
+
+}  // namespace
+
+void SetScreenMode(Console& console, int16_t mode, Console::Where where) {
+  const ModeDefaults* defaults = FindModeDefaults(mode);
+  pc::DisplayAdapter& display = console.display();
+  if (defaults == nullptr || !pc::CanShow(display.displayClass(), mode)) {
+    console.Fail(pc::DosError::kIllegalFunctionCall, where);
+  }
+  display.SetMode(mode);
+  console.SetColor(defaults->foreground, kBackgroundAfterSwitch, where);
+}
+
+void DrawCircle(Console& console, float x, float y, float radius, int16_t color,
+                Console::Where where) {
+  RequireGraphics(console, where);
+  if (!(radius >= 0.0f)) console.Fail(pc::DosError::kIllegalFunctionCall, where);
+  const int centreX = WholeCoordinate(console, x, where);
+  const int centreY = WholeCoordinate(console, y, where);
+  const int wholeRadius = WholeCoordinate(console, radius, where);
+  const uint8_t drawn = DrawnColor(console, color, where);
+  pc::DisplayAdapter& display = console.display();
+  DrawCircleOutline(display, centreX, centreY, wholeRadius,
+                    FindModeDefaults(display.mode())->aspectNumerator, drawn);
+}
+
+void FloodFill(Console& console, int16_t x, int16_t y, int16_t fillColor,
+               std::optional<int16_t> borderColor, Console::Where where) {
+  RequireGraphics(console, where);
+  const uint8_t fill = DrawnColor(console, fillColor, where);
+  const uint8_t border = borderColor ? DrawnColor(console, *borderColor, where) : fill;
+  FloodFillArea(console.display(), x, y, fill, border);
+}
+
+void GetMouseCell(Console& console, int16_t& pointerRow, int16_t& pointerColumn, int16_t inCells) {
+  const pc::MouseDriver::Position position =
+      console.mouse().QueryPosition().value_or(pc::MouseDriver::Position{});
+  if (inCells == 0) {
+    pointerRow = position.y;
+    pointerColumn = position.x;
+    return;
+  }
+  pointerRow = static_cast<int16_t>(RoundHalfEven(position.y / kPointerCellSize + 1.0f));
+  pointerColumn = static_cast<int16_t>(RoundHalfEven(position.x / kPointerCellSize + 1.0f));
+}
+
+}  // namespace console

@@ -1,0 +1,17 @@
+#include "hosts/terminal/companion_directory.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace host {
+
+std::string CompanionDirectory() {
+  std::error_code error;
+  std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "";
+  std::filesystem::path companions = executable.parent_path().parent_path() / "libexec" / "qpl1";
+  if (!std::filesystem::is_directory(companions, error)) return "";
+  return companions.lexically_normal().string();
+}
+
+}  // namespace host

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <vector>
+
+#include "hosts/terminal/input_decoder.h"
+#include "hosts/terminal/output_writer.h"
+#include "hosts/terminal/terminal_capabilities.h"
+#include "hosts/terminal/terminal_session.h"
+#include "pc/host_port.h"
+#include "pc/pc.h"
+
+namespace host {
+
+// Thrown out of the program when the terminal has gone away (hang-up, end of input): the program
+// ends at once instead of polling a dead terminal.
+struct TerminalGone {};
+
+// The terminal host's side of the PC: whenever the program finds no key waiting, the terminal is
+// brought up to date, the processor rests until input arrives or a short slice passes, and what
+// was typed goes into the keyboard buffer.
+class HostLoop : public pc::HostPort {
+ public:
+  HostLoop(TerminalSession& session, TerminalCapabilities capabilities, pc::Pc& pc);
+
+  void Idle(pc::KeyboardBuffer& keyboard) override;
+  bool ReportsOnScreen() const override;
+  void Pause(std::chrono::milliseconds duration) override;
+
+  // Sends what changed since the last update (or the size notice), in one write.
+  void Present();
+  // The terminal's picture is unknown: the next update draws everything.
+  void Invalidate();
+
+  const TerminalCapabilities& capabilities() const { return capabilities_; }
+
+ private:
+  void HandleSignalRequests();
+  bool Fits() const;
+  void WaitForInput(std::chrono::milliseconds slice, pc::KeyboardBuffer& keyboard);
+  void Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer& keyboard);
+
+  TerminalSession& session_;
+  TerminalCapabilities capabilities_;
+  pc::Pc& pc_;
+  OutputWriter writer_;
+  InputDecoder decoder_;
+  TerminalSize size_;
+  bool clearNeeded_ = true;
+  bool noticeShown_ = false;
+  std::chrono::steady_clock::time_point lastInput_;
+};
+
+}  // namespace host

@@ -1,0 +1,43 @@
+#include "hosts/terminal/screen_epilogue.h"
+
+#include "hosts/terminal/output_writer.h"
+#include "pc/code_page_437.h"
+
+namespace host {
+
+namespace {
+
+bool BlankOnBlack(const pc::TextCell& cell) {
+  return (cell.character == ' ' || cell.character == 0 || cell.character == 255) &&
+         (cell.attribute & 0x70) == 0;
+}
+
+}  // namespace
+
+std::string ScreenAboveCursor(const pc::DisplayAdapter& display,
+                              const TerminalCapabilities& capabilities) {
+  // A cursor that stands past column 1 has text before it on its own row too.
+  const int lastRow = display.cursorColumn() > 1 ? display.cursorRow() : display.cursorRow() - 1;
+  std::string lines;
+  for (int row = 1; row <= lastRow; ++row) {
+    int end = display.textColumns();
+    while (end >= 1 && BlankOnBlack(display.Cell(row, end))) --end;
+    int lastAttribute = -1;
+    for (int column = 1; column <= end; ++column) {
+      const pc::TextCell& cell = display.Cell(row, column);
+      if (cell.attribute != lastAttribute) {
+        lines += AttributeSgr(cell.attribute, capabilities.colorDepth);
+        lastAttribute = cell.attribute;
+      }
+      if (capabilities.utf8) {
+        pc::AppendCp437AsUtf8(lines, cell.character);
+      } else {
+        lines.push_back(pc::Cp437ToAscii(cell.character));
+      }
+    }
+    lines += "\x1b[0m\r\n";
+  }
+  return lines;
+}
+
+}  // namespace host

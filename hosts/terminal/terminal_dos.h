@@ -1,0 +1,37 @@
+#pragma once
+
+#include "hosts/terminal/host_loop.h"
+#include "hosts/terminal/terminal_session.h"
+#include "pc/dos_services.h"
+
+namespace host {
+
+// The DOS services with the terminal handed over to each command: the screen brought up to date,
+// the terminal's normal modes while the child runs, and the program's modes and a full redraw
+// afterwards, whatever the child left.
+class TerminalDos : public pc::DosServices {
+ public:
+  TerminalDos(pc::DosServices& dos, TerminalSession& session, HostLoop& loop, pc::Pc& pc)
+      : dos_(dos), session_(session), loop_(loop), pc_(pc) {}
+
+  pc::DosError RunCommandLine(std::string_view line) override {
+    loop_.Present();
+    session_.HandOver(pc_.display.cursorRow(), std::min(pc_.display.cursorColumn(), 80));
+    pc::DosError result = dos_.RunCommandLine(line);
+    session_.TakeBack();
+    loop_.Invalidate();
+    return result;
+  }
+
+  pc::DosError RenameFile(std::string_view oldName, std::string_view newName) override {
+    return dos_.RenameFile(oldName, newName);
+  }
+
+ private:
+  pc::DosServices& dos_;
+  TerminalSession& session_;
+  HostLoop& loop_;
+  pc::Pc& pc_;
+};
+
+}  // namespace host

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+struct Rgb {
+  uint8_t red;
+  uint8_t green;
+  uint8_t blue;
+};
+
+// The colour the PC's display adapter shows for colour 0-15 (taken modulo 16).
+Rgb PcColorRgb(int pcColor);
+
+// The terminal's ANSI colour 0-15 (8-15 the bright ones) that stands for PC colour 0-15 (taken
+// modulo 16).
+int PcColorToAnsi(int pcColor);
+
+}  // namespace host

@@ -1,0 +1,159 @@
+#include "hosts/terminal/terminal_session.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "hosts/terminal/terminal_signals.h"
+
+namespace host {
+
+namespace {
+
+// Set for the children of a shell that keeps the alternate screen while they run, so a companion
+// neither leaves it nor enters it again: no flash of the main screen on the way in or out.
+constexpr const char* kNestedVariable = "QPL1_ON_ALTERNATE_SCREEN";
+
+constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
+constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
+constexpr std::string_view kProgramModes =
+    "\x1b[?25l"    // cursor hidden: the program never takes typed text
+    "\x1b[?2004h"  // bracketed paste, so a paste is typed in as its characters
+    "\x1b[?7l";    // no autowrap: the last cell of the screen never scrolls it
+// Resets everything the program or a child may have switched on.
+constexpr std::string_view kNormalModes =
+    "\x1b[0m"
+    "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l"  // mouse reports off
+    "\x1b[?2004l"                                              // bracketed paste off
+    "\x1b[?1l\x1b>"                                            // cursor and keypad keys normal
+    "\x1b[>4m\x1b[<u"  // modifyOtherKeys off, kitty keyboard flags popped
+    "\x1b[?7h"         // autowrap on
+    "\x1b[?25h";       // cursor shown
+constexpr std::string_view kMouseReportsOn = "\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view kMouseReportsOff = "\x1b[?1003l\x1b[?1006l";
+
+termios RawModes(termios modes) {
+  modes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  modes.c_oflag &= ~OPOST;
+  modes.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  modes.c_cflag &= ~(CSIZE | PARENB);
+  modes.c_cflag |= CS8;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession() {
+  fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) {
+    error_ = std::strerror(errno);
+    return;
+  }
+  if (tcgetattr(fd_, &found_) != 0) {
+    error_ = std::strerror(errno);
+    close(fd_);
+    fd_ = -1;
+    return;
+  }
+  const char* nested = std::getenv(kNestedVariable);
+  nested_ = nested && *nested;
+  setenv(kNestedVariable, "1", 1);
+}
+
+TerminalSession::~TerminalSession() {
+  GiveBack();
+  if (fd_ >= 0) close(fd_);
+}
+
+void TerminalSession::ApplyProgramModes() {
+  termios raw = RawModes(found_);
+  tcsetattr(fd_, TCSANOW, &raw);
+  // A child may have left the alternate screen (a full-screen program run from the interpreter
+  // does), or not. Leaving and entering again lands on it either way; entering alone while still
+  // on it makes some terminals save the alternate screen as the main one.
+  std::string bytes(kNormalModes);
+  bytes += kLeaveAlternateScreen;
+  bytes += kEnterAlternateScreen;
+  bytes += kProgramModes;
+  if (mouseReports_) bytes += kMouseReportsOn;
+  Write(bytes);
+}
+
+void TerminalSession::Take() {
+  if (!ok() || taken_) return;
+  // The signal path's undo is in place before the first change it undoes.
+  std::string undo(kNormalModes);
+  if (!nested_) undo += kLeaveAlternateScreen;
+  ArmSignalRestore(fd_, found_, undo);
+  termios raw = RawModes(found_);
+  tcsetattr(fd_, TCSANOW, &raw);
+  std::string bytes;
+  if (!nested_) bytes += kEnterAlternateScreen;
+  bytes += kProgramModes;
+  Write(bytes);
+  taken_ = true;
+  SetSignalRestoreActive(true);
+}
+
+void TerminalSession::HandOver(int cursorRow, int cursorColumn) {
+  if (!taken_) return;
+  SetSignalRestoreActive(false);
+  std::string bytes(kNormalModes);
+  bytes += "\x1b[" + std::to_string(cursorRow) + ";" + std::to_string(cursorColumn) + "H";
+  Write(bytes);
+  tcsetattr(fd_, TCSADRAIN, &found_);
+  taken_ = false;
+}
+
+void TerminalSession::TakeBack() {
+  if (!ok() || taken_) return;
+  ApplyProgramModes();
+  taken_ = true;
+  SetSignalRestoreActive(true);
+}
+
+void TerminalSession::GiveBack(std::string_view epilogue) {
+  if (!taken_) return;
+  SetSignalRestoreActive(false);
+  std::string bytes(kNormalModes);
+  if (!nested_) bytes += kLeaveAlternateScreen;
+  bytes += epilogue;
+  Write(bytes);
+  tcsetattr(fd_, TCSADRAIN, &found_);
+  taken_ = false;
+  mouseReports_ = false;
+}
+
+void TerminalSession::SetMouseReports(bool on) {
+  if (on == mouseReports_) return;
+  mouseReports_ = on;
+  if (taken_) Write(on ? kMouseReportsOn : kMouseReportsOff);
+}
+
+bool TerminalSession::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+TerminalSize TerminalSession::Size() const {
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return {80, 25};
+  }
+  return {size.ws_col, size.ws_row};
+}
+
+}  // namespace host

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+};
+
+// The controlling terminal, taken for the program and given back exactly as it was found. Every
+// change it makes to the terminal has its undo beside it, and the undo also runs from the signal
+// handlers (see terminal_signals.h), so no end of the process leaves the terminal broken.
+class TerminalSession {
+ public:
+  // Opens /dev/tty; check `ok()` and `error()`.
+  TerminalSession();
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  const std::string& error() const { return error_; }
+  int fd() const { return fd_; }
+
+  // Raw keyboard, the alternate screen (unless the program started on it, as a companion run from
+  // the shell does), hidden cursor, bracketed paste, no autowrap.
+  void Take();
+  // For a child program: the terminal's normal modes and the cursor shown at (row, column) of the
+  // screen, which stays on the alternate screen as it stands.
+  void HandOver(int cursorRow, int cursorColumn);
+  // Back from a child: the program's modes again, whatever the child left behind.
+  void TakeBack();
+  // The terminal as it was found: modes, main screen, cursor, mouse reports off, colours reset;
+  // `epilogue` is written on the main screen in the same write.
+  void GiveBack(std::string_view epilogue = {});
+  bool taken() const { return taken_; }
+
+  // Mouse motion reports, wanted only while a graphics mode shows.
+  void SetMouseReports(bool on);
+
+  // Writes all of `bytes`; false when the terminal has gone away.
+  bool Write(std::string_view bytes);
+  TerminalSize Size() const;
+
+ private:
+  void ApplyProgramModes();
+
+  int fd_ = -1;
+  std::string error_;
+  termios found_{};
+  bool nested_ = false;  // started on the alternate screen by a parent that stays on it
+  bool taken_ = false;
+  bool mouseReports_ = false;
+};
+
+}  // namespace host

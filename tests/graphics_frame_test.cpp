@@ -1,0 +1,385 @@
+#include "hosts/terminal/graphics_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/terminal/terminal_palette.h"
+
+namespace {
+
+using host::ColorDepth;
+using host::FramePlacement;
+using host::GraphicsFrame;
+using host::GraphicsOutputSettings;
+using host::GraphicsProtocol;
+
+constexpr char32_t kFullBlock = U'\u2588';
+
+// Just enough of a terminal to read frames back: cursor moves, colours and characters; image
+// sequences are skipped and their places noted.
+class TerminalModel {
+ public:
+  struct Cell {
+    char32_t symbol = 0;  // 0: never written
+    int foreground = -1;  // PC colour numbers, -1 unknown
+    int background = -1;
+  };
+
+  TerminalModel(int columns, int rows)
+      : columns_(columns), rows_(rows), cells_(static_cast<size_t>(columns) * rows) {}
+
+  void Apply(std::string_view out) {
+    size_t i = 0;
+    while (i < out.size()) {
+      if (out[i] == '\x1b') {
+        i = Escape(out, i);
+      } else {
+        i = Character(out, i);
+      }
+    }
+  }
+
+  const Cell& At(int row, int column) const { return cells_[Index(row, column)]; }
+
+  // The PC colour the whole cell shows: its background for a blank, its foreground for a block.
+  std::optional<int> SolidColor(int row, int column) const {
+    const Cell& cell = At(row, column);
+    if (cell.symbol == U' ') return cell.background;
+    if (cell.symbol == kFullBlock) return cell.foreground;
+    return std::nullopt;
+  }
+
+  std::vector<std::pair<int, int>> imagesAt;  // row and column where each image began
+  bool wroteOutside = false;
+
+  friend bool operator==(const Cell& a, const Cell& b) {
+    return a.symbol == b.symbol && a.foreground == b.foreground && a.background == b.background;
+  }
+  bool SameScreen(const TerminalModel& other) const { return cells_ == other.cells_; }
+
+ private:
+  size_t Index(int row, int column) const { return static_cast<size_t>(row) * columns_ + column; }
+
+  static int PcFromAnsi(int ansi) {
+    for (int pc = 0; pc < 16; ++pc) {
+      if (host::PcColorToAnsi(pc) == ansi) return pc;
+    }
+    return -1;
+  }
+
+  static int PcFromRgb(int red, int green, int blue) {
+    for (int pc = 0; pc < 16; ++pc) {
+      const host::Rgb rgb = host::PcColorRgb(pc);
+      if (rgb.red == red && rgb.green == green && rgb.blue == blue) return pc;
+    }
+    return -2;  // not a PC colour at all
+  }
+
+  size_t Escape(std::string_view out, size_t i) {
+    const char kind = out[i + 1];
+    if (kind == '[') return Csi(out, i + 2);
+    // APC (kitty), DCS (sixels) and OSC (iTerm2) run to ST or BEL; kitty sends one image as
+    // several chunks in a row.
+    if (imagesAt.empty() || imagesAt.back() != std::pair{row_, column_}) {
+      imagesAt.emplace_back(row_, column_);
+    }
+    size_t end = i + 2;
+    while (end < out.size() && out[end] != '\a' &&
+           !(out[end] == '\x1b' && end + 1 < out.size() && out[end + 1] == '\\')) {
+      ++end;
+    }
+    return out[end] == '\a' ? end + 1 : end + 2;
+  }
+
+  size_t Csi(std::string_view out, size_t i) {
+    std::vector<int> parameters{0};
+    while (out[i] == ';' || (out[i] >= '0' && out[i] <= '9')) {
+      if (out[i] == ';') {
+        parameters.push_back(0);
+      } else {
+        parameters.back() = parameters.back() * 10 + (out[i] - '0');
+      }
+      ++i;
+    }
+    if (out[i] == 'H') {
+      row_ = parameters[0] - 1;
+      column_ = (parameters.size() > 1 ? parameters[1] : 1) - 1;
+    } else if (out[i] == 'm') {
+      Sgr(parameters);
+    }
+    return i + 1;
+  }
+
+  void Sgr(const std::vector<int>& p) {
+    for (size_t k = 0; k < p.size(); ++k) {
+      const int code = p[k];
+      if (code == 0) {
+        bold_ = false;
+        foregroundAnsi_ = -1;
+        foreground_ = background_ = -1;
+      } else if (code == 1) {
+        bold_ = true;
+      } else if (code >= 30 && code <= 37) {
+        foregroundAnsi_ = code - 30;
+      } else if (code >= 90 && code <= 97) {
+        foregroundAnsi_ = code - 90 + 8;
+      } else if (code >= 40 && code <= 47) {
+        background_ = PcFromAnsi(code - 40);
+      } else if (code >= 100 && code <= 107) {
+        background_ = PcFromAnsi(code - 100 + 8);
+      } else if ((code == 38 || code == 48) && p[k + 1] == 2) {
+        const int pc = PcFromRgb(p[k + 2], p[k + 3], p[k + 4]);
+        if (code == 38) {
+          foregroundAnsi_ = -1;
+          foreground_ = pc;
+        } else {
+          background_ = pc;
+        }
+        k += 4;
+      }
+    }
+    if (foregroundAnsi_ >= 0) {
+      // Bold brightens the eight colours, as 8-colour terminals show it.
+      foreground_ =
+          PcFromAnsi(bold_ && foregroundAnsi_ < 8 ? foregroundAnsi_ + 8 : foregroundAnsi_);
+    }
+  }
+
+  size_t Character(std::string_view out, size_t i) {
+    const auto lead = static_cast<unsigned char>(out[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t symbol = length == 1 ? lead : lead & (0xFF >> (length + 1));
+    for (int k = 1; k < length; ++k) symbol = symbol << 6 | (out[i + k] & 0x3F);
+    if (row_ < 0 || row_ >= rows_ || column_ < 0 || column_ >= columns_) {
+      wroteOutside = true;
+    } else {
+      cells_[Index(row_, column_)] = {symbol, foreground_, background_};
+    }
+    ++column_;
+    return i + length;
+  }
+
+  int columns_;
+  int rows_;
+  std::vector<Cell> cells_;
+  int row_ = 0;
+  int column_ = 0;
+  bool bold_ = false;
+  int foregroundAnsi_ = -1;
+  int foreground_ = -1;
+  int background_ = -1;
+};
+
+GraphicsOutputSettings Settings(GraphicsProtocol protocol, ColorDepth depth = ColorDepth::TrueColor,
+                                int cellWidth = 0, int cellHeight = 0) {
+  GraphicsOutputSettings settings;
+  settings.protocol = protocol;
+  settings.colorDepth = depth;
+  settings.cellWidthPixels = cellWidth;
+  settings.cellHeightPixels = cellHeight;
+  return settings;
+}
+
+// The VGA mode with its left half red (4) and its right half light blue (9).
+pc::DisplayAdapter HalvesPicture() {
+  pc::DisplayAdapter display;
+  display.SetMode(pc::kVgaGraphicsMode);
+  for (int y = 0; y < 480; ++y) {
+    display.FillPixelSpan(y, 0, 319, 4);
+    display.FillPixelSpan(y, 320, 639, 9);
+  }
+  return display;
+}
+
+TEST(GraphicsFramePlacement, ThePictureKeepsItsShapeCentredOnTheTerminal) {
+  struct Case {
+    const char* name;
+    int columns, rows;
+    GraphicsOutputSettings settings;
+    FramePlacement placement;
+  };
+  const GraphicsOutputSettings symbols;
+  for (const Case& c : {
+           Case{"wide terminal", 100, 30, symbols, {10, 0, 80, 30}},
+           Case{"the usual 80 x 24", 80, 24, symbols, {8, 0, 64, 24}},
+           Case{"tall terminal", 80, 60, symbols, {0, 15, 80, 30}},
+           Case{"cells of a known 1:2 shape",
+                120,
+                40,
+                Settings(GraphicsProtocol::Kitty, ColorDepth::TrueColor, 10, 20),
+                {6, 0, 107, 40}},
+           Case{"sixels leave the last row",
+                120,
+                40,
+                Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 9, 18),
+                {8, 0, 104, 39}},
+           Case{"iTerm2 leaves the last row",
+                100,
+                31,
+                Settings(GraphicsProtocol::Iterm2),
+                {10, 0, 80, 30}},
+           Case{"sixels without a cell size are symbols",
+                100,
+                30,
+                Settings(GraphicsProtocol::Sixels),
+                {10, 0, 80, 30}},
+           Case{"square cells",
+                100,
+                30,
+                Settings(GraphicsProtocol::Kitty, ColorDepth::TrueColor, 16, 16),
+                {30, 0, 40, 30}},
+           Case{"no terminal", 0, 0, symbols, {}},
+       }) {
+    EXPECT_EQ(host::PlaceFrame(c.columns, c.rows, c.settings), c.placement) << c.name;
+  }
+}
+
+TEST(GraphicsFrameProtocol, IsChosenFromTheEnvironmentAndNeverUnderTmux) {
+  struct Case {
+    std::vector<std::string> environment;
+    GraphicsProtocol protocol;
+  };
+  for (const Case& c : {
+           Case{{"TERM=xterm-kitty"}, GraphicsProtocol::Kitty},
+           Case{{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, GraphicsProtocol::Iterm2},
+           Case{{"TERM=foot"}, GraphicsProtocol::Sixels},
+           Case{{"TERM=xterm-256color"}, GraphicsProtocol::Symbols},
+           Case{{"TERM=linux"}, GraphicsProtocol::Symbols},
+           Case{{"TERM=xterm-kitty", "TMUX=/tmp/tmux-0/default,1,0"}, GraphicsProtocol::Symbols},
+           Case{{}, GraphicsProtocol::Symbols},
+       }) {
+    SCOPED_TRACE(c.environment.empty() ? "empty" : c.environment.front());
+    EXPECT_EQ(host::DetectGraphicsProtocol(c.environment), c.protocol);
+  }
+}
+
+TEST(GraphicsFrameSymbols, ShowThePictureInPcColoursAtEveryColourDepthWithBlackBesideIt) {
+  const pc::DisplayAdapter display = HalvesPicture();
+  for (ColorDepth depth : {ColorDepth::TrueColor, ColorDepth::Ansi16, ColorDepth::Ansi8}) {
+    SCOPED_TRACE(static_cast<int>(depth));
+    TerminalModel terminal(100, 30);
+    terminal.Apply(
+        host::RenderGraphicsFrame(display, 100, 30, Settings(GraphicsProtocol::Symbols, depth)));
+    ASSERT_FALSE(terminal.wroteOutside);
+    EXPECT_TRUE(terminal.imagesAt.empty());
+    for (int row = 0; row < 30; ++row) {
+      for (int column = 0; column < 100; ++column) {
+        const int expected = column < 10 || column >= 90 ? 0 : column < 50 ? 4 : 9;
+        ASSERT_EQ(terminal.SolidColor(row, column), expected) << row << ", " << column;
+      }
+    }
+  }
+}
+
+TEST(GraphicsFrameSymbols, WithoutUtf8AreColouredBlanksInPlainAscii) {
+  const std::string out = host::RenderGraphicsFrame(HalvesPicture(), 100, 30, [] {
+    GraphicsOutputSettings settings;
+    settings.utf8 = false;
+    return settings;
+  }());
+  for (char byte : out) ASSERT_LT(static_cast<unsigned char>(byte), 0x80);
+  TerminalModel terminal(100, 30);
+  terminal.Apply(out);
+  EXPECT_EQ(terminal.SolidColor(12, 30), 4);
+  EXPECT_EQ(terminal.SolidColor(12, 70), 9);
+}
+
+TEST(GraphicsFrameSymbols, TheEgaPictureIsStretchedToTheSameShape) {
+  pc::DisplayAdapter display;
+  display.SetMode(pc::kEgaGraphicsMode);
+  for (int y = 0; y < 175; ++y) display.FillPixelSpan(y, 0, 639, 2);
+  TerminalModel terminal(100, 30);
+  terminal.Apply(host::RenderGraphicsFrame(display, 100, 30, {}));
+  for (int row = 0; row < 30; ++row) {
+    EXPECT_EQ(terminal.SolidColor(row, 50), row < 15 ? 2 : 0) << "row " << row;
+  }
+}
+
+TEST(GraphicsFrameSymbols, ALaterFrameSendsOnlyWhatChanged) {
+  pc::DisplayAdapter display;
+  display.SetMode(pc::kVgaGraphicsMode);
+  GraphicsFrame frame;
+  const GraphicsOutputSettings settings;
+  TerminalModel terminal(100, 30);
+  terminal.Apply(frame.Render(display, 100, 30, settings));
+  EXPECT_FALSE(frame.NeedsRender(display, 100, 30, settings));
+  EXPECT_EQ(frame.Render(display, 100, 30, settings), "");
+
+  // One cell's worth of pixels: columns 80-87 and lines 32-47 are cell row 2, column 10 + 10.
+  for (int y = 32; y < 48; ++y) display.FillPixelSpan(y, 80, 87, 14);
+  ASSERT_TRUE(frame.NeedsRender(display, 100, 30, settings));
+  const std::string change = frame.Render(display, 100, 30, settings);
+  terminal.Apply(change);
+  EXPECT_LT(change.size(), 100u);
+  EXPECT_EQ(terminal.SolidColor(2, 20), 14);
+
+  TerminalModel fresh(100, 30);
+  fresh.Apply(host::RenderGraphicsFrame(display, 100, 30, settings));
+  EXPECT_TRUE(terminal.SameScreen(fresh));
+
+  // A new terminal size, or a picture drawn over, takes a whole frame again.
+  EXPECT_TRUE(frame.NeedsRender(display, 120, 30, settings));
+  frame.Invalidate();
+  EXPECT_TRUE(frame.NeedsRender(display, 100, 30, settings));
+  EXPECT_GT(frame.Render(display, 100, 30, settings).size(), 100u * 30);
+}
+
+TEST(GraphicsFrameImages, GoOutThroughTheChosenProtocolAtThePicturesPlace) {
+  const pc::DisplayAdapter display = HalvesPicture();
+  struct Case {
+    GraphicsOutputSettings settings;
+    int columns, rows;
+    std::string_view start;  // how the image begins
+    std::string_view size;   // where the image states its size in cells, if it does
+    std::pair<int, int> at;
+  };
+  for (const Case& c : {
+           Case{Settings(GraphicsProtocol::Kitty),
+                100,
+                30,
+                "\x1b_Ga=T,i=3615,q=2,C=1,",
+                "c=80,r=30",
+                {0, 10}},
+           Case{Settings(GraphicsProtocol::Iterm2),
+                100,
+                31,
+                "\x1b]1337;File=",
+                "width=80;height=30",
+                {0, 10}},
+           Case{Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 9, 18),
+                120,
+                40,
+                "\x1bP",
+                "",
+                {0, 8}},
+       }) {
+    SCOPED_TRACE(c.start.substr(1));
+    const std::string out = host::RenderGraphicsFrame(display, c.columns, c.rows, c.settings);
+    EXPECT_NE(out.find(c.start), std::string::npos);
+    EXPECT_NE(out.find(c.size), std::string::npos);
+    TerminalModel terminal(c.columns, c.rows);
+    terminal.Apply(out);
+    EXPECT_EQ(terminal.imagesAt, (std::vector<std::pair<int, int>>{c.at}));
+    EXPECT_FALSE(terminal.wroteOutside);
+  }
+}
+
+TEST(GraphicsFrameImages, OnlyKittyNeedsItsImageTakenAwayAtTheEnd) {
+  GraphicsFrame frame;
+  EXPECT_EQ(frame.Leave(Settings(GraphicsProtocol::Kitty)), "\x1b_Ga=d,d=I,i=3615,q=2\x1b\\");
+  EXPECT_EQ(frame.Leave(Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 9, 18)), "");
+  EXPECT_EQ(frame.Leave({}), "");
+}
+
+TEST(GraphicsFrame, TheTextModeHasNoFrame) {
+  pc::DisplayAdapter display;
+  GraphicsFrame frame;
+  EXPECT_FALSE(frame.NeedsRender(display, 100, 30, {}));
+  EXPECT_EQ(frame.Render(display, 100, 30, {}), "");
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The shell in a real terminal emulator: what a person sees and what the terminal is left with.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <array>
+#include <thread>
+
+#include "hosts/headless/headless_host.h"
+#include "pc/code_page_437.h"
+#include "shell/main_menu.h"
+#include "tests/terminal/terminal_fixture.h"
+
+namespace testing_terminal {
+namespace {
+
+constexpr std::array<int, 16> kPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The menu's first screen as the program draws it, from the headless host.
+std::vector<pc::TextCell> ExpectedMenu() {
+  host::HeadlessHost headless;
+  headless.Run([](console::Console& console) { shell::RunMainMenu(console); });
+  return headless.Snapshot();
+}
+
+class MenuInTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory = MakeScratchDirectory();
+    WriteFile(directory / "comspec", RecordingInterpreter(directory / "commands.log"), true);
+    WriteFile(directory / "browse.com", "reader settings\n");
+  }
+
+  void StartShell(const std::string& wrapper = "") {
+    std::string command = wrapper.empty() ? ShellQuote(QPL1_BINARY) : wrapper;
+    terminal.Start(command, directory.string(),
+                   {{"COMSPEC", (directory / "comspec").string()},
+                    {"COLORTERM", "truecolor"},
+                    {"TERM", "tmux-256color"},
+                    {"LANG", "C.UTF-8"},
+                    {"LC_ALL", "C.UTF-8"}});
+    ASSERT_TRUE(terminal.WaitForText("Quillmoor Playletter Main Menu")) << terminal.CaptureText();
+  }
+
+  std::string Commands() const { return ReadFile(directory / "commands.log"); }
+
+  // Whether the bar (grey on black) stands on the entry of `article`.
+  bool BarOn(int article) const {
+    Screen screen = terminal.Capture();
+    for (int candidate = 1; candidate <= 5; ++candidate) {
+      const ScreenCell& cell = screen.at(8 + candidate - 1).at(17);
+      bool inBar = cell.background == kPalette[0];
+      if (inBar != (candidate == article)) return false;
+    }
+    return true;
+  }
+
+  std::filesystem::path directory;
+  TmuxTerminal terminal{80, 25};
+};
+
+TEST_F(MenuInTerminal, ShowsTheMenuCellForCellInItsColours) {
+  StartShell();
+  const std::vector<pc::TextCell> expected = ExpectedMenu();
+  Screen screen = terminal.Capture();
+  ASSERT_GE(screen.size(), 25u);
+  int mismatches = 0;
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      const pc::TextCell& want = expected[row * 80 + column];
+      const ScreenCell& got = screen[row][column];
+      char32_t character = pc::Cp437ToUnicode(want.character);
+      bool same = got.character == character && got.foreground == kPalette[want.attribute & 15] &&
+                  got.background == kPalette[want.attribute >> 4 & 7];
+      if (!same && mismatches++ < 5) {
+        ADD_FAILURE() << "row " << row + 1 << " column " << column + 1 << ": got U+" << std::hex
+                      << static_cast<int>(got.character) << " fg " << got.foreground << " bg "
+                      << got.background << ", want U+" << static_cast<int>(character)
+                      << " attribute " << static_cast<int>(want.attribute);
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(Commands(), "-c renread\n");
+}
+
+TEST_F(MenuInTerminal, DownAndUpMoveTheBar) {
+  StartShell();
+  EXPECT_TRUE(BarOn(1));
+  terminal.SendKeys("Down");
+  EXPECT_TRUE(terminal.WaitFor([&] { return BarOn(2); }));
+  terminal.SendKeys("Down");
+  EXPECT_TRUE(terminal.WaitFor([&] { return BarOn(3); }));
+  terminal.SendKeys("Up");
+  EXPECT_TRUE(terminal.WaitFor([&] { return BarOn(2); }));
+}
+
+TEST_F(MenuInTerminal, RunsArticleHelpAndInterpreterAndComesBackOnArticleOne) {
+  StartShell();
+  terminal.SendKeys("Down");
+  ASSERT_TRUE(terminal.WaitFor([&] { return BarOn(2); }));
+  terminal.SendKeys("Enter");
+  ASSERT_TRUE(
+      terminal.WaitFor([&] { return Commands().find("browse art2.dat") != std::string::npos; }));
+  EXPECT_TRUE(terminal.WaitFor([&] { return BarOn(1); }));
+  terminal.SendKeys("h");
+  ASSERT_TRUE(terminal.WaitFor([&] { return Commands().find("manual.doc") != std::string::npos; }));
+  terminal.SendKeys("r");
+  ASSERT_TRUE(
+      terminal.WaitFor([&] { return Commands().find("(interactive)") != std::string::npos; }));
+  EXPECT_TRUE(terminal.WaitForText("Quillmoor Playletter Main Menu"));
+  EXPECT_TRUE(terminal.WaitFor([&] { return BarOn(1); }));
+  EXPECT_EQ(Commands(), "-c renread\n-c browse art2.dat\n-c browse manual.doc\n(interactive)\n");
+}
+
+TEST_F(MenuInTerminal, ConfirmedQuitRenamesLeavesTheBannerAndRestoresTheTerminal) {
+  StartShell("sh -c " + ShellQuote("stty -g > modes.before; " + ShellQuote(QPL1_BINARY) +
+                                   "; echo status=$?; stty -g > modes.after; sleep 10"));
+  terminal.SendKeys("x");
+  ASSERT_TRUE(terminal.WaitForText("Are you sure you want to quit?"));
+  terminal.SendKeys("Enter");
+  // The shell that started the program goes on, as a person's prompt would.
+  ASSERT_TRUE(terminal.WaitForText("status=")) << terminal.CaptureText();
+  std::string text = terminal.CaptureText();
+  EXPECT_NE(text.find("-=≡<QPL1>≡=-"), std::string::npos) << text;
+  EXPECT_NE(text.find("status=0"), std::string::npos) << text;
+  EXPECT_TRUE(std::filesystem::exists(directory / "reader.vol"));
+  EXPECT_FALSE(std::filesystem::exists(directory / "browse.com"));
+  EXPECT_EQ(ReadFile(directory / "modes.before"), ReadFile(directory / "modes.after"));
+  // The banner blinks in yellow on the main screen.
+  Screen screen = terminal.Capture();
+  EXPECT_TRUE(screen.at(0).at(0).blink) << terminal.Tmux("capture-pane -t test -e -p -N");
+  EXPECT_EQ(screen.at(0).at(0).foreground, kPalette[14]);
+}
+
+TEST_F(MenuInTerminal, DeclinedQuitComesBackToTheMenu) {
+  StartShell();
+  terminal.SendKeys("Escape");
+  ASSERT_TRUE(terminal.WaitForText("Are you sure you want to quit?"));
+  terminal.SendKeys("Right");
+  terminal.SendKeys("Enter");
+  EXPECT_TRUE(terminal.WaitFor(
+      [&] { return terminal.CaptureText().find("Are you sure") == std::string::npos; }));
+  EXPECT_TRUE(terminal.WaitForText("Quillmoor Playletter Main Menu"));
+  EXPECT_FALSE(terminal.PaneDead());
+  EXPECT_TRUE(std::filesystem::exists(directory / "browse.com"));
+}
+
+TEST_F(MenuInTerminal, FileNotFoundReportWaitsForAKeyAndStaysOnTheMainScreen) {
+  std::filesystem::remove(directory / "browse.com");
+  StartShell("sh -c " + ShellQuote("stty -g > modes.before; " + ShellQuote(QPL1_BINARY) +
+                                   "; echo status=$?; stty -g > modes.after; sleep 10"));
+  terminal.SendKeys("x");
+  ASSERT_TRUE(terminal.WaitForText("Are you sure you want to quit?"));
+  terminal.SendKeys("Enter");
+  ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system"));
+  EXPECT_NE(terminal.CaptureText().find("File not found in module QPL1     at address "),
+            std::string::npos);
+  // The report stands below the dialog's choice line.
+  EXPECT_NE(terminal.RowText(15).find("File not found"), std::string::npos)
+      << terminal.CaptureText();
+  EXPECT_FALSE(terminal.PaneDead());
+  // Keys typed before the report's short pause ends are not taken as the answer.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_FALSE(terminal.PaneDead());
+  terminal.SendKeys("q");
+  ASSERT_TRUE(terminal.WaitForText("status=")) << terminal.CaptureText();
+  std::string text = terminal.CaptureText();
+  EXPECT_NE(text.find("File not found in module QPL1"), std::string::npos) << text;
+  EXPECT_NE(text.find("status=0"), std::string::npos) << text;
+  EXPECT_EQ(ReadFile(directory / "modes.before"), ReadFile(directory / "modes.after"));
+}
+
+}  // namespace
+}  // namespace testing_terminal
