@@ -1,12 +1,13 @@
 #include "hosts/terminal/host_loop.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <string>
-#include <thread>
 
 #include "hosts/terminal/terminal_signals.h"
 
@@ -14,13 +15,23 @@ namespace host {
 
 namespace {
 
+using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
 // Short enough that the program never seems to lag, long enough that an idle menu costs nothing.
-constexpr milliseconds kIdleSlice{10};
+constexpr microseconds kIdleSlice{10000};
 // A lone Esc is the Esc key once no more bytes of a sequence follow within this time.
-constexpr milliseconds kEscapeTimeout{50};
+constexpr microseconds kEscapeTimeout{50000};
+// Graphics frames go out at most this often, and only when the picture changed.
+constexpr microseconds kFrameInterval{1000000 / 30};
+
+// The pace of a mid-1990s PC: the screen saver polls the keyboard once a pass, and a pass of the
+// circles effect (640 x 350) took about a sixtieth of a second, one of the bubbles effect
+// (640 x 480) about a twentieth.
+microseconds PassPeriod(int mode) {
+  return mode == pc::kEgaGraphicsMode ? microseconds{1000000 / 60} : microseconds{1000000 / 20};
+}
 
 constexpr std::string_view kClearTerminal = "\x1b[0m\x1b[H\x1b[2J";
 
@@ -37,19 +48,22 @@ HostLoop::HostLoop(TerminalSession& session, TerminalCapabilities capabilities, 
       pc_(pc),
       writer_(capabilities),
       decoder_(capabilities.utf8),
-      size_(session.Size()),
-      lastInput_(steady_clock::now()) {}
+      graphicsProtocol_(DetectGraphicsProtocol()),
+      size_(session.Size()) {}
 
 bool HostLoop::ReportsOnScreen() const {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
+// The text screen needs 80 x 25 cells; a graphics picture is scaled to whatever there is.
 bool HostLoop::Fits() const {
-  return size_.columns >= pc_.display.textColumns() && size_.rows >= pc_.display.textRows();
+  return pc_.display.graphics() ||
+         (size_.columns >= pc::kTextColumns && size_.rows >= pc::kTextRows);
 }
 
 void HostLoop::Invalidate() {
   writer_.Invalidate();
+  graphicsFrame_.Invalidate();
   clearNeeded_ = true;
 }
 
@@ -64,9 +78,42 @@ void HostLoop::HandleSignalRequests() {
   }
 }
 
+GraphicsOutputSettings HostLoop::GraphicsSettings() const {
+  GraphicsOutputSettings settings;
+  settings.protocol = graphicsProtocol_;
+  settings.colorDepth = capabilities_.colorDepth;
+  settings.utf8 = capabilities_.utf8;
+  if (size_.pixelWidth > 0 && size_.pixelHeight > 0) {
+    settings.cellWidthPixels = size_.pixelWidth / std::max(1, size_.columns);
+    settings.cellHeightPixels = size_.pixelHeight / std::max(1, size_.rows);
+  }
+  return settings;
+}
+
+// Between the text screen and a graphics picture: mouse motion reports only while a picture
+// shows, so in text mode the person can select text as usual.
+void HostLoop::SwitchPresentation() {
+  const bool graphics = pc_.display.graphics();
+  if (graphics == showingGraphics_) return;
+  if (!graphics) session_.Write(graphicsFrame_.Leave(GraphicsSettings()));
+  showingGraphics_ = graphics;
+  session_.SetMouseReports(graphics);
+  Invalidate();
+  nextPass_ = steady_clock::now();
+}
+
 void HostLoop::Present() {
   HandleSignalRequests();
   if (!session_.taken()) return;
+  SwitchPresentation();
+  if (showingGraphics_) {
+    PresentGraphics();
+  } else {
+    PresentText();
+  }
+}
+
+void HostLoop::PresentText() {
   if (!Fits()) {
     if (!noticeShown_) session_.Write(SizeNotice(size_));
     noticeShown_ = true;
@@ -83,8 +130,44 @@ void HostLoop::Present() {
   if (!frame.empty() && !session_.Write(frame)) throw TerminalGone{};
 }
 
+void HostLoop::PresentGraphics() {
+  const auto now = steady_clock::now();
+  if (now - lastFrame_ < kFrameInterval) return;
+  const GraphicsOutputSettings settings = GraphicsSettings();
+  if (!clearNeeded_ &&
+      !graphicsFrame_.NeedsRender(pc_.display, size_.columns, size_.rows, settings)) {
+    return;
+  }
+  std::string frame;
+  if (clearNeeded_) frame = kClearTerminal;
+  clearNeeded_ = false;
+  frame += graphicsFrame_.Render(pc_.display, size_.columns, size_.rows, settings);
+  lastFrame_ = now;
+  if (!frame.empty() && !session_.Write(frame)) throw TerminalGone{};
+}
+
+microseconds HostLoop::UntilNextPass() {
+  const auto now = steady_clock::now();
+  const microseconds period = PassPeriod(pc_.display.mode());
+  // After a stall the pace starts afresh instead of racing to catch up.
+  if (nextPass_ + period < now) nextPass_ = now;
+  nextPass_ += period;
+  return std::chrono::duration_cast<microseconds>(nextPass_ - now);
+}
+
 void HostLoop::Idle(pc::KeyboardBuffer& keyboard) {
   Present();
+  if (showingGraphics_) {
+    // The saver polls once a pass: resting here until the pass is due paces it.
+    const microseconds rest = UntilNextPass();
+    const auto until = steady_clock::now() + rest;
+    do {
+      WaitForInput(std::max(microseconds{0},
+                            std::chrono::duration_cast<microseconds>(until - steady_clock::now())),
+                   keyboard);
+    } while (keyboard.Empty() && steady_clock::now() < until);
+    return;
+  }
   WaitForInput(kIdleSlice, keyboard);
 }
 
@@ -92,16 +175,15 @@ void HostLoop::Pause(milliseconds duration) {
   const auto until = steady_clock::now() + duration;
   Present();
   for (auto now = steady_clock::now(); now < until; now = steady_clock::now()) {
-    WaitForInput(std::chrono::duration_cast<milliseconds>(until - now) + milliseconds{1},
-                 pc_.keyboard);
+    WaitForInput(std::chrono::duration_cast<microseconds>(until - now), pc_.keyboard);
   }
 }
 
-void HostLoop::WaitForInput(milliseconds slice, pc::KeyboardBuffer& keyboard) {
+void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
   std::vector<InputEvent> events;
-  milliseconds timeout = slice;
+  microseconds timeout = slice;
   if (decoder_.HasPending()) {
-    auto waited = std::chrono::duration_cast<milliseconds>(steady_clock::now() - lastInput_);
+    auto waited = std::chrono::duration_cast<microseconds>(steady_clock::now() - lastInput_);
     if (waited >= kEscapeTimeout) {
       decoder_.Timeout(events);
       Deliver(events, keyboard);
@@ -111,7 +193,9 @@ void HostLoop::WaitForInput(milliseconds slice, pc::KeyboardBuffer& keyboard) {
   }
 
   pollfd terminal{session_.fd(), POLLIN, 0};
-  int ready = poll(&terminal, 1, static_cast<int>(timeout.count()));
+  timespec rest{static_cast<time_t>(timeout.count() / 1000000),
+                static_cast<long>(timeout.count() % 1000000 * 1000)};
+  int ready = ppoll(&terminal, 1, &rest, nullptr);
   if (ready < 0) {
     if (errno == EINTR) return;  // a signal: the next idle handles what it asked for
     throw TerminalGone{};
@@ -136,8 +220,26 @@ void HostLoop::Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer
   // Keys typed while the terminal is too small are not acted on: nothing of the screen shows.
   if (!Fits()) return;
   for (const InputEvent& event : events) {
-    if (event.kind == InputEvent::Kind::Key) keyboard.Push(event.key);
+    if (event.kind == InputEvent::Kind::Key) {
+      keyboard.Push(event.key);
+    } else {
+      MovePointer(event.mouse);
+    }
   }
+}
+
+// The pointer goes to the pixel of the picture under the reported cell's centre.
+void HostLoop::MovePointer(const MouseReport& report) {
+  if (!pc_.display.graphics()) return;
+  const FramePlacement place = PlaceFrame(size_.columns, size_.rows, GraphicsSettings());
+  if (place.columns <= 0 || place.rows <= 0) return;
+  const double across = (report.column - 1 - place.left + 0.5) / place.columns;
+  const double down = (report.row - 1 - place.top + 0.5) / place.rows;
+  const int width = pc_.display.pixelWidth();
+  const int height = pc_.display.pixelHeight();
+  pc_.mouse.MoveTo(
+      static_cast<int16_t>(std::clamp(static_cast<int>(across * width), 0, width - 1)),
+      static_cast<int16_t>(std::clamp(static_cast<int>(down * height), 0, height - 1)));
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <vector>
 
+#include "hosts/terminal/graphics_frame.h"
 #include "hosts/terminal/input_decoder.h"
 #include "hosts/terminal/output_writer.h"
 #include "hosts/terminal/terminal_capabilities.h"
@@ -37,14 +38,25 @@ class HostLoop : public pc::HostPort {
  private:
   void HandleSignalRequests();
   bool Fits() const;
-  void WaitForInput(std::chrono::milliseconds slice, pc::KeyboardBuffer& keyboard);
+  void PresentText();
+  void PresentGraphics();
+  void SwitchPresentation();
+  std::chrono::microseconds UntilNextPass();
+  void WaitForInput(std::chrono::microseconds slice, pc::KeyboardBuffer& keyboard);
   void Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer& keyboard);
+  void MovePointer(const MouseReport& report);
+  GraphicsOutputSettings GraphicsSettings() const;
 
   TerminalSession& session_;
   TerminalCapabilities capabilities_;
   pc::Pc& pc_;
   OutputWriter writer_;
   InputDecoder decoder_;
+  GraphicsFrame graphicsFrame_;
+  GraphicsProtocol graphicsProtocol_;
+  bool showingGraphics_ = false;
+  std::chrono::steady_clock::time_point lastFrame_;
+  std::chrono::steady_clock::time_point nextPass_;
   TerminalSize size_;
   bool clearNeeded_ = true;
   bool noticeShown_ = false;

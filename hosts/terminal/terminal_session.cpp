@@ -151,9 +151,9 @@ bool TerminalSession::Write(std::string_view bytes) {
 TerminalSize TerminalSession::Size() const {
   winsize size{};
   if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-    return {80, 25};
+    return {80, 25, 0, 0};
   }
-  return {size.ws_col, size.ws_row};
+  return {size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
 }
 
 }  // namespace host

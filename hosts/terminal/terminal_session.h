@@ -10,6 +10,9 @@ namespace host {
 struct TerminalSize {
   int columns = 0;
   int rows = 0;
+  // The window in pixels, 0 when the terminal does not say.
+  int pixelWidth = 0;
+  int pixelHeight = 0;
 };
 
 // The controlling terminal, taken for the program and given back exactly as it was found. Every
