@@ -35,9 +35,32 @@ microseconds PassPeriod(int mode) {
 
 constexpr std::string_view kClearTerminal = "\x1b[0m\x1b[H\x1b[2J";
 
+std::string SizeText(int columns, int rows) {
+  return std::to_string(columns) + " x " + std::to_string(rows);
+}
+
+// Broken into lines that fit the terminal's width, since with autowrap off a longer line would be
+// cut where the terminal ends; the two sizes are never split.
 std::string SizeNotice(TerminalSize size) {
-  return std::string(kClearTerminal) + "qpl1 needs a terminal of at least 80 x 25; this one is " +
-         std::to_string(size.columns) + " x " + std::to_string(size.rows) + ".";
+  const std::string needed = SizeText(pc::kTextColumns, pc::kTextRows) + ";";
+  const std::string actual = SizeText(size.columns, size.rows) + ".";
+  const std::array<std::string_view, 12> words = {
+      "qpl1", "needs", "a", "terminal", "of", "at", "least", needed, "this", "one", "is", actual};
+  std::string notice(kClearTerminal);
+  std::string line;
+  int row = 1;
+  auto endLine = [&] {
+    if (row <= size.rows) notice += "\x1b[" + std::to_string(row) + ";1H" + line;
+    ++row;
+    line.clear();
+  };
+  for (std::string_view word : words) {
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > size.columns) endLine();
+    if (!line.empty()) line.push_back(' ');
+    line += word;
+  }
+  endLine();
+  return notice;
 }
 
 }  // namespace
@@ -65,13 +88,13 @@ void HostLoop::Invalidate() {
   writer_.Invalidate();
   graphicsFrame_.Invalidate();
   clearNeeded_ = true;
+  noticeShown_ = false;  // a notice shown before a resize names the old size
 }
 
 void HostLoop::HandleSignalRequests() {
-  if (TakeResumeRequest()) {
-    session_.TakeBack();
-    Invalidate();
-  }
+  // The signal path took the terminal again as the process came back from a stop; what it
+  // showed meanwhile is unknown.
+  if (TakeResumeRequest()) Invalidate();
   if (TakeResizeRequest()) {
     size_ = session_.Size();
     Invalidate();
@@ -182,14 +205,12 @@ void HostLoop::Pause(milliseconds duration) {
 void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
   std::vector<InputEvent> events;
   microseconds timeout = slice;
-  if (decoder_.HasPending()) {
+  const bool pending = decoder_.HasPending();
+  if (pending) {
+    // Bytes that came while the host was busy are read before a sequence is judged cut short,
+    // so a long burst of keys never has one of its Esc bytes taken for the Esc key.
     auto waited = std::chrono::duration_cast<microseconds>(steady_clock::now() - lastInput_);
-    if (waited >= kEscapeTimeout) {
-      decoder_.Timeout(events);
-      Deliver(events, keyboard);
-      return;
-    }
-    timeout = std::min(timeout, kEscapeTimeout - waited);
+    timeout = std::clamp(kEscapeTimeout - waited, microseconds{0}, timeout);
   }
 
   pollfd terminal{session_.fd(), POLLIN, 0};
@@ -200,7 +221,16 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
     if (errno == EINTR) return;  // a signal: the next idle handles what it asked for
     throw TerminalGone{};
   }
-  if (ready == 0) return;
+  if (ready == 0) {
+    if (pending && steady_clock::now() - lastInput_ >= kEscapeTimeout) {
+      decoder_.Timeout(events);
+      Deliver(events, keyboard);
+    }
+    return;
+  }
+  // A resize that came before these bytes decides whether they are acted on, even when it
+  // arrived after this idle's update.
+  HandleSignalRequests();
   if (terminal.revents & (POLLERR | POLLNVAL)) throw TerminalGone{};
   if (!(terminal.revents & POLLIN)) throw TerminalGone{};  // hung up with nothing left to read
 

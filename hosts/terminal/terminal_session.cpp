@@ -47,6 +47,18 @@ termios RawModes(termios modes) {
   return modes;
 }
 
+// The program's modes from whatever a child or a stop left. A child may have left the alternate
+// screen (a full-screen program run from the interpreter does), or not. Leaving and entering again
+// lands on it either way; entering alone while still on it makes some terminals save the
+// alternate screen as the main one.
+std::string RetakeBytes() {
+  std::string bytes(kNormalModes);
+  bytes += kLeaveAlternateScreen;
+  bytes += kEnterAlternateScreen;
+  bytes += kProgramModes;
+  return bytes;
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession() {
@@ -74,13 +86,7 @@ TerminalSession::~TerminalSession() {
 void TerminalSession::ApplyProgramModes() {
   termios raw = RawModes(found_);
   tcsetattr(fd_, TCSANOW, &raw);
-  // A child may have left the alternate screen (a full-screen program run from the interpreter
-  // does), or not. Leaving and entering again lands on it either way; entering alone while still
-  // on it makes some terminals save the alternate screen as the main one.
-  std::string bytes(kNormalModes);
-  bytes += kLeaveAlternateScreen;
-  bytes += kEnterAlternateScreen;
-  bytes += kProgramModes;
+  std::string bytes = RetakeBytes();
   if (mouseReports_) bytes += kMouseReportsOn;
   Write(bytes);
 }
@@ -90,20 +96,26 @@ void TerminalSession::Take() {
   // The signal path's undo is in place before the first change it undoes.
   std::string undo(kNormalModes);
   if (!nested_) undo += kLeaveAlternateScreen;
-  ArmSignalRestore(fd_, found_, undo);
-  termios raw = RawModes(found_);
+  const termios raw = RawModes(found_);
+  const std::string retake = RetakeBytes();
+  ArmSignalRestore({.fd = fd_,
+                    .found = found_,
+                    .undo = undo,
+                    .taken = raw,
+                    .retake = retake,
+                    .mouseReportsOn = kMouseReportsOn});
   tcsetattr(fd_, TCSANOW, &raw);
   std::string bytes;
   if (!nested_) bytes += kEnterAlternateScreen;
   bytes += kProgramModes;
   Write(bytes);
   taken_ = true;
-  SetSignalRestoreActive(true);
+  SetTerminalHolder(TerminalHolder::kProgram);
 }
 
 void TerminalSession::HandOver(int cursorRow, int cursorColumn) {
   if (!taken_) return;
-  SetSignalRestoreActive(false);
+  SetTerminalHolder(TerminalHolder::kChild);
   std::string bytes(kNormalModes);
   bytes += "\x1b[" + std::to_string(cursorRow) + ";" + std::to_string(cursorColumn) + "H";
   Write(bytes);
@@ -115,12 +127,12 @@ void TerminalSession::TakeBack() {
   if (!ok() || taken_) return;
   ApplyProgramModes();
   taken_ = true;
-  SetSignalRestoreActive(true);
+  SetTerminalHolder(TerminalHolder::kProgram);
 }
 
 void TerminalSession::GiveBack(std::string_view epilogue) {
   if (!taken_) return;
-  SetSignalRestoreActive(false);
+  SetTerminalHolder(TerminalHolder::kNobody);
   std::string bytes(kNormalModes);
   if (!nested_) bytes += kLeaveAlternateScreen;
   bytes += epilogue;
@@ -128,11 +140,13 @@ void TerminalSession::GiveBack(std::string_view epilogue) {
   tcsetattr(fd_, TCSADRAIN, &found_);
   taken_ = false;
   mouseReports_ = false;
+  SetSignalMouseReports(false);
 }
 
 void TerminalSession::SetMouseReports(bool on) {
   if (on == mouseReports_) return;
   mouseReports_ = on;
+  SetSignalMouseReports(on);
   if (taken_) Write(on ? kMouseReportsOn : kMouseReportsOff);
 }
 

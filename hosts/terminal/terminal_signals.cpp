@@ -13,34 +13,72 @@ namespace host {
 
 namespace {
 
+// Bytes for the terminal, copied in ahead of the signal that writes them.
+struct SignalBytes {
+  std::array<char, 512> bytes{};
+  size_t length = 0;
+
+  void Set(std::string_view from) {
+    length = std::min(from.size(), bytes.size());
+    std::memcpy(bytes.data(), from.data(), length);
+  }
+};
+
 struct SignalRestore {
   int fd = -1;
   termios found{};
-  std::array<char, 512> undo{};
-  size_t undoLength = 0;
-  volatile sig_atomic_t active = 0;
+  SignalBytes undo;
+  termios taken{};
+  SignalBytes retake;
+  SignalBytes mouseReportsOn;
+  volatile sig_atomic_t mouseReports = 0;
+  volatile sig_atomic_t holder = static_cast<sig_atomic_t>(TerminalHolder::kNobody);
   volatile sig_atomic_t resizeRequested = 0;
   volatile sig_atomic_t resumeRequested = 0;
 };
 
 SignalRestore restore;
 
-void RestoreTerminal() {
-  if (!restore.active) return;
-  restore.active = 0;
+// Every signal whose default action ends the process, so none of them leaves the terminal broken;
+// but not SIGPROF and SIGVTALRM, which a profiler's own handler takes.
+constexpr std::array kEndingSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,
+                                       SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ};
+// A fault in the program itself: the handler runs on its own stack, in case the stack overflowed.
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGSYS, SIGTRAP};
+
+TerminalHolder Holder() {
+  return static_cast<TerminalHolder>(restore.holder);
+}
+
+void WriteAll(const SignalBytes& out) {
   size_t done = 0;
-  while (done < restore.undoLength) {
-    ssize_t written = write(restore.fd, restore.undo.data() + done, restore.undoLength - done);
+  while (done < out.length) {
+    ssize_t written = write(restore.fd, out.bytes.data() + done, out.length - done);
+    if (written < 0 && errno == EINTR) continue;
     if (written <= 0) break;
     done += static_cast<size_t>(written);
   }
+}
+
+void RestoreTerminal() {
+  restore.holder = static_cast<sig_atomic_t>(TerminalHolder::kNobody);
+  WriteAll(restore.undo);
   tcsetattr(restore.fd, TCSANOW, &restore.found);
+}
+
+// Done here, before the interrupted code goes on, so the rest of an update cut short by the stop
+// lands on the program's screen and not on the person's; the redraw that follows replaces it.
+void TakeTerminalAgain() {
+  restore.holder = static_cast<sig_atomic_t>(TerminalHolder::kProgram);
+  tcsetattr(restore.fd, TCSANOW, &restore.taken);
+  WriteAll(restore.retake);
+  if (restore.mouseReports) WriteAll(restore.mouseReportsOn);
 }
 
 // Gives the terminal back, then lets the signal do what it would have done.
 void EndBySignal(int signalNumber) {
   int savedErrno = errno;
-  RestoreTerminal();
+  if (Holder() != TerminalHolder::kNobody) RestoreTerminal();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
   errno = savedErrno;
@@ -48,8 +86,8 @@ void EndBySignal(int signalNumber) {
 
 void OnStop(int) {
   int savedErrno = errno;
-  bool wasActive = restore.active;
-  RestoreTerminal();
+  const bool wasTaken = Holder() == TerminalHolder::kProgram;
+  if (wasTaken) RestoreTerminal();
   signal(SIGTSTP, SIG_DFL);
   // The signal is blocked while its handler runs: let it through so the process stops here.
   sigset_t stop;
@@ -57,9 +95,12 @@ void OnStop(int) {
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
-  // Running again: the handler comes back and the host takes the terminal again.
+  // Running again: the handler comes back and the terminal is taken again.
   signal(SIGTSTP, OnStop);
-  if (wasActive) restore.resumeRequested = 1;
+  if (wasTaken) {
+    TakeTerminalAgain();
+    restore.resumeRequested = 1;
+  }
   errno = savedErrno;
 }
 
@@ -89,8 +130,8 @@ void InstallTerminalSignalHandlers() {
   stack.ss_size = alternateStack.size();
   sigaltstack(&stack, nullptr);
 
-  for (int ending : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) Install(ending, EndBySignal, 0);
-  for (int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL}) {
+  for (int ending : kEndingSignals) Install(ending, EndBySignal, 0);
+  for (int crash : kCrashSignals) {
     Install(crash, EndBySignal, SA_ONSTACK | SA_RESETHAND);
   }
   Install(SIGTSTP, OnStop, SA_RESTART);
@@ -101,16 +142,23 @@ void InstallTerminalSignalHandlers() {
   Install(SIGPIPE, SIG_IGN, 0);
 }
 
-void ArmSignalRestore(int fd, const termios& found, std::string_view undoBytes) {
-  restore.active = 0;
-  restore.fd = fd;
-  restore.found = found;
-  restore.undoLength = std::min(undoBytes.size(), restore.undo.size());
-  std::memcpy(restore.undo.data(), undoBytes.data(), restore.undoLength);
+void ArmSignalRestore(const SignalRestorePlan& plan) {
+  restore.holder = static_cast<sig_atomic_t>(TerminalHolder::kNobody);
+  restore.fd = plan.fd;
+  restore.found = plan.found;
+  restore.undo.Set(plan.undo);
+  restore.taken = plan.taken;
+  restore.retake.Set(plan.retake);
+  restore.mouseReportsOn.Set(plan.mouseReportsOn);
+  restore.mouseReports = 0;
 }
 
-void SetSignalRestoreActive(bool active) {
-  restore.active = active ? 1 : 0;
+void SetSignalMouseReports(bool on) {
+  restore.mouseReports = on ? 1 : 0;
+}
+
+void SetTerminalHolder(TerminalHolder holder) {
+  restore.holder = static_cast<sig_atomic_t>(holder);
 }
 
 bool TakeResizeRequest() {

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "hosts/headless/headless_host.h"
+#include "pc/code_page_437.h"
+#include "shell/main_menu.h"
 #include "tests/terminal/tmux_terminal.h"
 
 namespace testing_terminal {
@@ -41,6 +46,45 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 inline std::string RecordingInterpreter(const std::filesystem::path& log) {
   return "#!/bin/sh\nif [ $# -eq 0 ]; then echo '(interactive)' >> '" + log.string() +
          "'; else echo \"$*\" >> '" + log.string() + "'; fi\n";
+}
+
+// The PC's 16 colours as 24-bit colour, as a terminal that takes it shows them.
+constexpr std::array<int, 16> kPcColourRgb = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The menu's first screen as the program draws it, from the headless host.
+inline std::vector<pc::TextCell> FirstMenuScreen() {
+  host::HeadlessHost headless;
+  headless.Run([](console::Console& console) { shell::RunMainMenu(console); });
+  return headless.Snapshot();
+}
+
+// How `screen` (a tmux capture in 24-bit colour) differs from the 80 x 25 `expected` cells: the
+// first few differing cells, "" when it shows them all alike.
+inline std::string CellMismatches(const Screen& screen, const std::vector<pc::TextCell>& expected) {
+  std::ostringstream mismatches;
+  int count = 0;
+  for (int row = 0; row < pc::kTextRows; ++row) {
+    for (int column = 0; column < pc::kTextColumns; ++column) {
+      const pc::TextCell& want = expected.at(row * pc::kTextColumns + column);
+      const char32_t character = pc::Cp437ToUnicode(want.character);
+      const bool shown =
+          row < static_cast<int>(screen.size()) && column < static_cast<int>(screen[row].size());
+      const ScreenCell got = shown ? screen[row][column] : ScreenCell{};
+      if (got.character == character && got.foreground == kPcColourRgb[want.attribute & 15] &&
+          got.background == kPcColourRgb[want.attribute >> 4 & 7]) {
+        continue;
+      }
+      if (count++ < 5) {
+        mismatches << "row " << row + 1 << " column " << column + 1 << ": got U+" << std::hex
+                   << static_cast<int>(got.character) << " on " << got.background << ", want U+"
+                   << static_cast<int>(character) << " attribute "
+                   << static_cast<int>(want.attribute) << std::dec << "; ";
+      }
+    }
+  }
+  return mismatches.str();
 }
 
 }  // namespace testing_terminal

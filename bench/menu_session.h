@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "bench/pty_session.h"
+
+namespace bench {
+
+// The shell on a pseudo-terminal of the given size, in a scratch directory of its own, in a
+// 24-bit colour UTF-8 terminal that shows graphics as symbols, with a command interpreter that
+// does nothing (so `renread` at start and every command return at once).
+class MenuSession {
+ public:
+  MenuSession(const std::string& qpl1, int columns, int rows);
+  ~MenuSession();
+  MenuSession(const MenuSession&) = delete;
+  MenuSession& operator=(const MenuSession&) = delete;
+
+  // Starts the shell; how long until the last byte of its first whole menu arrived.
+  Clock::duration Start();
+  // Reads until the whole menu has been drawn again after output position `from`; when its last
+  // byte arrived.
+  Clock::time_point AwaitMenu(size_t from);
+
+  PtySession& pty() { return pty_; }
+
+ private:
+  std::string qpl1_;
+  std::filesystem::path directory_;
+  PtySession pty_;
+};
+
+// Where the whole text screen is drawn afresh (the terminal cleared first), the last time
+// at or after `from`: the start of that full redraw.
+size_t LastFullRedraw(const std::string& output, size_t from);
+
+}  // namespace bench

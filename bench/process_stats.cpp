@@ -1,0 +1,46 @@
+#include "bench/process_stats.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace bench {
+
+namespace {
+
+// utime and stime are fields 14 and 15 of /proc/PID/stat; counted after the command name, which
+// is in parentheses and may itself hold spaces, they are the 12th and 13th.
+constexpr int kUserTimeAfterName = 12;
+
+}  // namespace
+
+std::optional<double> ProcessCpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return std::nullopt;
+  const size_t nameEnd = line.rfind(')');
+  if (nameEnd == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(nameEnd + 1));
+  std::string field;
+  for (int skipped = 1; skipped < kUserTimeAfterName; ++skipped) fields >> field;
+  long userTicks = 0;
+  long systemTicks = 0;
+  if (!(fields >> userTicks >> systemTicks)) return std::nullopt;
+  return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::optional<long> PeakResidentKibibytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) != 0) continue;
+    std::istringstream value(line.substr(6));
+    long kibibytes = 0;
+    if (value >> kibibytes) return kibibytes;
+  }
+  return std::nullopt;
+}
+
+}  // namespace bench

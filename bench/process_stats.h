@@ -1,0 +1,16 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+
+namespace bench {
+
+// The processor time a process has used so far (user and system, from /proc/PID/stat), in
+// seconds; nothing once it is gone.
+std::optional<double> ProcessCpuSeconds(pid_t pid);
+
+// The most memory the process has held resident at once (VmHWM in /proc/PID/status), in KiB.
+std::optional<long> PeakResidentKibibytes(pid_t pid);
+
+}  // namespace bench

@@ -1,0 +1,224 @@
+// Drives the built shell on a pseudo-terminal and prints raw figures, one "name value" a line
+// (bench/run repeats the runs and makes the table):
+//   qpl1_terminal_measure idle SECONDS
+//   qpl1_terminal_measure keys COUNT
+//   qpl1_terminal_measure redraw
+//   qpl1_terminal_measure startup
+//   qpl1_terminal_measure saver COLUMNS ROWS SECONDS RUNS
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "bench/menu_session.h"
+#include "bench/process_stats.h"
+#include "bench/saver_output.h"
+
+namespace bench {
+
+namespace {
+
+using std::chrono::duration;
+using std::chrono::milliseconds;
+
+constexpr int kMenuColumns = 80;
+constexpr int kMenuRows = 25;
+constexpr std::string_view kDown = "\x1b[B";
+constexpr std::string_view kUp = "\x1b[A";
+constexpr std::string_view kRunInterpreter = "r";
+constexpr std::string_view kStartSaver = "s";
+constexpr std::string_view kAnyKey = " ";
+// The screen saver's first frames are left out of its rate: the switch of mode and the whole
+// first picture are no part of its steady pace.
+constexpr auto kSaverWarmUp = milliseconds(500);
+constexpr auto kKeyTimeout = std::chrono::seconds(2);
+
+double Milliseconds(Clock::duration span) {
+  return duration<double, std::milli>(span).count();
+}
+double Seconds(Clock::duration span) {
+  return duration<double>(span).count();
+}
+
+void Print(std::string_view name, double value) {
+  std::printf("%.*s %.3f\n", static_cast<int>(name.size()), name.data(), value);
+  // Figures of a long run reach bench/run as they come, not all at the end.
+  std::fflush(stdout);
+}
+
+double CpuSeconds(const PtySession& pty) {
+  auto seconds = ProcessCpuSeconds(pty.pid());
+  if (!seconds) throw std::runtime_error("the shell is gone");
+  return *seconds;
+}
+
+// Keeps reading (the terminal's side of the pty must never fill up) until `until`.
+void ReadUntilTime(PtySession& pty, Clock::time_point until) {
+  for (auto now = Clock::now(); now < until; now = Clock::now()) pty.ReadSome(until - now);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The nearest-rank percentile.
+double Percentile(std::vector<double> values, double percent) {
+  std::sort(values.begin(), values.end());
+  const auto rank = static_cast<size_t>(std::ceil(percent / 100 * values.size()));
+  return values[std::max<size_t>(rank, 1) - 1];
+}
+
+void MeasureIdle(const std::string& qpl1, double seconds) {
+  MenuSession session(qpl1, kMenuColumns, kMenuRows);
+  session.Start();
+  PtySession& pty = session.pty();
+  const size_t outputBefore = pty.output().size();
+  const double cpuBefore = CpuSeconds(pty);
+  const auto started = Clock::now();
+  ReadUntilTime(pty,
+                started + std::chrono::duration_cast<Clock::duration>(duration<double>(seconds)));
+  const double cpu = CpuSeconds(pty) - cpuBefore;
+  Print("idle_cpu_percent", 100 * cpu / Seconds(Clock::now() - started));
+  Print("idle_output_bytes", static_cast<double>(pty.output().size() - outputBefore));
+}
+
+// Down and Up in turn, so every key moves the bar; each key lands at a different point of the
+// host's rest between polls.
+void MeasureKeys(const std::string& qpl1, int count) {
+  MenuSession session(qpl1, kMenuColumns, kMenuRows);
+  session.Start();
+  PtySession& pty = session.pty();
+  std::mt19937 chance(std::random_device{}());
+  std::uniform_int_distribution<int> pauseMicroseconds(10000, 30000);
+  std::vector<double> latencies;
+  std::vector<double> bytes;
+  for (int key = 0; key < count; ++key) {
+    std::this_thread::sleep_for(std::chrono::microseconds(pauseMicroseconds(chance)));
+    pty.ReadSome(milliseconds(0));
+    const size_t before = pty.output().size();
+    const auto sent = Clock::now();
+    pty.Write(key % 2 == 0 ? kDown : kUp);
+    if (!pty.ReadBeyond(before, kKeyTimeout)) throw std::runtime_error("the bar did not move");
+    latencies.push_back(Milliseconds(pty.lastArrival() - sent));
+    pty.ReadUntilQuiet(milliseconds(5), kKeyTimeout);
+    bytes.push_back(static_cast<double>(pty.output().size() - before));
+  }
+  Print("latency_median_ms", Median(latencies));
+  Print("latency_p95_ms", Percentile(latencies, 95));
+  Print("bar_move_bytes", Median(bytes));
+}
+
+void MeasureRedraw(const std::string& qpl1) {
+  MenuSession session(qpl1, kMenuColumns, kMenuRows);
+  session.Start();
+  PtySession& pty = session.pty();
+  const std::string& output = pty.output();
+  Print("start_to_menu_bytes", static_cast<double>(output.size()));
+  Print("first_frame_bytes", static_cast<double>(output.size() - LastFullRedraw(output, 0)));
+  const size_t before = output.size();
+  pty.Write(kRunInterpreter);
+  session.AwaitMenu(before);
+  Print("command_round_trip_bytes", static_cast<double>(output.size() - before));
+  Print("full_redraw_bytes", static_cast<double>(output.size() - LastFullRedraw(output, before)));
+}
+
+void MeasureStartup(const std::string& qpl1) {
+  MenuSession session(qpl1, kMenuColumns, kMenuRows);
+  Print("start_to_menu_ms", Milliseconds(session.Start()));
+}
+
+struct SaverRunFigures {
+  SaverEffect effect;
+  double framesPerSecond;
+  double cpuPercent;
+  double kibibytesPerSecond;
+};
+
+SaverRunFigures MeasureOneSaverRun(MenuSession& session, double seconds) {
+  PtySession& pty = session.pty();
+  const size_t saverStart = pty.output().size();
+  pty.Write(kStartSaver);
+  ReadUntilTime(pty, Clock::now() + kSaverWarmUp);
+  const size_t windowStart = pty.output().size();
+  const double cpuBefore = CpuSeconds(pty);
+  const auto started = Clock::now();
+  ReadUntilTime(pty,
+                started + std::chrono::duration_cast<Clock::duration>(duration<double>(seconds)));
+  const double cpu = CpuSeconds(pty) - cpuBefore;
+  const double elapsed = Seconds(Clock::now() - started);
+  const std::string_view output = pty.output();
+  const size_t windowEnd = output.size();
+  const SaverOutputSummary window =
+      SummariseSaverOutput(output.substr(windowStart, windowEnd - windowStart));
+  const SaverOutputSummary whole =
+      SummariseSaverOutput(output.substr(saverStart, windowEnd - saverStart));
+  pty.Write(kAnyKey);
+  session.AwaitMenu(windowEnd);
+  return {EffectShown(whole), window.frames / elapsed, 100 * cpu / elapsed,
+          static_cast<double>(windowEnd - windowStart) / 1024 / elapsed};
+}
+
+// The saver picks its effect at random each time it starts; every run says which one it saw.
+void MeasureSaver(const std::string& qpl1, int columns, int rows, double seconds, int runs) {
+  MenuSession session(qpl1, columns, rows);
+  session.Start();
+  for (int run = 0; run < runs; ++run) {
+    const SaverRunFigures figures = MeasureOneSaverRun(session, seconds);
+    const std::string prefix = "saver_" + std::string(EffectName(figures.effect));
+    Print(prefix + "_fps", figures.framesPerSecond);
+    Print(prefix + "_cpu_percent", figures.cpuPercent);
+    Print(prefix + "_kib_per_second", figures.kibibytesPerSecond);
+  }
+  auto peak = PeakResidentKibibytes(session.pty().pid());
+  if (!peak) throw std::runtime_error("the shell is gone");
+  Print("peak_memory_kib", static_cast<double>(*peak));
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: qpl1_terminal_measure idle SECONDS | keys COUNT | redraw | startup |\n"
+               "       saver COLUMNS ROWS SECONDS RUNS\n");
+  return 2;
+}
+
+int Main(const std::vector<std::string>& arguments) {
+  const std::string qpl1 = QPL1_BINARY;
+  if (arguments.empty()) return Usage();
+  const std::string& what = arguments[0];
+  if (what == "idle" && arguments.size() == 2) {
+    MeasureIdle(qpl1, std::stod(arguments[1]));
+  } else if (what == "keys" && arguments.size() == 2) {
+    MeasureKeys(qpl1, std::stoi(arguments[1]));
+  } else if (what == "redraw" && arguments.size() == 1) {
+    MeasureRedraw(qpl1);
+  } else if (what == "startup" && arguments.size() == 1) {
+    MeasureStartup(qpl1);
+  } else if (what == "saver" && arguments.size() == 5) {
+    MeasureSaver(qpl1, std::stoi(arguments[1]), std::stoi(arguments[2]), std::stod(arguments[3]),
+                 std::stoi(arguments[4]));
+  } else {
+    return Usage();
+  }
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  try {
+    return bench::Main({argv + 1, argv + argc});
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "qpl1_terminal_measure: %s\n", error.what());
+    return 1;
+  }
+}

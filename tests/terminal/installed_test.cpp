@@ -1,0 +1,266 @@
+// The program as a person gets it from `cmake --install`: a fresh prefix, the demo issue copied out
+// of share/, the companions found in libexec/ and nowhere else, and the default command
+// interpreter (no COMSPEC, SHELL=/bin/sh).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/terminal/terminal_fixture.h"
+
+namespace testing_terminal {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kMenuHeading = "Quillmoor Playletter Main Menu";
+constexpr std::string_view kQuitQuestion = "Are you sure you want to quit?";
+constexpr std::string_view kFarewellBanner = "-=≡<QPL1>≡=-";
+constexpr std::string_view kStatusMark = "qpl1-status=";
+constexpr int kBarBackground = 0x000000;
+constexpr int kArticleCount = 5;
+// Article k's entry stands on screen row 8 + k; column 18 is inside every entry.
+constexpr size_t kRowBeforeFirstArticle = 8;
+constexpr size_t kEntryColumn = 18;
+// The reader's first screen shows the lines after the title line, 23 of them.
+constexpr size_t kFirstScreenLines = 23;
+constexpr size_t kShortestDistinctiveLine = 30;
+
+int ExitStatusOf(int waitStatus) {
+  return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+}
+
+// Runs `command` by /bin/sh; its exit status, with what it printed on both outputs in `output`.
+int RunCapturing(const std::string& command, std::string& output) {
+  output.clear();
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  size_t count;
+  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+  return ExitStatusOf(pclose(pipe));
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool IsPlainProse(std::string_view line) {
+  if (line.size() < kShortestDistinctiveLine) return false;
+  if (!std::isalpha(static_cast<unsigned char>(line.front()))) return false;
+  for (char c : line) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\t') return false;
+  }
+  return true;
+}
+
+// A line of running text that the reader shows on its first screen of `file`, taken from the file
+// itself so the check follows the issue's text. Plain ASCII, so it reads the same whatever the
+// file's character set; empty when the first screen has none.
+std::string FirstScreenProseLine(const fs::path& file) {
+  const std::vector<std::string> lines = LinesOf(ReadFile(file));
+  for (size_t index = 1; index < lines.size() && index <= kFirstScreenLines; ++index) {
+    std::string line = lines[index];
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (IsPlainProse(line)) return line;
+  }
+  return "";
+}
+
+std::string ArticleFile(int article) {
+  return "art" + std::to_string(article) + ".dat";
+}
+
+class InstalledShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch = MakeScratchDirectory();
+    prefix = scratch / "prefix";
+    std::string output;
+    ASSERT_EQ(
+        RunCapturing(ShellQuote(QPL1_CMAKE_COMMAND) + " --install " + ShellQuote(QPL1_BUILD_DIR) +
+                         " --prefix " + ShellQuote(prefix.string()),
+                     output),
+        0)
+        << output;
+    issue = scratch / "issue1";
+    fs::copy(prefix / "share/qpl1/issue1", issue, fs::copy_options::recursive);
+  }
+
+  void TearDown() override {
+    // A failed case keeps its tree for a look afterwards.
+    if (!HasFailure()) fs::remove_all(scratch);
+  }
+
+  fs::path InstalledShellProgram() const { return prefix / "bin/qpl1"; }
+
+  // Starts the shell in the issue's directory with only the system's directories on PATH, so the
+  // reader and renread can come from nowhere but the installed libexec. A shell starts it and
+  // stays, as a person's prompt would, and shows its exit status: the terminal keeps what the
+  // program wrote last (a pane whose process has ended may drop its final output).
+  void Start(TmuxTerminal& terminal, const fs::path& program) const {
+    const std::string prompt =
+        ShellQuote(program.string()) + "; echo " + std::string(kStatusMark) + "$?; sleep 60";
+    terminal.Start("env -u COMSPEC /bin/sh -c " + ShellQuote(prompt), issue.string(),
+                   {{"SHELL", "/bin/sh"},
+                    {"PATH", "/usr/bin:/bin"},
+                    {"COLORTERM", "truecolor"},
+                    {"TERM", "tmux-256color"},
+                    {"LANG", "C.UTF-8"},
+                    {"LC_ALL", "C.UTF-8"}});
+  }
+
+  // The program's exit status as the prompt showed it, -1 before it ended.
+  static int ExitStatusShown(const TmuxTerminal& terminal) {
+    const std::string text = terminal.CaptureText();
+    const size_t mark = text.find(kStatusMark);
+    if (mark == std::string::npos) return -1;
+    return std::atoi(text.c_str() + mark + kStatusMark.size());
+  }
+
+  static bool Shows(const TmuxTerminal& terminal, std::string_view text) {
+    return terminal.CaptureText().find(text) != std::string::npos;
+  }
+
+  static bool MenuShows(const TmuxTerminal& terminal) { return Shows(terminal, kMenuHeading); }
+
+  // Whether the bar (grey on black) stands on the entry of `article` and on no other.
+  static bool BarOn(const TmuxTerminal& terminal, int article) {
+    const Screen screen = terminal.Capture();
+    if (screen.size() < kRowBeforeFirstArticle + kArticleCount) return false;
+    for (int candidate = 1; candidate <= kArticleCount; ++candidate) {
+      const ScreenCell& cell = screen[kRowBeforeFirstArticle + candidate - 1].at(kEntryColumn - 1);
+      const bool inBar = cell.background == kBarBackground;
+      if (inBar != (candidate == article)) return false;
+    }
+    return true;
+  }
+
+  // Opens a file in the reader with `key` from the menu, checks that its text shows, and leaves
+  // the reader with Esc, back to the menu.
+  static void ReadAndLeave(TmuxTerminal& terminal, const std::string& key, const fs::path& file) {
+    const std::string line = FirstScreenProseLine(file);
+    ASSERT_FALSE(line.empty()) << file << " has no plain line on its first screen";
+    terminal.SendKeys(key);
+    ASSERT_TRUE(terminal.WaitFor([&] { return Shows(terminal, line); }))
+        << "waiting for \"" << line << "\"\n"
+        << terminal.CaptureText();
+    terminal.SendKeys("Escape");
+    ASSERT_TRUE(terminal.WaitFor([&] { return MenuShows(terminal) && !Shows(terminal, line); }))
+        << terminal.CaptureText();
+  }
+
+  static void QuitConfirmed(TmuxTerminal& terminal) {
+    terminal.SendKeys("x");
+    ASSERT_TRUE(terminal.WaitForText(std::string(kQuitQuestion))) << terminal.CaptureText();
+    terminal.SendKeys("Enter");
+    ASSERT_TRUE(terminal.WaitFor([&] { return ExitStatusShown(terminal) >= 0; }))
+        << terminal.CaptureText();
+  }
+
+  void ExpectReaderAtWork() const {
+    EXPECT_TRUE(fs::exists(issue / "browse.com"));
+    EXPECT_FALSE(fs::exists(issue / "reader.vol"));
+  }
+
+  void ExpectReaderAtRest() const {
+    EXPECT_TRUE(fs::exists(issue / "reader.vol"));
+    EXPECT_FALSE(fs::exists(issue / "browse.com"));
+  }
+
+  fs::path scratch;
+  fs::path prefix;
+  fs::path issue;
+};
+
+TEST_F(InstalledShell, ReadsEveryArticleAndTheManualThenQuitsWithTheReaderAtRest) {
+  TmuxTerminal terminal{80, 25};
+  Start(terminal, InstalledShellProgram());
+  ASSERT_TRUE(terminal.WaitFor([&] { return MenuShows(terminal); })) << terminal.CaptureText();
+  ExpectReaderAtWork();
+
+  for (int article = 1; article <= kArticleCount; ++article) {
+    SCOPED_TRACE(ArticleFile(article));
+    // Each return to the menu puts the bar back on the first article.
+    ASSERT_TRUE(terminal.WaitFor([&] { return BarOn(terminal, 1); })) << terminal.CaptureText();
+    for (int step = 2; step <= article; ++step) {
+      terminal.SendKeys("Down");
+      ASSERT_TRUE(terminal.WaitFor([&] { return BarOn(terminal, step); }));
+    }
+    ASSERT_NO_FATAL_FAILURE(ReadAndLeave(terminal, "Enter", issue / ArticleFile(article)));
+  }
+  {
+    SCOPED_TRACE("manual.doc");
+    ASSERT_NO_FATAL_FAILURE(ReadAndLeave(terminal, "h", issue / "manual.doc"));
+  }
+
+  ASSERT_NO_FATAL_FAILURE(QuitConfirmed(terminal));
+  EXPECT_EQ(ExitStatusShown(terminal), 0);
+  EXPECT_TRUE(Shows(terminal, kFarewellBanner)) << terminal.CaptureText();
+  ExpectReaderAtRest();
+}
+
+TEST_F(InstalledShell, NextStartMakesTheReaderReadyAgain) {
+  {
+    TmuxTerminal first{80, 25};
+    Start(first, InstalledShellProgram());
+    ASSERT_TRUE(first.WaitFor([&] { return MenuShows(first); })) << first.CaptureText();
+    ASSERT_NO_FATAL_FAILURE(QuitConfirmed(first));
+    ASSERT_EQ(ExitStatusShown(first), 0);
+  }
+  ExpectReaderAtRest();
+
+  TmuxTerminal second{80, 25};
+  Start(second, InstalledShellProgram());
+  ASSERT_TRUE(second.WaitFor([&] { return MenuShows(second); })) << second.CaptureText();
+  ExpectReaderAtWork();
+  ASSERT_NO_FATAL_FAILURE(ReadAndLeave(second, "Enter", issue / ArticleFile(1)));
+  ASSERT_NO_FATAL_FAILURE(QuitConfirmed(second));
+  EXPECT_EQ(ExitStatusShown(second), 0);
+  ExpectReaderAtRest();
+}
+
+// A person may put the shell on PATH through a link of their own: the companions are found from
+// where the program really lies, not from the name it was started by.
+TEST_F(InstalledShell, StartedThroughALinkElsewhereStillFindsItsCompanions) {
+  const fs::path links = scratch / "links";
+  fs::create_directories(links);
+  fs::create_symlink(InstalledShellProgram(), links / "qpl1");
+
+  TmuxTerminal terminal{80, 25};
+  Start(terminal, links / "qpl1");
+  ASSERT_TRUE(terminal.WaitFor([&] { return MenuShows(terminal); })) << terminal.CaptureText();
+  ExpectReaderAtWork();
+  ASSERT_NO_FATAL_FAILURE(ReadAndLeave(terminal, "h", issue / "manual.doc"));
+  ASSERT_NO_FATAL_FAILURE(QuitConfirmed(terminal));
+  EXPECT_EQ(ExitStatusShown(terminal), 0);
+}
+
+// The page as installed: every request known to the formatter, so `man` shows all of it.
+TEST_F(InstalledShell, ManualPageFormatsWithoutWarnings) {
+  std::string output;
+  if (RunCapturing("command -v groff", output) != 0) GTEST_SKIP() << "groff is not installed";
+  const fs::path page = prefix / "share/man/man6/qpl1.6";
+  ASSERT_TRUE(fs::exists(page));
+  EXPECT_EQ(RunCapturing("groff -man -ww -z -Tutf8 " + ShellQuote(page.string()), output), 0);
+  EXPECT_EQ(output, "");
+}
+
+}  // namespace
+}  // namespace testing_terminal

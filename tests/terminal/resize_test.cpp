@@ -1,0 +1,170 @@
+// The shell while its terminal is resized: a burst of sizes down to 20 x 5 and back, in the menu
+// and in the screen saver, ends with the right screen and no crash, and keys typed while the
+// terminal is too small for the menu are not acted on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/terminal/pty_terminal.h"
+#include "tests/terminal/terminal_fixture.h"
+
+namespace testing_terminal {
+namespace {
+
+constexpr std::string_view kMenuHeading = "Quillmoor Playletter Main Menu";
+constexpr std::string_view kQuitQuestion = "Are you sure you want to quit?";
+
+struct Size {
+  int columns;
+  int rows;
+};
+
+void PrintTo(Size size, std::ostream* out) {
+  *out << size.columns << " x " << size.rows;
+}
+
+// Sizes a person's dragging goes through, from well below the menu's 80 x 25 to above it.
+constexpr Size kBurst[] = {{60, 20},  {20, 5}, {100, 30}, {79, 25}, {40, 12}, {80, 24},
+                           {120, 40}, {21, 6}, {81, 26},  {20, 5},  {80, 25}, {30, 8}};
+
+// The notice as a person reads it, whatever lines the terminal's width breaks it into.
+std::string SizeNotice(Size size) {
+  return "qpl1 needs a terminal of at least 80 x 25; this one is " + std::to_string(size.columns) +
+         " x " + std::to_string(size.rows) + ".";
+}
+
+// The screen's text as one line of words, each run of blanks and line ends one space.
+std::string Words(const std::string& text) {
+  std::string words;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (blank && (words.empty() || words.back() == ' ')) continue;
+    words.push_back(blank ? ' ' : c);
+  }
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
+}
+
+bool Fits(Size size) {
+  return size.columns >= 80 && size.rows >= 25;
+}
+
+class ShellResized : public ::testing::TestWithParam<Size> {
+ protected:
+  void SetUp() override {
+    directory = MakeScratchDirectory();
+    WriteFile(directory / "comspec", RecordingInterpreter(directory / "commands.log"), true);
+    WriteFile(directory / "browse.com", "reader settings\n");
+  }
+
+  void StartShell() {
+    terminal.Start(ShellQuote(QPL1_BINARY), directory.string(),
+                   {{"COMSPEC", (directory / "comspec").string()},
+                    {"COLORTERM", "truecolor"},
+                    {"TERM", "tmux-256color"},
+                    {"LANG", "C.UTF-8"},
+                    {"LC_ALL", "C.UTF-8"}});
+    ASSERT_TRUE(terminal.WaitForText(std::string(kMenuHeading))) << terminal.CaptureText();
+  }
+
+  // The burst, ending on `last`.
+  void ResizeInABurstTo(Size last) {
+    for (Size size : kBurst) terminal.Resize(size.columns, size.rows);
+    terminal.Resize(last.columns, last.rows);
+  }
+
+  // The menu drawn in full at the top-left, or the notice of the size when it does not fit.
+  void ExpectRightScreenFor(Size size) {
+    if (Fits(size)) {
+      std::string mismatches;
+      EXPECT_TRUE(terminal.WaitFor([&] {
+        mismatches = CellMismatches(terminal.Capture(), menu);
+        return mismatches.empty();
+      })) << mismatches
+          << "\n"
+          << terminal.CaptureText();
+    } else {
+      EXPECT_TRUE(terminal.WaitFor([&] {
+        return Words(terminal.CaptureText()).find(SizeNotice(size)) != std::string::npos;
+      })) << terminal.CaptureText();
+    }
+    EXPECT_FALSE(terminal.PaneDead());
+  }
+
+  const std::vector<pc::TextCell> menu = FirstMenuScreen();
+  std::filesystem::path directory;
+  TmuxTerminal terminal{80, 25};
+};
+
+TEST_P(ShellResized, InTheMenuEndsWithTheRightScreen) {
+  StartShell();
+  ResizeInABurstTo(GetParam());
+  ExpectRightScreenFor(GetParam());
+  // And once it is back to 80 x 25, the menu in full.
+  terminal.Resize(80, 25);
+  ExpectRightScreenFor({80, 25});
+}
+
+TEST_P(ShellResized, InTheScreenSaverKeepsItRunningAndEndsWithTheRightScreen) {
+  StartShell();
+  terminal.SendKeys("s");
+  ASSERT_TRUE(terminal.WaitFor([&] {
+    return terminal.CaptureText().find(kMenuHeading) == std::string::npos;
+  })) << "the screen saver did not start";
+  ResizeInABurstTo(GetParam());
+  // The picture fits any size: the saver goes on until a key, then the menu or the notice.
+  EXPECT_FALSE(terminal.PaneDead());
+  EXPECT_EQ(terminal.CaptureText().find(kMenuHeading), std::string::npos);
+  terminal.SendKeys("q");
+  ExpectRightScreenFor(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bursts, ShellResized,
+                         ::testing::Values(Size{80, 25}, Size{100, 30}, Size{20, 5}, Size{79, 25},
+                                           Size{80, 24}),
+                         [](const ::testing::TestParamInfo<Size>& info) {
+                           return "To" + std::to_string(info.param.columns) + "x" +
+                                  std::to_string(info.param.rows);
+                         });
+
+// On a pseudo-terminal, where the test knows when the shell has read what was typed.
+TEST(ShellTooSmall, DoesNotActOnKeysTypedMeanwhile) {
+  const std::filesystem::path directory = MakeScratchDirectory();
+  WriteFile(directory / "comspec", RecordingInterpreter(directory / "commands.log"), true);
+  WriteFile(directory / "browse.com", "reader settings\n");
+  PtyTerminal pty;
+  pty.Start({QPL1_BINARY}, directory.string(),
+            {{"COMSPEC", (directory / "comspec").string()},
+             {"TERM", "xterm-256color"},
+             {"LANG", "C.UTF-8"},
+             {"LC_ALL", "C.UTF-8"}});
+  ASSERT_TRUE(pty.ReadUntil(std::string(kMenuHeading)));
+
+  // Each of these keys would show on its own: the quit dialog, an interactive session, an article.
+  const std::string keys = "xr\r\x1b[Bh";
+  const size_t readBefore = pty.BytesRead();
+  size_t offset = pty.OutputSize();
+  pty.Resize(20, 5);
+  pty.Write(keys);  // at once, before the shell may have seen the new size
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, "20 x 5."));
+  pty.Write(keys);  // once the notice shows
+  ASSERT_TRUE(pty.WaitUntilRead(readBefore + 2 * keys.size()));
+  offset = pty.OutputSize();
+  pty.Resize(80, 25);
+  auto commands = [&] { return ReadFile(directory / "commands.log"); };
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kMenuHeading)))
+      << "no menu after the resize; commands run: " << commands();
+
+  // A key now is acted on, and it is the first since the start-up command.
+  pty.Write("h");
+  for (int attempt = 0; attempt < 250 && commands().find("manual.doc") == std::string::npos;
+       ++attempt) {
+    pty.ReadFor(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(commands(), "-c renread\n-c browse manual.doc\n");
+  EXPECT_EQ(pty.output().find(kQuitQuestion), std::string::npos);
+}
+
+}  // namespace
+}  // namespace testing_terminal
