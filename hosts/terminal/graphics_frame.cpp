@@ -211,6 +211,8 @@ ChafaPtr<ChafaCanvas> NewCanvas(FramePlacement placement, const GraphicsOutputSe
   // The picture's own colours, unaltered: they are matched back to the PC palette.
   chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
   chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
+  // Sixteen flat colours need no search for the best symbol beyond the first fit.
+  chafa_canvas_config_set_work_factor(config.get(), 0.0f);
   if (protocol == GraphicsProtocol::Sixels) {
     chafa_canvas_config_set_cell_geometry(config.get(), settings.cellWidthPixels,
                                           settings.cellHeightPixels);
@@ -314,7 +316,11 @@ struct GraphicsFrame::State {
   void AppendChangedSymbols(std::string& out);
 };
 
-GraphicsFrame::GraphicsFrame() : state_(std::make_unique<State>()) {}
+GraphicsFrame::GraphicsFrame() : state_(std::make_unique<State>()) {
+  // One thread: its frames cost far less processor time in all than libchafa's worker threads,
+  // which spend more on handing work about than a 640 x 480 picture of 16 colours needs.
+  chafa_set_n_threads(1);
+}
 
 GraphicsFrame::~GraphicsFrame() = default;
 

@@ -19,12 +19,17 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// Short enough that the program never seems to lag, long enough that an idle menu costs nothing.
-constexpr microseconds kIdleSlice{10000};
+// How long an idle text screen rests when no input comes. Input and signals (a resize, a stop)
+// end the rest at once, and nothing on the text screen waits on the clock, so the rest can be long
+// enough that an idle menu costs nothing measurable.
+constexpr microseconds kIdleSlice{100000};
 // A lone Esc is the Esc key once no more bytes of a sequence follow within this time.
 constexpr microseconds kEscapeTimeout{50000};
 // Graphics frames go out at most this often, and only when the picture changed.
 constexpr microseconds kFrameInterval{1000000 / 30};
+// Passes come on the saver's pace, not the frame clock's: a frame due within this much is sent
+// with the pass at hand rather than one pass late.
+constexpr microseconds kFrameTolerance{5000};
 
 // The pace of a mid-1990s PC: the screen saver polls the keyboard once a pass, and a pass of the
 // circles effect (640 x 350) took about a sixtieth of a second, one of the bubbles effect
@@ -155,7 +160,7 @@ void HostLoop::PresentText() {
 
 void HostLoop::PresentGraphics() {
   const auto now = steady_clock::now();
-  if (now - lastFrame_ < kFrameInterval) return;
+  if (now - lastFrame_ < kFrameInterval - kFrameTolerance) return;
   const GraphicsOutputSettings settings = GraphicsSettings();
   if (!clearNeeded_ &&
       !graphicsFrame_.NeedsRender(pc_.display, size_.columns, size_.rows, settings)) {
