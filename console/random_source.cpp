@@ -6,10 +6,15 @@
 namespace console {
 
 void XorshiftRandom::Seed(double seed) {
-  // Fold every bit of the seed into the state; xorshift must never start at zero.
-  uint64_t bits = std::bit_cast<uint64_t>(seed);
-  uint32_t folded = static_cast<uint32_t>(bits) ^ static_cast<uint32_t>(bits >> 32);
-  state_ = folded ? folded : 0x2545F491u;
+  // Seeds are times of day: near one another, with few bits set. A splitmix64 step spreads every
+  // bit of the seed over the whole state, so neighbouring seeds start unrelated sequences;
+  // xorshift must never start at zero.
+  uint64_t mixed = std::bit_cast<uint64_t>(seed) + 0x9E3779B97F4A7C15ull;
+  mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
+  mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
+  mixed ^= mixed >> 31;
+  const auto state = static_cast<uint32_t>(mixed >> 32);
+  state_ = state ? state : 0x2545F491u;
 }
 
 float XorshiftRandom::Next() {

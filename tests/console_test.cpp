@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,24 @@ TEST(ConsoleRandom, TheSameSeedGivesTheSameSequenceWithinZeroToOne) {
     differences += value != other.Next();
   }
   EXPECT_GT(differences, 9000);
+}
+
+// The program seeds with the time of day as a single-precision value: seeds a hundredth apart,
+// with few bits set. Their first draws (which choose the saver's effect) must still spread over
+// the whole range, not fall on a few values.
+TEST(ConsoleRandom, SeedsAHundredthApartStartUnrelatedSequences) {
+  std::set<int> firstDrawTenths;
+  int belowHalf = 0;
+  for (int hundredths = 0; hundredths < 200; ++hundredths) {
+    console::XorshiftRandom random;
+    random.Seed(static_cast<double>(static_cast<float>(54000.0 + hundredths / 100.0)));
+    const float first = random.Next();
+    firstDrawTenths.insert(static_cast<int>(first * 10));
+    belowHalf += first < 0.5f;
+  }
+  EXPECT_EQ(firstDrawTenths.size(), 10u);
+  EXPECT_GT(belowHalf, 70);
+  EXPECT_LT(belowHalf, 130);
 }
 
 // --- The error report ------------------------------------------------------------------------

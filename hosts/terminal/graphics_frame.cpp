@@ -211,8 +211,6 @@ ChafaPtr<ChafaCanvas> NewCanvas(FramePlacement placement, const GraphicsOutputSe
   // The picture's own colours, unaltered: they are matched back to the PC palette.
   chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
   chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
-  // Sixteen flat colours need no search for the best symbol beyond the first fit.
-  chafa_canvas_config_set_work_factor(config.get(), 0.0f);
   if (protocol == GraphicsProtocol::Sixels) {
     chafa_canvas_config_set_cell_geometry(config.get(), settings.cellWidthPixels,
                                           settings.cellHeightPixels);

@@ -30,6 +30,8 @@ constexpr microseconds kFrameInterval{1000000 / 30};
 // Passes come on the saver's pace, not the frame clock's: a frame due within this much is sent
 // with the pass at hand rather than one pass late.
 constexpr microseconds kFrameTolerance{5000};
+// How far the saver's passes may fall behind their pace and still catch up.
+constexpr microseconds kLongestLag{250000};
 
 // The pace of a mid-1990s PC: the screen saver polls the keyboard once a pass, and a pass of the
 // circles effect (640 x 350) took about a sixtieth of a second, one of the bubbles effect
@@ -160,7 +162,7 @@ void HostLoop::PresentText() {
 
 void HostLoop::PresentGraphics() {
   const auto now = steady_clock::now();
-  if (now - lastFrame_ < kFrameInterval - kFrameTolerance) return;
+  if (now - lastFrame_ < frameInterval_ - kFrameTolerance) return;
   const GraphicsOutputSettings settings = GraphicsSettings();
   if (!clearNeeded_ &&
       !graphicsFrame_.NeedsRender(pc_.display, size_.columns, size_.rows, settings)) {
@@ -171,16 +173,21 @@ void HostLoop::PresentGraphics() {
   clearNeeded_ = false;
   frame += graphicsFrame_.Render(pc_.display, size_.columns, size_.rows, settings);
   lastFrame_ = now;
+  // A big terminal makes a frame dear: frames then come less often, so that making them never
+  // takes more than half the time and the saver's passes keep their pace.
+  const auto renderTime = std::chrono::duration_cast<microseconds>(steady_clock::now() - now);
+  frameInterval_ = std::max(kFrameInterval, 2 * renderTime);
   if (!frame.empty() && !session_.Write(frame)) throw TerminalGone{};
 }
 
 microseconds HostLoop::UntilNextPass() {
   const auto now = steady_clock::now();
   const microseconds period = PassPeriod(pc_.display.mode());
-  // After a stall the pace starts afresh instead of racing to catch up.
-  if (nextPass_ + period < now) nextPass_ = now;
+  // Passes held up by a frame catch up; after a real stall (a stop, a slow terminal) the pace
+  // starts afresh instead of racing.
+  if (nextPass_ + kLongestLag < now) nextPass_ = now;
   nextPass_ += period;
-  return std::chrono::duration_cast<microseconds>(nextPass_ - now);
+  return std::max(microseconds{0}, std::chrono::duration_cast<microseconds>(nextPass_ - now));
 }
 
 void HostLoop::Idle(pc::KeyboardBuffer& keyboard) {

@@ -56,6 +56,7 @@ class HostLoop : public pc::HostPort {
   GraphicsProtocol graphicsProtocol_;
   bool showingGraphics_ = false;
   std::chrono::steady_clock::time_point lastFrame_;
+  std::chrono::microseconds frameInterval_{1000000 / 30};
   std::chrono::steady_clock::time_point nextPass_;
   TerminalSize size_;
   bool clearNeeded_ = true;

@@ -1,0 +1,76 @@
+// The screen saver in a real terminal: a moving picture instead of the menu, ended by a key or by
+// the mouse pointer leaving its cell, and the menu back with the bar on the first article.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/terminal/pty_terminal.h"
+#include "tests/terminal/terminal_fixture.h"
+#include "tests/terminal/tmux_terminal.h"
+
+namespace testing_terminal {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr char kMenuHeading[] = "Quillmoor Playletter Main Menu";
+constexpr char kMouseReportsOn[] = "\x1b[?1003h";
+constexpr char kMouseReportsOff[] = "\x1b[?1003l";
+
+std::map<std::string, std::string> ShellEnvironment(const std::filesystem::path& directory) {
+  return {{"COMSPEC", (directory / "comspec").string()},
+          {"TERM", "xterm-256color"},
+          {"COLORTERM", "truecolor"},
+          {"LANG", "C.UTF-8"},
+          {"LC_ALL", "C.UTF-8"}};
+}
+
+std::filesystem::path IssueDirectory() {
+  std::filesystem::path directory = MakeScratchDirectory();
+  WriteFile(directory / "comspec", RecordingInterpreter(directory / "commands.log"), true);
+  WriteFile(directory / "browse.com", "reader settings\n");
+  return directory;
+}
+
+TEST(SaverInTerminal, ShowsAMovingPictureUntilAKeyBringsBackTheMenuOnArticleOne) {
+  const std::filesystem::path directory = IssueDirectory();
+  TmuxTerminal terminal(80, 25);
+  terminal.Start(ShellQuote(QPL1_BINARY), directory.string(), ShellEnvironment(directory));
+  ASSERT_TRUE(terminal.WaitForText(kMenuHeading)) << terminal.CaptureText();
+  terminal.SendKeys("Down");
+  terminal.SendKeys("s");
+  ASSERT_TRUE(terminal.WaitFor(
+      [&] { return terminal.CaptureText().find(kMenuHeading) == std::string::npos; }));
+  const std::string first = terminal.CaptureText();
+  EXPECT_TRUE(terminal.WaitFor([&] { return terminal.CaptureText() != first; }))
+      << "the picture does not change";
+  terminal.SendKeys("q");
+  ASSERT_TRUE(terminal.WaitForText(kMenuHeading)) << terminal.CaptureText();
+  // The bar (grey on black) is on the first entry, whichever was selected before.
+  EXPECT_TRUE(terminal.WaitFor([&] {
+    Screen screen = terminal.Capture();
+    return screen.size() >= 13 && screen[8][17].background == kPcColourRgb[0] &&
+           screen[9][17].background == kPcColourRgb[1];
+  }));
+  EXPECT_FALSE(terminal.PaneDead());
+}
+
+TEST(SaverInTerminal, AMouseMoveOutOfItsCellEndsItAndNoKeyIsNeeded) {
+  const std::filesystem::path directory = IssueDirectory();
+  PtyTerminal pty;
+  pty.Start({QPL1_BINARY}, directory.string(), ShellEnvironment(directory));
+  ASSERT_TRUE(pty.ReadUntil(kMenuHeading)) << pty.output();
+  pty.Write("s");
+  ASSERT_TRUE(pty.ReadUntil(kMouseReportsOn)) << "no screen saver";
+  const size_t beforeMove = pty.OutputSize();
+  // The pointer starts at the picture's corner; a motion report from the middle of the terminal
+  // puts it cells away.
+  pty.Write("\x1b[<35;40;12M");
+  ASSERT_TRUE(pty.ReadUntilAfter(beforeMove, kMouseReportsOff));
+  EXPECT_TRUE(pty.ReadUntilAfter(beforeMove, kMenuHeading));
+}
+
+}  // namespace
+}  // namespace testing_terminal
