@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
+#include <cerrno>  // program_invocation_short_name: the shell or a companion
 #include <string>
 
 #include "hosts/terminal/terminal_signals.h"
@@ -51,8 +51,18 @@ std::string SizeText(int columns, int rows) {
 std::string SizeNotice(TerminalSize size) {
   const std::string needed = SizeText(pc::kTextColumns, pc::kTextRows) + ";";
   const std::string actual = SizeText(size.columns, size.rows) + ".";
-  const std::array<std::string_view, 12> words = {
-      "qpl1", "needs", "a", "terminal", "of", "at", "least", needed, "this", "one", "is", actual};
+  const std::array<std::string_view, 12> words = {program_invocation_short_name,
+                                                  "needs",
+                                                  "a",
+                                                  "terminal",
+                                                  "of",
+                                                  "at",
+                                                  "least",
+                                                  needed,
+                                                  "this",
+                                                  "one",
+                                                  "is",
+                                                  actual};
   std::string notice(kClearTerminal);
   std::string line;
   int row = 1;

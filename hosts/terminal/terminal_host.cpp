@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 
@@ -33,7 +34,8 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
   std::setlocale(LC_ALL, "");
   TerminalSession session;
   if (!session.ok()) {
-    std::fprintf(stderr, "qpl1: no terminal to run on (/dev/tty: %s)\n", session.error().c_str());
+    std::fprintf(stderr, "%s: no terminal to run on (/dev/tty: %s)\n",
+                 program_invocation_short_name, session.error().c_str());
     return 1;
   }
   InstallTerminalSignalHandlers();
