@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <thread>
 
 #include "hosts/headless/headless_host.h"
@@ -170,6 +174,36 @@ TEST_F(MenuInTerminal, FileNotFoundReportWaitsForAKeyAndStaysOnTheMainScreen) {
   EXPECT_NE(text.find("File not found in module QPL1"), std::string::npos) << text;
   EXPECT_NE(text.find("status=0"), std::string::npos) << text;
   EXPECT_EQ(ReadFile(directory / "modes.before"), ReadFile(directory / "modes.after"));
+}
+
+TEST_F(MenuInTerminal, WithOutputRedirectedTheReportGoesThereAloneWithoutAKeyWait) {
+  std::filesystem::remove(directory / "browse.com");
+  StartShell("sh -c " +
+             ShellQuote(ShellQuote(QPL1_BINARY) + " > report.txt; echo status=$?; sleep 10"));
+  terminal.SendKeys("x");
+  ASSERT_TRUE(terminal.WaitForText("Are you sure you want to quit?"));
+  terminal.SendKeys("Enter");
+  // No key is pressed: the program ends on its own.
+  ASSERT_TRUE(terminal.WaitForText("status=0")) << terminal.CaptureText();
+  EXPECT_EQ(terminal.CaptureText().find("Hit any key"), std::string::npos);
+  const std::string report = ReadFile(directory / "report.txt");
+  EXPECT_NE(report.find("File not found in module QPL1     at address "), std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("Hit any key"), std::string::npos) << report;
+}
+
+TEST(ShellWithoutTerminal, SaysSoInOneLineAndEndsWithStatus1) {
+  const std::filesystem::path directory = MakeScratchDirectory();
+  // setsid leaves the program without a controlling terminal.
+  const std::string command = "cd " + ShellQuote(directory.string()) + " && setsid " +
+                              ShellQuote(QPL1_BINARY) + " < /dev/null > out.txt 2> err.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string error = ReadFile(directory / "err.txt");
+  EXPECT_TRUE(error.starts_with("qpl1: no terminal")) << error;
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+  EXPECT_EQ(ReadFile(directory / "out.txt"), "");
 }
 
 }  // namespace
