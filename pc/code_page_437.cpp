@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "pc/utf8.h"
+
 namespace pc {
 
 namespace {
@@ -64,18 +66,7 @@ char32_t Cp437ToUnicode(uint8_t code) {
 }
 
 void AppendCp437AsUtf8(std::string& text, uint8_t code) {
-  // Every picture of the code page lies below U+10000: three bytes at most.
-  char32_t u = kCp437ToUnicode[code];
-  if (u < 0x80) {
-    text.push_back(static_cast<char>(u));
-  } else if (u < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | u >> 6));
-    text.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  } else {
-    text.push_back(static_cast<char>(0xE0 | u >> 12));
-    text.push_back(static_cast<char>(0x80 | (u >> 6 & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  }
+  AppendUtf8(text, kCp437ToUnicode[code]);
 }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t codePoint) {

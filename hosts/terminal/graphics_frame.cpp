@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "hosts/terminal/terminal_palette.h"
+#include "pc/utf8.h"
 
 extern char** environ;
 
@@ -76,24 +77,6 @@ void AppendCursorMove(std::string& out, int row, int column) {
   out.push_back(';');
   AppendNumber(out, column + 1);
   out.push_back('H');
-}
-
-void AppendUtf8(std::string& out, char32_t codePoint) {
-  if (codePoint < 0x80) {
-    out.push_back(static_cast<char>(codePoint));
-  } else if (codePoint < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | codePoint >> 6));
-    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-  } else if (codePoint < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | codePoint >> 12));
-    out.push_back(static_cast<char>(0x80 | (codePoint >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | codePoint >> 18));
-    out.push_back(static_cast<char>(0x80 | (codePoint >> 12 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (codePoint >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-  }
 }
 
 void AppendRgb(std::string& out, std::string_view selector, Rgb color) {
@@ -397,7 +380,7 @@ void GraphicsFrame::State::AppendChangedSymbols(std::string& out) {
         AppendColors(out, cell.foreground, cell.background, settings.colorDepth);
         colors = {cell.foreground, cell.background};
       }
-      AppendUtf8(out, cell.symbol);
+      pc::AppendUtf8(out, cell.symbol);
       cursor = {at.first, at.second + 1};
     }
   }

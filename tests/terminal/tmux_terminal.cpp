@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "pc/utf8.h"
+
 namespace testing_terminal {
 
 namespace {
@@ -20,24 +22,6 @@ std::string RunCapturingOutput(const std::string& command) {
   while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
   pclose(pipe);
   return output;
-}
-
-void AppendUtf8(std::string& text, char32_t u) {
-  if (u < 0x80) {
-    text.push_back(static_cast<char>(u));
-  } else if (u < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | u >> 6));
-    text.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  } else if (u < 0x10000) {
-    text.push_back(static_cast<char>(0xE0 | u >> 12));
-    text.push_back(static_cast<char>(0x80 | (u >> 6 & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  } else {
-    text.push_back(static_cast<char>(0xF0 | u >> 18));
-    text.push_back(static_cast<char>(0x80 | (u >> 12 & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (u >> 6 & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  }
 }
 
 constexpr int kIndexed = 0x1000000;
@@ -215,7 +199,7 @@ std::string TmuxTerminal::RowText(int row) const {
   Screen screen = Capture();
   std::string text;
   if (row < 1 || row > static_cast<int>(screen.size())) return text;
-  for (const ScreenCell& cell : screen[row - 1]) AppendUtf8(text, cell.character);
+  for (const ScreenCell& cell : screen[row - 1]) pc::AppendUtf8(text, cell.character);
   return text;
 }
 
