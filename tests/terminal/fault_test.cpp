@@ -79,19 +79,10 @@ std::string BracketedPaste(std::string_view text) {
 
 class ShellUnderFaults : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory = MakeScratchDirectory();
-    WriteFile(directory / "comspec", RecordingInterpreter(directory / "commands.log"), true);
-    WriteFile(directory / "browse.com", "reader settings\n");
-  }
+  void SetUp() override { directory = MakeIssueDirectory(); }
 
   void StartShell() {
-    pty.Start({QPL1_BINARY}, directory.string(),
-              {{"COMSPEC", (directory / "comspec").string()},
-               {"TERM", "xterm-256color"},
-               {"COLORTERM", "truecolor"},
-               {"LANG", "C.UTF-8"},
-               {"LC_ALL", "C.UTF-8"}});
+    pty.Start({QPL1_BINARY}, directory.string(), ShellEnvironment(directory, "xterm-256color"));
     ASSERT_TRUE(pty.ReadUntil(std::string(kMenuHeading))) << pty.output();
   }
 

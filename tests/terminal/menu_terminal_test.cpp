@@ -9,41 +9,18 @@
 #include <cstdlib>
 #include <thread>
 
-#include "hosts/headless/headless_host.h"
-#include "pc/code_page_437.h"
-#include "shell/main_menu.h"
 #include "tests/terminal/terminal_fixture.h"
 
 namespace testing_terminal {
 namespace {
 
-constexpr std::array<int, 16> kPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
-// The menu's first screen as the program draws it, from the headless host.
-std::vector<pc::TextCell> ExpectedMenu() {
-  host::HeadlessHost headless;
-  headless.Run([](console::Console& console) { shell::RunMainMenu(console); });
-  return headless.Snapshot();
-}
-
 class MenuInTerminal : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory = MakeScratchDirectory();
-    WriteFile(directory / "comspec", RecordingInterpreter(directory / "commands.log"), true);
-    WriteFile(directory / "browse.com", "reader settings\n");
-  }
+  void SetUp() override { directory = MakeIssueDirectory(); }
 
   void StartShell(const std::string& wrapper = "") {
     std::string command = wrapper.empty() ? ShellQuote(QPL1_BINARY) : wrapper;
-    terminal.Start(command, directory.string(),
-                   {{"COMSPEC", (directory / "comspec").string()},
-                    {"COLORTERM", "truecolor"},
-                    {"TERM", "tmux-256color"},
-                    {"LANG", "C.UTF-8"},
-                    {"LC_ALL", "C.UTF-8"}});
+    terminal.Start(command, directory.string(), ShellEnvironment(directory, "tmux-256color"));
     ASSERT_TRUE(terminal.WaitForText("Quillmoor Playletter Main Menu")) << terminal.CaptureText();
   }
 
@@ -54,7 +31,7 @@ class MenuInTerminal : public ::testing::Test {
     Screen screen = terminal.Capture();
     for (int candidate = 1; candidate <= 5; ++candidate) {
       const ScreenCell& cell = screen.at(8 + candidate - 1).at(17);
-      bool inBar = cell.background == kPalette[0];
+      bool inBar = cell.background == kPcColourRgb[0];
       if (inBar != (candidate == article)) return false;
     }
     return true;
@@ -66,26 +43,7 @@ class MenuInTerminal : public ::testing::Test {
 
 TEST_F(MenuInTerminal, ShowsTheMenuCellForCellInItsColours) {
   StartShell();
-  const std::vector<pc::TextCell> expected = ExpectedMenu();
-  Screen screen = terminal.Capture();
-  ASSERT_GE(screen.size(), 25u);
-  int mismatches = 0;
-  for (int row = 0; row < 25; ++row) {
-    for (int column = 0; column < 80; ++column) {
-      const pc::TextCell& want = expected[row * 80 + column];
-      const ScreenCell& got = screen[row][column];
-      char32_t character = pc::Cp437ToUnicode(want.character);
-      bool same = got.character == character && got.foreground == kPalette[want.attribute & 15] &&
-                  got.background == kPalette[want.attribute >> 4 & 7];
-      if (!same && mismatches++ < 5) {
-        ADD_FAILURE() << "row " << row + 1 << " column " << column + 1 << ": got U+" << std::hex
-                      << static_cast<int>(got.character) << " fg " << got.foreground << " bg "
-                      << got.background << ", want U+" << static_cast<int>(character)
-                      << " attribute " << static_cast<int>(want.attribute);
-      }
-    }
-  }
-  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(CellMismatches(terminal.Capture(), FirstMenuScreen()), "");
   EXPECT_EQ(Commands(), "-c renread\n");
 }
 
@@ -135,7 +93,7 @@ TEST_F(MenuInTerminal, ConfirmedQuitRenamesLeavesTheBannerAndRestoresTheTerminal
   // The banner blinks in yellow on the main screen.
   Screen screen = terminal.Capture();
   EXPECT_TRUE(screen.at(0).at(0).blink) << terminal.Tmux("capture-pane -t test -e -p -N");
-  EXPECT_EQ(screen.at(0).at(0).foreground, kPalette[14]);
+  EXPECT_EQ(screen.at(0).at(0).foreground, kPcColourRgb[14]);
 }
 
 TEST_F(MenuInTerminal, DeclinedQuitComesBackToTheMenu) {

@@ -52,19 +52,11 @@ bool Fits(Size size) {
 
 class ShellResized : public ::testing::TestWithParam<Size> {
  protected:
-  void SetUp() override {
-    directory = MakeScratchDirectory();
-    WriteFile(directory / "comspec", RecordingInterpreter(directory / "commands.log"), true);
-    WriteFile(directory / "browse.com", "reader settings\n");
-  }
+  void SetUp() override { directory = MakeIssueDirectory(); }
 
   void StartShell() {
     terminal.Start(ShellQuote(QPL1_BINARY), directory.string(),
-                   {{"COMSPEC", (directory / "comspec").string()},
-                    {"COLORTERM", "truecolor"},
-                    {"TERM", "tmux-256color"},
-                    {"LANG", "C.UTF-8"},
-                    {"LC_ALL", "C.UTF-8"}});
+                   ShellEnvironment(directory, "tmux-256color"));
     ASSERT_TRUE(terminal.WaitForText(std::string(kMenuHeading))) << terminal.CaptureText();
   }
 
@@ -130,15 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Bursts, ShellResized,
 
 // On a pseudo-terminal, where the test knows when the shell has read what was typed.
 TEST(ShellTooSmall, DoesNotActOnKeysTypedMeanwhile) {
-  const std::filesystem::path directory = MakeScratchDirectory();
-  WriteFile(directory / "comspec", RecordingInterpreter(directory / "commands.log"), true);
-  WriteFile(directory / "browse.com", "reader settings\n");
+  const std::filesystem::path directory = MakeIssueDirectory();
   PtyTerminal pty;
-  pty.Start({QPL1_BINARY}, directory.string(),
-            {{"COMSPEC", (directory / "comspec").string()},
-             {"TERM", "xterm-256color"},
-             {"LANG", "C.UTF-8"},
-             {"LC_ALL", "C.UTF-8"}});
+  pty.Start({QPL1_BINARY}, directory.string(), ShellEnvironment(directory, "xterm-256color"));
   ASSERT_TRUE(pty.ReadUntil(std::string(kMenuHeading)));
 
   // Each of these keys would show on its own: the quit dialog, an interactive session, an article.

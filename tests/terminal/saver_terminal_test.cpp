@@ -19,25 +19,11 @@ constexpr char kMenuHeading[] = "Quillmoor Playletter Main Menu";
 constexpr char kMouseReportsOn[] = "\x1b[?1003h";
 constexpr char kMouseReportsOff[] = "\x1b[?1003l";
 
-std::map<std::string, std::string> ShellEnvironment(const std::filesystem::path& directory) {
-  return {{"COMSPEC", (directory / "comspec").string()},
-          {"TERM", "xterm-256color"},
-          {"COLORTERM", "truecolor"},
-          {"LANG", "C.UTF-8"},
-          {"LC_ALL", "C.UTF-8"}};
-}
-
-std::filesystem::path IssueDirectory() {
-  std::filesystem::path directory = MakeScratchDirectory();
-  WriteFile(directory / "comspec", RecordingInterpreter(directory / "commands.log"), true);
-  WriteFile(directory / "browse.com", "reader settings\n");
-  return directory;
-}
-
 TEST(SaverInTerminal, ShowsAMovingPictureUntilAKeyBringsBackTheMenuOnArticleOne) {
-  const std::filesystem::path directory = IssueDirectory();
+  const std::filesystem::path directory = MakeIssueDirectory();
   TmuxTerminal terminal(80, 25);
-  terminal.Start(ShellQuote(QPL1_BINARY), directory.string(), ShellEnvironment(directory));
+  terminal.Start(ShellQuote(QPL1_BINARY), directory.string(),
+                 ShellEnvironment(directory, "xterm-256color"));
   ASSERT_TRUE(terminal.WaitForText(kMenuHeading)) << terminal.CaptureText();
   terminal.SendKeys("Down");
   terminal.SendKeys("s");
@@ -58,9 +44,9 @@ TEST(SaverInTerminal, ShowsAMovingPictureUntilAKeyBringsBackTheMenuOnArticleOne)
 }
 
 TEST(SaverInTerminal, AMouseMoveOutOfItsCellEndsItAndNoKeyIsNeeded) {
-  const std::filesystem::path directory = IssueDirectory();
+  const std::filesystem::path directory = MakeIssueDirectory();
   PtyTerminal pty;
-  pty.Start({QPL1_BINARY}, directory.string(), ShellEnvironment(directory));
+  pty.Start({QPL1_BINARY}, directory.string(), ShellEnvironment(directory, "xterm-256color"));
   ASSERT_TRUE(pty.ReadUntil(kMenuHeading)) << pty.output();
   pty.Write("s");
   ASSERT_TRUE(pty.ReadUntil(kMouseReportsOn)) << "no screen saver";

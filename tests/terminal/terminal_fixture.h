@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,6 +47,25 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 inline std::string RecordingInterpreter(const std::filesystem::path& log) {
   return "#!/bin/sh\nif [ $# -eq 0 ]; then echo '(interactive)' >> '" + log.string() +
          "'; else echo \"$*\" >> '" + log.string() + "'; fi\n";
+}
+
+// A scratch issue directory for the shell: the reader's settings at work (browse.com), and a
+// command interpreter (comspec) that logs every call in commands.log.
+inline std::filesystem::path MakeIssueDirectory() {
+  std::filesystem::path directory = MakeScratchDirectory();
+  WriteFile(directory / "comspec", RecordingInterpreter(directory / "commands.log"), true);
+  WriteFile(directory / "browse.com", "reader settings\n");
+  return directory;
+}
+
+// What the shell runs with in these tests: that directory's interpreter, 24-bit colour, UTF-8.
+inline std::map<std::string, std::string> ShellEnvironment(const std::filesystem::path& directory,
+                                                           const std::string& term) {
+  return {{"COMSPEC", (directory / "comspec").string()},
+          {"TERM", term},
+          {"COLORTERM", "truecolor"},
+          {"LANG", "C.UTF-8"},
+          {"LC_ALL", "C.UTF-8"}};
 }
 
 // The PC's 16 colours as 24-bit colour, as a terminal that takes it shows them.
