@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_capabilities.h"
 #include "pc/code_page_437.h"
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -12,7 +11,9 @@
 #include <string_view>
 #include <utility>
 
+#include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_palette.h"
+#include "pc/text_cell.h"
 #include "pc/utf8.h"
 
 extern char** environ;
@@ -30,7 +31,7 @@ constexpr double kUsualCellAspect = 2.0;
 constexpr int kImageWidthPixels = 640;
 
 constexpr int kPcColors = 16;
-constexpr int kFirstBrightColor = 8;
+constexpr int kFirstBrightColor = pc::attribute::kFirstBrightColor;
 constexpr char32_t kSpace = U' ';
 constexpr char32_t kFullBlock = U'\u2588';
 
@@ -39,8 +40,6 @@ constexpr char32_t kFullBlock = U'\u2588';
 constexpr std::string_view kKittyImageStart = "\x1b_Ga=T,";
 constexpr std::string_view kKittyImageKeys = "i=3615,q=2,C=1,";
 constexpr std::string_view kKittyDeleteImage = "\x1b_Ga=d,d=I,i=3615,q=2\x1b\\";
-
-constexpr std::string_view kResetColors = "\x1b[0m";
 
 struct ChafaRelease {
   void operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
@@ -63,55 +62,6 @@ GraphicsProtocol ProtocolInUse(const GraphicsOutputSettings& settings) {
 double CellAspect(const GraphicsOutputSettings& settings) {
   if (settings.cellWidthPixels <= 0 || settings.cellHeightPixels <= 0) return kUsualCellAspect;
   return static_cast<double>(settings.cellHeightPixels) / settings.cellWidthPixels;
-}
-
-void AppendNumber(std::string& out, int number) {
-  char digits[12];
-  auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
-  out.append(digits, end);
-}
-
-void AppendCursorMove(std::string& out, int row, int column) {
-  out += "\x1b[";
-  AppendNumber(out, row + 1);
-  out.push_back(';');
-  AppendNumber(out, column + 1);
-  out.push_back('H');
-}
-
-void AppendRgb(std::string& out, std::string_view selector, Rgb color) {
-  out += selector;
-  for (int channel : {color.red, color.green, color.blue}) {
-    out.push_back(';');
-    AppendNumber(out, channel);
-  }
-}
-
-// PC colours in the terminal's terms: the exact palette in 24-bit colour, else the ANSI colour
-// that stands for each; with 8 colours a bright foreground is bold and a background dark.
-void AppendColors(std::string& out, uint8_t foreground, uint8_t background, ColorDepth depth) {
-  out += "\x1b[0";
-  if (depth == ColorDepth::TrueColor) {
-    AppendRgb(out, ";38;2", PcColorRgb(foreground));
-    AppendRgb(out, ";48;2", PcColorRgb(background));
-  } else {
-    const int ansiForeground = PcColorToAnsi(foreground);
-    const int ansiBackground = PcColorToAnsi(background);
-    const bool brightForeground = ansiForeground >= kFirstBrightColor;
-    const bool brightBackground = ansiBackground >= kFirstBrightColor;
-    out.push_back(';');
-    if (depth == ColorDepth::Ansi16) {
-      AppendNumber(out, (brightForeground ? 90 : 30) + ansiForeground % kFirstBrightColor);
-      out.push_back(';');
-      AppendNumber(out, (brightBackground ? 100 : 40) + ansiBackground % kFirstBrightColor);
-    } else {
-      if (brightForeground) out += "1;";
-      AppendNumber(out, 30 + ansiForeground % kFirstBrightColor);
-      out.push_back(';');
-      AppendNumber(out, 40 + ansiBackground % kFirstBrightColor);
-    }
-  }
-  out.push_back('m');
 }
 
 // The PC colour nearest to a colour that chafa made from the picture's pixels.
@@ -213,8 +163,8 @@ ChafaPtr<ChafaCanvas> NewCanvas(FramePlacement placement, const GraphicsOutputSe
 void AppendBlackTerminal(std::string& out, int terminalColumns, int terminalRows,
                          ColorDepth depth) {
   AppendColors(out, 0, 0, depth);
-  for (int row = 0; row < terminalRows; ++row) {
-    AppendCursorMove(out, row, 0);
+  for (int row = 1; row <= terminalRows; ++row) {
+    AppendCursorMove(out, row, 1);
     out.append(static_cast<size_t>(terminalColumns), ' ');
   }
 }
@@ -227,7 +177,7 @@ void AppendImage(std::string& out, ChafaCanvas* canvas, ChafaTermInfo* sequences
   if (protocol == GraphicsProtocol::Kitty && image.starts_with(kKittyImageStart)) {
     image.insert(kKittyImageStart.size(), kKittyImageKeys);
   }
-  AppendCursorMove(out, placement.top, placement.left);
+  AppendCursorMove(out, placement.top + 1, placement.left + 1);
   out += image;
 }
 
@@ -375,7 +325,7 @@ void GraphicsFrame::State::AppendChangedSymbols(std::string& out) {
       if (!whole && before == cell) continue;
       before = cell;
       const std::pair<int, int> at{placement.top + row, placement.left + column};
-      if (cursor != at) AppendCursorMove(out, at.first, at.second);
+      if (cursor != at) AppendCursorMove(out, at.first + 1, at.second + 1);
       if (colors != std::pair{cell.foreground, cell.background}) {
         AppendColors(out, cell.foreground, cell.background, settings.colorDepth);
         colors = {cell.foreground, cell.background};

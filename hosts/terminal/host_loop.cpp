@@ -9,6 +9,7 @@
 #include <cerrno>  // program_invocation_short_name: the shell or a companion
 #include <string>
 
+#include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_signals.h"
 
 namespace host {
@@ -40,8 +41,6 @@ microseconds PassPeriod(int mode) {
   return mode == pc::kEgaGraphicsMode ? microseconds{1000000 / 60} : microseconds{1000000 / 20};
 }
 
-constexpr std::string_view kClearTerminal = "\x1b[0m\x1b[H\x1b[2J";
-
 std::string SizeText(int columns, int rows) {
   return std::to_string(columns) + " x " + std::to_string(rows);
 }
@@ -63,11 +62,15 @@ std::string SizeNotice(TerminalSize size) {
                                                   "one",
                                                   "is",
                                                   actual};
-  std::string notice(kClearTerminal);
+  std::string notice;
+  AppendClearTerminal(notice);
   std::string line;
   int row = 1;
   auto endLine = [&] {
-    if (row <= size.rows) notice += "\x1b[" + std::to_string(row) + ";1H" + line;
+    if (row <= size.rows) {
+      AppendCursorMove(notice, row, 1);
+      notice += line;
+    }
     ++row;
     line.clear();
   };
@@ -164,7 +167,7 @@ void HostLoop::PresentText() {
   noticeShown_ = false;
   std::string frame;
   // Whatever lies beside the 80 x 25 screen in a bigger terminal is cleared once per full draw.
-  if (clearNeeded_) frame = kClearTerminal;
+  if (clearNeeded_) AppendClearTerminal(frame);
   clearNeeded_ = false;
   frame += writer_.Update(pc_.display.Cells());
   if (!frame.empty() && !session_.Write(frame)) throw TerminalGone{};
@@ -179,7 +182,7 @@ void HostLoop::PresentGraphics() {
     return;
   }
   std::string frame;
-  if (clearNeeded_) frame = kClearTerminal;
+  if (clearNeeded_) AppendClearTerminal(frame);
   clearNeeded_ = false;
   frame += graphicsFrame_.Render(pc_.display, size_.columns, size_.rows, settings);
   lastFrame_ = now;

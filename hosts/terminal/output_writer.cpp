@@ -1,102 +1,38 @@
 #include "hosts/terminal/output_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 
-#include "hosts/terminal/terminal_palette.h"
-#include "pc/code_page_437.h"
+#include "hosts/terminal/terminal_bytes.h"
 
 namespace host {
 
 namespace {
 
-constexpr uint8_t kForegroundMask = 0x0F;
-constexpr int kBackgroundShift = 4;
-constexpr uint8_t kBackgroundMask = 0x07;
-constexpr uint8_t kBlinkBit = 0x80;
-constexpr int kFirstBrightColor = 8;
-
 // Room for a full draw of three-byte characters with a colour change every few cells.
 constexpr size_t kFullDrawReserve = 16384;
-
-void AppendNumber(std::string& out, int number) {
-  char digits[12];
-  auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
-  out.append(digits, end);
-}
-
-void AppendParameter(std::string& out, int parameter) {
-  out.push_back(';');
-  AppendNumber(out, parameter);
-}
-
-void AppendRgb(std::string& out, int selector, Rgb color) {
-  AppendParameter(out, selector);
-  AppendParameter(out, 2);  // "2": red, green and blue follow
-  AppendParameter(out, color.red);
-  AppendParameter(out, color.green);
-  AppendParameter(out, color.blue);
-}
-
-// Colours as the terminal's ANSI numbers: 30-37 foreground, 90-97 bright foreground, 40-47
-// background. With only 8 colours, bold stands in for the bright half.
-void AppendAnsiColors(std::string& out, int foreground, int background, ColorDepth depth) {
-  const int ansiForeground = PcColorToAnsi(foreground);
-  const bool bright = ansiForeground >= kFirstBrightColor;
-  if (bright && depth == ColorDepth::Ansi16) {
-    AppendParameter(out, 90 + ansiForeground - kFirstBrightColor);
-  } else {
-    AppendParameter(out, 30 + ansiForeground % kFirstBrightColor);
-  }
-  AppendParameter(out, 40 + PcColorToAnsi(background));
-}
 
 // A cursor position within the screen, or nowhere known: at the start of an update, and after a
 // character in column 80, where terminals differ (pending wrap or not, autowrap or not).
 using CursorIndex = std::optional<int>;
 
-void AppendCursorMove(std::string& out, int index) {
-  out += "\x1b[";
-  AppendNumber(out, index / pc::kTextColumns + 1);
-  out.push_back(';');
-  AppendNumber(out, index % pc::kTextColumns + 1);
-  out.push_back('H');
+void AppendMoveToCell(std::string& out, int index) {
+  AppendCursorMove(out, index / pc::kTextColumns + 1, index % pc::kTextColumns + 1);
 }
 
 size_t CursorMoveLength(int index) {
   std::string move;
-  AppendCursorMove(move, index);
+  AppendMoveToCell(move, index);
   return move.size();
 }
 
 }  // namespace
 
-std::string AttributeSgr(uint8_t attribute, ColorDepth depth) {
-  const int foreground = attribute & kForegroundMask;
-  const int background = attribute >> kBackgroundShift & kBackgroundMask;
-  std::string sgr = "\x1b[0";
-  if (depth == ColorDepth::Ansi8 && foreground >= kFirstBrightColor) AppendParameter(sgr, 1);
-  if (attribute & kBlinkBit) AppendParameter(sgr, 5);
-  if (depth == ColorDepth::TrueColor) {
-    AppendRgb(sgr, 38, PcColorRgb(foreground));
-    AppendRgb(sgr, 48, PcColorRgb(background));
-  } else {
-    AppendAnsiColors(sgr, foreground, background, depth);
-  }
-  sgr.push_back('m');
-  return sgr;
-}
-
 OutputWriter::OutputWriter(TerminalCapabilities capabilities) {
   for (int code = 0; code < 256; ++code) {
     const auto byte = static_cast<uint8_t>(code);
     attributeSgr_[code] = AttributeSgr(byte, capabilities.colorDepth);
-    if (capabilities.utf8) {
-      pc::AppendCp437AsUtf8(glyph_[code], byte);
-    } else {
-      glyph_[code].push_back(pc::Cp437ToAscii(byte));
-    }
+    AppendGlyph(glyph_[code], byte, capabilities.utf8);
   }
 }
 
@@ -115,8 +51,9 @@ std::string OutputWriter::Update(std::span<const pc::TextCell> cells) {
   CursorIndex cursor;
   int sentAttribute = -1;
   if (full) {
-    out = "\x1b[0m\x1b[H";
     out.reserve(kFullDrawReserve);
+    out += kResetColors;
+    out += kCursorHome;
     cursor = 0;
   }
 
@@ -140,7 +77,7 @@ std::string OutputWriter::Update(std::span<const pc::TextCell> cells) {
     if (!full && cell == shown_[index]) continue;
     if (cursor != index) {
       const bool resent = cursor && *cursor < index && resendGapIfCheaper(*cursor, index);
-      if (!resent) AppendCursorMove(out, index);
+      if (!resent) AppendMoveToCell(out, index);
     }
     if (cell.attribute != sentAttribute) {
       out += attributeSgr_[cell.attribute];

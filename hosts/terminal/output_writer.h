@@ -36,8 +36,4 @@ class OutputWriter {
   bool shownValid_ = false;
 };
 
-// The SGR sequence that sets `attribute`'s colours and blinking in `depth`. It starts from SGR 0,
-// so no bold or blink of the attribute before survives.
-std::string AttributeSgr(uint8_t attribute, ColorDepth depth);
-
 }  // namespace host

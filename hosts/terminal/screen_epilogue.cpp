@@ -1,7 +1,7 @@
 #include "hosts/terminal/screen_epilogue.h"
 
-#include "hosts/terminal/output_writer.h"
-#include "pc/code_page_437.h"
+#include "hosts/terminal/terminal_bytes.h"
+#include "pc/text_cell.h"
 
 namespace host {
 
@@ -9,7 +9,7 @@ namespace {
 
 bool BlankOnBlack(const pc::TextCell& cell) {
   return (cell.character == ' ' || cell.character == 0 || cell.character == 255) &&
-         (cell.attribute & 0x70) == 0;
+         pc::attribute::Background(cell.attribute) == 0;
 }
 
 }  // namespace
@@ -29,13 +29,10 @@ std::string ScreenAboveCursor(const pc::DisplayAdapter& display,
         lines += AttributeSgr(cell.attribute, capabilities.colorDepth);
         lastAttribute = cell.attribute;
       }
-      if (capabilities.utf8) {
-        pc::AppendCp437AsUtf8(lines, cell.character);
-      } else {
-        lines.push_back(pc::Cp437ToAscii(cell.character));
-      }
+      AppendGlyph(lines, cell.character, capabilities.utf8);
     }
-    lines += "\x1b[0m\r\n";
+    lines += kResetColors;
+    lines += "\r\n";
   }
   return lines;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_signals.h"
 
 namespace host {
@@ -17,24 +18,6 @@ namespace {
 // Set for the children of a shell that keeps the alternate screen while they run, so a companion
 // neither leaves it nor enters it again: no flash of the main screen on the way in or out.
 constexpr const char* kNestedVariable = "QPL1_ON_ALTERNATE_SCREEN";
-
-constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
-constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
-constexpr std::string_view kProgramModes =
-    "\x1b[?25l"    // cursor hidden: the program never takes typed text
-    "\x1b[?2004h"  // bracketed paste, so a paste is typed in as its characters
-    "\x1b[?7l";    // no autowrap: the last cell of the screen never scrolls it
-// Resets everything the program or a child may have switched on.
-constexpr std::string_view kNormalModes =
-    "\x1b[0m"
-    "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l"  // mouse reports off
-    "\x1b[?2004l"                                              // bracketed paste off
-    "\x1b[?1l\x1b>"                                            // cursor and keypad keys normal
-    "\x1b[>4m\x1b[<u"  // modifyOtherKeys off, kitty keyboard flags popped
-    "\x1b[?7h"         // autowrap on
-    "\x1b[?25h";       // cursor shown
-constexpr std::string_view kMouseReportsOn = "\x1b[?1003h\x1b[?1006h";
-constexpr std::string_view kMouseReportsOff = "\x1b[?1003l\x1b[?1006l";
 
 termios RawModes(termios modes) {
   modes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -117,7 +100,7 @@ void TerminalSession::HandOver(int cursorRow, int cursorColumn) {
   if (!taken_) return;
   SetTerminalHolder(TerminalHolder::kChild);
   std::string bytes(kNormalModes);
-  bytes += "\x1b[" + std::to_string(cursorRow) + ";" + std::to_string(cursorColumn) + "H";
+  AppendCursorMove(bytes, cursorRow, cursorColumn);
   Write(bytes);
   tcsetattr(fd_, TCSADRAIN, &found_);
   taken_ = false;

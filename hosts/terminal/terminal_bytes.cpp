@@ -1,0 +1,121 @@
+#include "hosts/terminal/terminal_bytes.h"
+
+#include <charconv>
+
+#include "hosts/terminal/terminal_palette.h"
+#include "pc/code_page_437.h"
+#include "pc/text_cell.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kFirstBrightColor = pc::attribute::kFirstBrightColor;
+
+constexpr int kSgrBold = 1;
+constexpr int kSgrBlink = 5;
+constexpr int kSgrForeground = 30;
+constexpr int kSgrBrightForeground = 90;
+constexpr int kSgrBackground = 40;
+constexpr int kSgrBrightBackground = 100;
+constexpr int kSgrRgbForeground = 38;
+constexpr int kSgrRgbBackground = 48;
+constexpr int kSgrRgbFollows = 2;  // after 38 or 48: red, green and blue follow
+
+void AppendNumber(std::string& out, int number) {
+  char digits[12];
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+  out.append(digits, end);
+}
+
+void AppendParameter(std::string& out, int parameter) {
+  out.push_back(';');
+  AppendNumber(out, parameter);
+}
+
+void AppendRgb(std::string& out, int selector, Rgb color) {
+  AppendParameter(out, selector);
+  AppendParameter(out, kSgrRgbFollows);
+  AppendParameter(out, color.red);
+  AppendParameter(out, color.green);
+  AppendParameter(out, color.blue);
+}
+
+// One writer per colour depth, each naming both colours.
+
+// The PC's own palette, exactly.
+void AppendTrueColors(std::string& out, int foreground, int background) {
+  AppendRgb(out, kSgrRgbForeground, PcColorRgb(foreground));
+  AppendRgb(out, kSgrRgbBackground, PcColorRgb(background));
+}
+
+// The terminal's ANSI colour that stands for each PC colour, the bright ones from 90 and 100.
+void AppendAnsi16Colors(std::string& out, int foreground, int background) {
+  const int ansiForeground = PcColorToAnsi(foreground);
+  const int ansiBackground = PcColorToAnsi(background);
+  AppendParameter(out,
+                  (ansiForeground >= kFirstBrightColor ? kSgrBrightForeground : kSgrForeground) +
+                      ansiForeground % kFirstBrightColor);
+  AppendParameter(out,
+                  (ansiBackground >= kFirstBrightColor ? kSgrBrightBackground : kSgrBackground) +
+                      ansiBackground % kFirstBrightColor);
+}
+
+// Only the eight base colours: a bright foreground is its base colour in bold (set before, see
+// AppendColors), and a bright background shows dark.
+void AppendAnsi8Colors(std::string& out, int foreground, int background) {
+  AppendParameter(out, kSgrForeground + PcColorToAnsi(foreground) % kFirstBrightColor);
+  AppendParameter(out, kSgrBackground + PcColorToAnsi(background) % kFirstBrightColor);
+}
+
+}  // namespace
+
+void AppendCursorMove(std::string& out, int row, int column) {
+  out += "\x1b[";
+  AppendNumber(out, row);
+  out.push_back(';');
+  AppendNumber(out, column);
+  out.push_back('H');
+}
+
+void AppendColors(std::string& out, int foreground, int background, ColorDepth depth, bool blink) {
+  out += "\x1b[0";
+  const bool brightForeground = PcColorToAnsi(foreground) >= kFirstBrightColor;
+  if (depth == ColorDepth::Ansi8 && brightForeground) AppendParameter(out, kSgrBold);
+  if (blink) AppendParameter(out, kSgrBlink);
+  switch (depth) {
+    case ColorDepth::TrueColor:
+      AppendTrueColors(out, foreground, background);
+      break;
+    case ColorDepth::Ansi16:
+      AppendAnsi16Colors(out, foreground, background);
+      break;
+    case ColorDepth::Ansi8:
+      AppendAnsi8Colors(out, foreground, background);
+      break;
+  }
+  out.push_back('m');
+}
+
+std::string AttributeSgr(uint8_t attribute, ColorDepth depth) {
+  std::string sgr;
+  AppendColors(sgr, pc::attribute::Foreground(attribute), pc::attribute::Background(attribute),
+               depth, pc::attribute::Blinks(attribute));
+  return sgr;
+}
+
+void AppendGlyph(std::string& out, uint8_t code, bool utf8) {
+  if (utf8) {
+    pc::AppendCp437AsUtf8(out, code);
+  } else {
+    out.push_back(pc::Cp437ToAscii(code));
+  }
+}
+
+void AppendClearTerminal(std::string& out) {
+  out += kResetColors;
+  out += kCursorHome;
+  out += "\x1b[2J";
+}
+
+}  // namespace host

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "hosts/terminal/terminal_capabilities.h"
+
+// Every byte the terminal host sends is built here: cursor moves, the PC's colours at each colour
+// depth, the characters of the code page, clears and the terminal's modes. The writers of the text
+// screen, of graphics pictures and of the closing screen only put these pieces in order.
+namespace host {
+
+// Moves the cursor to (row, column), counted from 1 as the terminal and the PC count.
+void AppendCursorMove(std::string& out, int row, int column);
+
+// An SGR sequence that sets PC colours foreground and background (0-15 each) in `depth`, blinking
+// or not. It starts from SGR 0, so no bold or blink set before survives, and it always names both
+// colours: the terminal's default ones differ between light and dark themes.
+void AppendColors(std::string& out, int foreground, int background, ColorDepth depth,
+                  bool blink = false);
+// The same for a text attribute's colours and blink.
+std::string AttributeSgr(uint8_t attribute, ColorDepth depth);
+
+// A code page 437 character as UTF-8, or as its ASCII stand-in outside a UTF-8 locale.
+void AppendGlyph(std::string& out, uint8_t code, bool utf8);
+
+// The terminal's default colours, the cursor at the top-left, and every cell blank.
+void AppendClearTerminal(std::string& out);
+
+inline constexpr std::string_view kResetColors = "\x1b[0m";
+inline constexpr std::string_view kCursorHome = "\x1b[H";
+
+inline constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
+inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
+// The modes the program runs in.
+inline constexpr std::string_view kProgramModes =
+    "\x1b[?25l"    // cursor hidden: the program never takes typed text
+    "\x1b[?2004h"  // bracketed paste, so a paste is typed in as its characters
+    "\x1b[?7l";    // no autowrap: the last cell of the screen never scrolls it
+// Resets everything the program or a child may have switched on.
+inline constexpr std::string_view kNormalModes =
+    "\x1b[0m"
+    "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l"  // mouse reports off
+    "\x1b[?2004l"                                              // bracketed paste off
+    "\x1b[?1l\x1b>"                                            // cursor and keypad keys normal
+    "\x1b[>4m\x1b[<u"  // modifyOtherKeys off, kitty keyboard flags popped
+    "\x1b[?7h"         // autowrap on
+    "\x1b[?25h";       // cursor shown
+// Mouse motion reports in the SGR encoding, which has no limit on the column.
+inline constexpr std::string_view kMouseReportsOn = "\x1b[?1003h\x1b[?1006h";
+inline constexpr std::string_view kMouseReportsOff = "\x1b[?1003l\x1b[?1006l";
+
+}  // namespace host
