@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "hosts/terminal/terminal_palette.h"
 
 namespace {
 
@@ -18,6 +17,31 @@ using host::GraphicsOutputSettings;
 using host::GraphicsProtocol;
 
 constexpr char32_t kFullBlock = U'\u2588';
+
+// The PC's 16 colours as the terminal is to show them, written out here apart from the code's
+// palette, so that a wrong entry there shows as a wrong colour on the model terminal.
+struct PcColorOnTerminal {
+  int red, green, blue;
+  int ansi;  // 0-7, and 8-15 for their bright forms
+};
+constexpr std::array<PcColorOnTerminal, 16> kPcColors = {{
+    {0x00, 0x00, 0x00, 0},   // 0 black
+    {0x00, 0x00, 0xAA, 4},   // 1 blue
+    {0x00, 0xAA, 0x00, 2},   // 2 green
+    {0x00, 0xAA, 0xAA, 6},   // 3 cyan
+    {0xAA, 0x00, 0x00, 1},   // 4 red
+    {0xAA, 0x00, 0xAA, 5},   // 5 magenta
+    {0xAA, 0x55, 0x00, 3},   // 6 brown
+    {0xAA, 0xAA, 0xAA, 7},   // 7 light grey
+    {0x55, 0x55, 0x55, 8},   // 8 dark grey
+    {0x55, 0x55, 0xFF, 12},  // 9 light blue
+    {0x55, 0xFF, 0x55, 10},  // 10 light green
+    {0x55, 0xFF, 0xFF, 14},  // 11 light cyan
+    {0xFF, 0x55, 0x55, 9},   // 12 light red
+    {0xFF, 0x55, 0xFF, 13},  // 13 light magenta
+    {0xFF, 0xFF, 0x55, 11},  // 14 yellow
+    {0xFF, 0xFF, 0xFF, 15},  // 15 white
+}};
 
 // Just enough of a terminal to read frames back: cursor moves, colours and characters; image
 // sequences are skipped and their places noted.
@@ -66,15 +90,15 @@ class TerminalModel {
 
   static int PcFromAnsi(int ansi) {
     for (int pc = 0; pc < 16; ++pc) {
-      if (host::PcColorToAnsi(pc) == ansi) return pc;
+      if (kPcColors[pc].ansi == ansi) return pc;
     }
     return -1;
   }
 
   static int PcFromRgb(int red, int green, int blue) {
     for (int pc = 0; pc < 16; ++pc) {
-      const host::Rgb rgb = host::PcColorRgb(pc);
-      if (rgb.red == red && rgb.green == green && rgb.blue == blue) return pc;
+      const PcColorOnTerminal& color = kPcColors[pc];
+      if (color.red == red && color.green == green && color.blue == blue) return pc;
     }
     return -2;  // not a PC colour at all
   }
@@ -195,6 +219,19 @@ pc::DisplayAdapter HalvesPicture() {
   return display;
 }
 
+// The VGA mode in sixteen upright stripes, one of each PC colour, 0 at the left; each stripe is
+// five cells wide on a terminal of 100 x 30.
+pc::DisplayAdapter StripesPicture() {
+  pc::DisplayAdapter display;
+  display.SetMode(pc::kVgaGraphicsMode);
+  for (int y = 0; y < 480; ++y) {
+    for (int color = 0; color < 16; ++color) {
+      display.FillPixelSpan(y, color * 40, color * 40 + 39, static_cast<uint8_t>(color));
+    }
+  }
+  return display;
+}
+
 TEST(GraphicsFramePlacement, ThePictureKeepsItsShapeCentredOnTheTerminal) {
   struct Case {
     const char* name;
@@ -258,7 +295,7 @@ TEST(GraphicsFrameProtocol, IsChosenFromTheEnvironmentAndNeverUnderTmux) {
 }
 
 TEST(GraphicsFrameSymbols, ShowThePictureInPcColoursAtEveryColourDepthWithBlackBesideIt) {
-  const pc::DisplayAdapter display = HalvesPicture();
+  const pc::DisplayAdapter display = StripesPicture();
   for (ColorDepth depth : {ColorDepth::TrueColor, ColorDepth::Ansi16, ColorDepth::Ansi8}) {
     SCOPED_TRACE(static_cast<int>(depth));
     TerminalModel terminal(100, 30);
@@ -268,7 +305,7 @@ TEST(GraphicsFrameSymbols, ShowThePictureInPcColoursAtEveryColourDepthWithBlackB
     EXPECT_TRUE(terminal.imagesAt.empty());
     for (int row = 0; row < 30; ++row) {
       for (int column = 0; column < 100; ++column) {
-        const int expected = column < 10 || column >= 90 ? 0 : column < 50 ? 4 : 9;
+        const int expected = column < 10 || column >= 90 ? 0 : (column - 10) / 5;
         ASSERT_EQ(terminal.SolidColor(row, column), expected) << row << ", " << column;
       }
     }
