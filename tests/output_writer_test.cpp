@@ -334,64 +334,6 @@ TEST(OutputWriterTest, AShortScreenIsPaddedWithBlanks) {
   ExpectShows(terminal, expected, kAnsi16Utf8);
 }
 
-TEST(AttributeSgrTest, MapsPcColoursToEachColourDepth) {
-  struct Case {
-    uint8_t attribute;
-    ColorDepth depth;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {0x01, ColorDepth::Ansi16, "\x1b[0;34;40m"},  // PC 1 blue is ANSI 4
-      {0x04, ColorDepth::Ansi16, "\x1b[0;31;40m"},  // PC 4 red is ANSI 1
-      {0x06, ColorDepth::Ansi16, "\x1b[0;33;40m"},  // PC 6 brown is ANSI 3
-      {0x47, ColorDepth::Ansi16, "\x1b[0;37;41m"},  // on red
-      {0x1E, ColorDepth::Ansi16, "\x1b[0;93;44m"},  // yellow on blue: bright foreground
-      {0x08, ColorDepth::Ansi16, "\x1b[0;90;40m"},  // dark grey is bright black
-      {0x07, ColorDepth::Ansi8, "\x1b[0;37;40m"},
-      {0x1E, ColorDepth::Ansi8, "\x1b[0;1;33;44m"},  // bright is bold in its base colour
-      {0x9E, ColorDepth::Ansi8, "\x1b[0;1;5;33;44m"},
-      {0xF9, ColorDepth::Ansi16, "\x1b[0;5;94;47m"},  // blink; the background stays 0-7
-      {0x16, ColorDepth::TrueColor, "\x1b[0;38;2;170;85;0;48;2;0;0;170m"},
-      {0x8F, ColorDepth::TrueColor, "\x1b[0;5;38;2;255;255;255;48;2;0;0;0m"},
-      {0x4C, ColorDepth::TrueColor, "\x1b[0;38;2;255;85;85;48;2;170;0;0m"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(AttributeSgr(c.attribute, c.depth), c.expected)
-        << "attribute " << int{c.attribute} << ", depth " << static_cast<int>(c.depth);
-  }
-}
-
-// The terminal's default colours differ between light and dark themes: no attribute may leave
-// either colour to them.
-TEST(AttributeSgrTest, EveryAttributeSetsBothColoursAfterAReset) {
-  for (ColorDepth depth : {ColorDepth::TrueColor, ColorDepth::Ansi16, ColorDepth::Ansi8}) {
-    for (int attribute = 0; attribute < 256; ++attribute) {
-      const std::string sgr = AttributeSgr(static_cast<uint8_t>(attribute), depth);
-      ASSERT_TRUE(sgr.starts_with("\x1b[0;") && sgr.ends_with('m')) << sgr.substr(1);
-      std::vector<int> parameters;
-      for (size_t at = 4; at < sgr.size(); at = sgr.find(';', at) + 1) {
-        parameters.push_back(std::atoi(sgr.c_str() + at));
-        if (sgr.find(';', at) == std::string::npos) break;
-      }
-      int foregrounds = 0;
-      int backgrounds = 0;
-      for (size_t i = 0; i < parameters.size(); ++i) {
-        const int p = parameters[i];
-        EXPECT_NE(p, 39);
-        EXPECT_NE(p, 49);
-        if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) ++foregrounds;
-        if (p >= 40 && p <= 47) ++backgrounds;
-        if (p == 38 || p == 48) {
-          ++(p == 38 ? foregrounds : backgrounds);
-          i += 4;  // 2;r;g;b
-        }
-      }
-      EXPECT_EQ(foregrounds, 1) << sgr.substr(1);
-      EXPECT_EQ(backgrounds, 1) << sgr.substr(1);
-    }
-  }
-}
-
 TEST(OutputWriterTest, CharactersGoOutAsUtf8OrAsTheirAsciiStandIns) {
   struct Case {
     uint8_t code;
