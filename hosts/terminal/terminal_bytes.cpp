@@ -41,7 +41,8 @@ void AppendRgb(std::string& out, int selector, Rgb color) {
   AppendParameter(out, color.blue);
 }
 
-// One writer per colour depth, each naming both colours.
+// One writer per colour depth, each naming both colours: a new depth is one more writer here and
+// one more case in AppendColors.
 
 // The PC's own palette, exactly.
 void AppendTrueColors(std::string& out, int foreground, int background) {
