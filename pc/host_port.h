@@ -22,8 +22,8 @@ class HostPort {
   // A short wait with the picture up to date, such as the pause before the error report's key wait.
   virtual void Pause(std::chrono::milliseconds duration) = 0;
 
-  // Seconds since local midnight.
-  virtual double SecondsSinceMidnight() const;
+  // Seconds since local midnight, by the host's clock.
+  virtual double SecondsSinceMidnight() const = 0;
 };
 
 }  // namespace pc

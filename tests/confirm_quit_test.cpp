@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
-#include "pc/linux_dos_services.h"
+#include "hosts/common/linux_dos_services.h"
 #include "tests/screen_fixture.h"
 
 namespace {
@@ -243,7 +243,7 @@ TEST(ConfirmQuitConfirm, AKeyAlreadyWaitingIsHandledBeforeAnyHighlightIsDrawn) {
 TEST(ConfirmQuitFiles, ConfirmingRenamesBrowseComToReaderVolWithItsContent) {
   TempDirectory directory;
   directory.Write("browse.com", "reader settings");
-  pc::LinuxDosServices dos(InDirectory(directory.path().string()));
+  host::LinuxDosServices dos(InDirectory(directory.path().string()));
   HeadlessHost host(WithRealDos(dos));
   host.Key(kEnter);
   EXPECT_TRUE(EndedQuietly(OpenDialog(host)));
@@ -270,7 +270,7 @@ TEST(ConfirmQuitFiles, AFailedRenameEndsWithItsReportLosesNoFileAndShowsNoBanner
     SCOPED_TRACE(c.what);
     TempDirectory directory;
     for (auto [name, content] : c.files) directory.Write(name, content);
-    pc::LinuxDosServices dos(InDirectory(directory.path().string()));
+    host::LinuxDosServices dos(InDirectory(directory.path().string()));
     HeadlessHost host(WithRealDos(dos));
     host.Key(kEnter);
     EXPECT_TRUE(EndedWithReport(OpenDialog(host), c.message));
@@ -287,7 +287,7 @@ TEST(ConfirmQuitFiles, AFailedRenameEndsWithItsReportLosesNoFileAndShowsNoBanner
 
 TEST(ConfirmQuitFiles, OnTheTerminalTheReportIsWrittenOverTheBoxFromRow15) {
   TempDirectory directory;
-  pc::LinuxDosServices dos(InDirectory(directory.path().string()));
+  host::LinuxDosServices dos(InDirectory(directory.path().string()));
   HeadlessHost host(ReportingOnScreen(WithRealDos(dos)));
   host.Key(kEnter).Key(Typed(' '));
   RunOutcome outcome = OpenDialog(host);

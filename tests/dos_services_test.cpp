@@ -1,4 +1,4 @@
-#include "pc/linux_dos_services.h"
+#include "hosts/common/linux_dos_services.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
+#include "hosts/terminal/terminal_signals.h"
 #include "tests/screen_fixture.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST(LinuxCommands, ALineRunsAsComspecDashCLineInTheWorkingDirectoryWithCompanio
     WriteRecordingInterpreter(directory);
     std::filesystem::create_directories(directory.path() / "issue");
     ScopedEnvironment comspec("COMSPEC", directory / "interpreter");
-    pc::LinuxDosServices dos(InDirectory(directory / "issue", directory / "companions"));
+    host::LinuxDosServices dos(InDirectory(directory / "issue", directory / "companions"));
 
     // The interpreter's own status is not an error.
     EXPECT_EQ(dos.RunCommandLine(c.line), pc::DosError::kNone);
@@ -87,7 +88,7 @@ TEST(LinuxCommands, ACompanionIsFoundBeforeAProgramOfTheSameNameOnThePath) {
   directory.Write("elsewhere/renread", "#!/bin/sh\necho elsewhere > ran\n", true);
   ScopedEnvironment comspec("COMSPEC", "/bin/sh");
   ScopedEnvironment path("PATH", directory / "elsewhere" + ":" + std::getenv("PATH"));
-  pc::LinuxDosServices dos(InDirectory(directory.path().string(), directory / "companions"));
+  host::LinuxDosServices dos(InDirectory(directory.path().string(), directory / "companions"));
   EXPECT_EQ(dos.RunCommandLine("renread"), pc::DosError::kNone);
   EXPECT_EQ(directory.Read("ran"), "companion\n");
 }
@@ -95,13 +96,20 @@ TEST(LinuxCommands, ACompanionIsFoundBeforeAProgramOfTheSameNameOnThePath) {
 TEST(LinuxCommands, TheShellIgnoresInterruptsWhileTheCommandRunsAndRestoresThemAfter) {
   TempDirectory directory;
   ScopedEnvironment comspec("COMSPEC", "/bin/sh");
-  pc::LinuxDosServices dos(InDirectory(directory.path().string()));
+  host::LinuxDosServices dos(InDirectory(directory.path().string()));
   struct sigaction before {};
   sigaction(SIGINT, nullptr, &before);
-  // Were they not ignored, the signals would end this test's process.
-  EXPECT_EQ(dos.RunCommandLine("kill -INT $PPID; kill -QUIT $PPID; echo done > ran"),
-            pc::DosError::kNone);
-  EXPECT_EQ(directory.Read("ran"), "done\n");
+  {
+    // The terminal host ignores them around each command it runs. Were they not ignored, the
+    // signals would end this test's process.
+    host::IgnoredInterrupts whileTheChildRuns;
+    EXPECT_EQ(dos.RunCommandLine("kill -INT $PPID; kill -QUIT $PPID; echo done > ran"),
+              pc::DosError::kNone);
+    EXPECT_EQ(directory.Read("ran"), "done\n");
+    // The child itself is not deaf to them.
+    EXPECT_EQ(dos.RunCommandLine("kill -INT $$; echo survived > survived"), pc::DosError::kNone);
+    EXPECT_EQ(directory.Read("survived"), std::nullopt);
+  }
   struct sigaction after {};
   sigaction(SIGINT, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
@@ -132,7 +140,7 @@ TEST(LinuxCommands, AnInterpreterThatCannotStartGivesIllegalFunctionCall) {
     SCOPED_TRACE(c.what);
     TempDirectory directory;
     ScopedEnvironment comspec("COMSPEC", c.make(directory));
-    pc::LinuxDosServices dos(InDirectory(directory.path().string()));
+    host::LinuxDosServices dos(InDirectory(directory.path().string()));
     EXPECT_EQ(dos.RunCommandLine("renread"), pc::DosError::kIllegalFunctionCall);
     // And through the console, the program ends with the report.
     HeadlessHost host(WithRealDos(dos));
@@ -153,7 +161,7 @@ TEST(LinuxCommands, TheInterpreterIsComspecElseShellElseBinSh) {
     SCOPED_TRACE(c.interpreter);
     ScopedEnvironment comspec("COMSPEC", c.comspec);
     ScopedEnvironment shell("SHELL", c.shell);
-    EXPECT_EQ(pc::CommandInterpreter(), c.interpreter);
+    EXPECT_EQ(host::CommandInterpreter(), c.interpreter);
   }
 }
 
@@ -216,7 +224,7 @@ TEST(LinuxRename, EachFailureHasItsMessageAndNoFileIsLost) {
     for (auto [name, content] : c.before) directory.Write(name, *content);
     const std::string working = c.workingSubdirectory.empty() ? directory.path().string()
                                                               : directory / c.workingSubdirectory;
-    pc::LinuxDosServices dos(InDirectory(working));
+    host::LinuxDosServices dos(InDirectory(working));
     HeadlessHost host(WithRealDos(dos));
     RunOutcome outcome =
         host.Run([&](Console& console) { console.RenameFile(c.oldName, c.newName); });
@@ -243,7 +251,7 @@ TEST(LinuxRename, ARenameToAnotherFileSystemGivesRenameAcrossDisks) {
   }
   directory.Write("browse.com", "reader");
   const std::string target = (otherDisk / directory.path().filename()).string() + ".vol";
-  pc::LinuxDosServices dos(InDirectory(directory.path().string()));
+  host::LinuxDosServices dos(InDirectory(directory.path().string()));
   EXPECT_EQ(dos.RenameFile("browse.com", target), pc::DosError::kRenameAcrossDisks);
   EXPECT_EQ(directory.Read("browse.com"), "reader");
   EXPECT_FALSE(std::filesystem::exists(target));

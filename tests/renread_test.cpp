@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "hosts/terminal/companion_directory.h"
+#include "hosts/common/companion_directory.h"
 
 namespace {
 

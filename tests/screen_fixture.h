@@ -21,7 +21,7 @@
 
 #include "hosts/headless/headless_host.h"
 #include "pc/code_page_437.h"
-#include "pc/linux_dos_services.h"
+#include "hosts/common/linux_dos_services.h"
 
 namespace screen_fixture {
 
@@ -121,9 +121,9 @@ inline host::HeadlessSettings ReportingOnScreen(host::HeadlessSettings settings 
   return settings;
 }
 
-inline pc::LinuxDosSettings InDirectory(std::string workingDirectory,
+inline host::LinuxDosSettings InDirectory(std::string workingDirectory,
                                         std::string companionDirectory = "") {
-  pc::LinuxDosSettings settings;
+  host::LinuxDosSettings settings;
   settings.workingDirectory = std::move(workingDirectory);
   settings.companionDirectory = std::move(companionDirectory);
   return settings;

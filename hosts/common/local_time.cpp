@@ -1,10 +1,10 @@
-#include "pc/host_port.h"
+#include "hosts/common/local_time.h"
 
 #include <time.h>
 
-namespace pc {
+namespace host {
 
-double HostPort::SecondsSinceMidnight() const {
+double LocalSecondsSinceMidnight() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
@@ -12,4 +12,4 @@ double HostPort::SecondsSinceMidnight() const {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
 }
 
-}  // namespace pc
+}  // namespace host

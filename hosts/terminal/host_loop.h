@@ -3,6 +3,7 @@
 #include <chrono>
 #include <vector>
 
+#include "hosts/common/local_time.h"
 #include "hosts/terminal/graphics_frame.h"
 #include "hosts/terminal/input_decoder.h"
 #include "hosts/terminal/output_writer.h"
@@ -27,6 +28,7 @@ class HostLoop : public pc::HostPort {
   void Idle(pc::KeyboardBuffer& keyboard) override;
   bool ReportsOnScreen() const override;
   void Pause(std::chrono::milliseconds duration) override;
+  double SecondsSinceMidnight() const override { return LocalSecondsSinceMidnight(); }
 
   // Sends what changed since the last update (or the size notice), in one write.
   void Present();

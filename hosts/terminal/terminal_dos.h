@@ -2,13 +2,14 @@
 
 #include "hosts/terminal/host_loop.h"
 #include "hosts/terminal/terminal_session.h"
+#include "hosts/terminal/terminal_signals.h"
 #include "pc/dos_services.h"
 
 namespace host {
 
 // The DOS services with the terminal handed over to each command: the screen brought up to date,
-// the terminal's normal modes while the child runs, and the program's modes and a full redraw
-// afterwards, whatever the child left.
+// the terminal's normal modes while the child runs (and the shell deaf to its Ctrl+C), and the
+// program's modes and a full redraw afterwards, whatever the child left.
 class TerminalDos : public pc::DosServices {
  public:
   TerminalDos(pc::DosServices& dos, TerminalSession& session, HostLoop& loop, pc::Pc& pc)
@@ -17,7 +18,11 @@ class TerminalDos : public pc::DosServices {
   pc::DosError RunCommandLine(std::string_view line) override {
     loop_.Present();
     session_.HandOver(pc_.display.cursorRow(), std::min(pc_.display.cursorColumn(), 80));
-    pc::DosError result = dos_.RunCommandLine(line);
+    pc::DosError result;
+    {
+      IgnoredInterrupts whileTheChildRuns;
+      result = dos_.RunCommandLine(line);
+    }
     session_.TakeBack();
     loop_.Invalidate();
     return result;

@@ -12,7 +12,7 @@
 #include "hosts/terminal/terminal_dos.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/terminal_signals.h"
-#include "pc/linux_dos_services.h"
+#include "hosts/common/linux_dos_services.h"
 #include "pc/program_end.h"
 
 namespace host {
@@ -42,7 +42,7 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
 
   pc::Pc pc;
   HostLoop loop(session, DetectTerminalCapabilities(session.fd()), pc);
-  pc::LinuxDosServices linuxDos(
+  host::LinuxDosServices linuxDos(
       {.workingDirectory = "", .companionDirectory = options.companionDirectory});
   TerminalDos dos(linuxDos, session, loop, pc);
   console::XorshiftRandom random;

@@ -173,4 +173,17 @@ bool TakeResumeRequest() {
   return true;
 }
 
+IgnoredInterrupts::IgnoredInterrupts() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &savedInterrupt_);
+  sigaction(SIGQUIT, &ignore, &savedQuit_);
+}
+
+IgnoredInterrupts::~IgnoredInterrupts() {
+  sigaction(SIGINT, &savedInterrupt_, nullptr);
+  sigaction(SIGQUIT, &savedQuit_, nullptr);
+}
+
 }  // namespace host

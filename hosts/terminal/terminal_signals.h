@@ -1,5 +1,6 @@
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string_view>
@@ -8,7 +9,8 @@ namespace host {
 
 // The signal side of giving the terminal back. A process owns one controlling terminal, so this is
 // the one place with process-wide state: what the handlers must write and restore, kept ready in
-// static storage because a handler may only use async-signal-safe calls.
+// static storage because a handler may only use async-signal-safe calls, and (at the end) what the
+// shell ignores while a command runs.
 //
 // SIGTERM, SIGHUP, SIGINT and every other signal that ends a process give the terminal back and
 // end it with the signal's usual status; SIGTSTP gives it back and stops, and once the process
@@ -42,5 +44,20 @@ void SetTerminalHolder(TerminalHolder holder);
 // Flags the handlers raise for the host loop; each read clears it.
 bool TakeResizeRequest();
 bool TakeResumeRequest();
+
+// While a command runs the shell ignores SIGINT and SIGQUIT, as system() does, so a Ctrl+C meant
+// for the child does not end the shell; the dispositions before come back when this goes. The child
+// itself starts with the usual ones.
+class IgnoredInterrupts {
+ public:
+  IgnoredInterrupts();
+  ~IgnoredInterrupts();
+  IgnoredInterrupts(const IgnoredInterrupts&) = delete;
+  IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
+
+ private:
+  struct sigaction savedInterrupt_ {};
+  struct sigaction savedQuit_ {};
+};
 
 }  // namespace host

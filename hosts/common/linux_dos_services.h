@@ -4,7 +4,7 @@
 
 #include "pc/dos_services.h"
 
-namespace pc {
+namespace host {
 
 struct LinuxDosSettings {
   // Where the commands run and the renames happen; empty for the current directory.
@@ -14,12 +14,13 @@ struct LinuxDosSettings {
 };
 
 // DOS's command interpreter and rename, played by Linux: the interpreter is COMSPEC, else SHELL,
-// else /bin/sh, run as `interpreter -c LINE`; a rename never replaces an existing file.
-class LinuxDosServices : public DosServices {
+// else /bin/sh, run as `interpreter -c LINE`; a rename never replaces an existing file. What the
+// shell's own signals do while the child runs is the host's business, not this one's.
+class LinuxDosServices : public pc::DosServices {
  public:
   explicit LinuxDosServices(LinuxDosSettings settings = {}) : settings_(std::move(settings)) {}
-  DosError RunCommandLine(std::string_view line) override;
-  DosError RenameFile(std::string_view oldName, std::string_view newName) override;
+  pc::DosError RunCommandLine(std::string_view line) override;
+  pc::DosError RenameFile(std::string_view oldName, std::string_view newName) override;
 
  private:
   LinuxDosSettings settings_;
@@ -28,4 +29,4 @@ class LinuxDosServices : public DosServices {
 // The interpreter a command line runs through, from the environment.
 std::string CommandInterpreter();
 
-}  // namespace pc
+}  // namespace host

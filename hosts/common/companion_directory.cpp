@@ -1,4 +1,4 @@
-#include "hosts/terminal/companion_directory.h"
+#include "hosts/common/companion_directory.h"
 
 #include <filesystem>
 #include <system_error>

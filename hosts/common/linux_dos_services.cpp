@@ -1,6 +1,5 @@
-#include "pc/linux_dos_services.h"
+#include "hosts/common/linux_dos_services.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -8,14 +7,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/rename_without_replacing.h"
+
 extern char** environ;
 
-namespace pc {
+namespace host {
+
+using pc::DosError;
 
 namespace {
 
@@ -49,29 +51,6 @@ DosError SpawnError(int error) {
   return (error == ENOMEM || error == EAGAIN) ? DosError::kOutOfMemory
                                               : DosError::kIllegalFunctionCall;
 }
-
-// The shell ignores SIGINT and SIGQUIT while it waits for the child, as system() does, so a
-// Ctrl+C meant for the child does not end the shell.
-class IgnoredInterrupts {
- public:
-  IgnoredInterrupts() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &savedInterrupt_);
-    sigaction(SIGQUIT, &ignore, &savedQuit_);
-  }
-  ~IgnoredInterrupts() {
-    sigaction(SIGINT, &savedInterrupt_, nullptr);
-    sigaction(SIGQUIT, &savedQuit_, nullptr);
-  }
-  IgnoredInterrupts(const IgnoredInterrupts&) = delete;
-  IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
-
- private:
-  struct sigaction savedInterrupt_ {};
-  struct sigaction savedQuit_ {};
-};
 
 bool DirectoryExists(const std::string& path) {
   struct stat info {};
@@ -110,7 +89,7 @@ std::string CommandInterpreter() {
   return "/bin/sh";
 }
 
-DosError LinuxDosServices::RunCommandLine(std::string_view line) {
+pc::DosError LinuxDosServices::RunCommandLine(std::string_view line) {
   std::string interpreter = CommandInterpreter();
   std::string commandLine(line);
   std::vector<char*> arguments{interpreter.data()};
@@ -149,20 +128,17 @@ DosError LinuxDosServices::RunCommandLine(std::string_view line) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   DosError result = DosError::kNone;
-  {
-    IgnoredInterrupts whileWaiting;
-    pid_t child = 0;
-    bool searchPath = interpreter.find('/') == std::string::npos;
-    int spawned = searchPath ? posix_spawnp(&child, interpreter.c_str(), &actions, &attributes,
-                                            arguments.data(), environmentPointers.data())
-                             : posix_spawn(&child, interpreter.c_str(), &actions, &attributes,
-                                           arguments.data(), environmentPointers.data());
-    if (spawned != 0) {
-      result = SpawnError(spawned);
-    } else {
-      int status = 0;
-      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
+  pid_t child = 0;
+  bool searchPath = interpreter.find('/') == std::string::npos;
+  int spawned = searchPath ? posix_spawnp(&child, interpreter.c_str(), &actions, &attributes,
+                                          arguments.data(), environmentPointers.data())
+                           : posix_spawn(&child, interpreter.c_str(), &actions, &attributes,
+                                         arguments.data(), environmentPointers.data());
+  if (spawned != 0) {
+    result = SpawnError(spawned);
+  } else {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }
   posix_spawnattr_destroy(&attributes);
@@ -170,25 +146,16 @@ DosError LinuxDosServices::RunCommandLine(std::string_view line) {
   return result;
 }
 
-DosError LinuxDosServices::RenameFile(std::string_view oldName, std::string_view newName) {
+pc::DosError LinuxDosServices::RenameFile(std::string_view oldName, std::string_view newName) {
   const std::string base =
       settings_.workingDirectory.empty() ? std::string() : settings_.workingDirectory + "/";
   std::string oldPath = (oldName.starts_with('/') ? "" : base) + std::string(oldName);
   std::string newPath = (newName.starts_with('/') ? "" : base) + std::string(newName);
-  if (renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0) {
-    return DosError::kNone;
-  }
-  int error = errno;
-  if (error == EINVAL || error == ENOSYS) {
-    // The file system cannot refuse to replace in one step: a hard link fails on an existing
-    // name, and the old name goes only once the new one holds the file.
-    if (link(oldPath.c_str(), newPath.c_str()) == 0) {
-      unlink(oldPath.c_str());
-      return DosError::kNone;
-    }
-    error = errno;
-  }
-  return RenameError(error, oldPath, newPath);
+  const RenameOutcome outcome = RenameWithoutReplacing(oldPath, newPath);
+  if (outcome.error == 0) return DosError::kNone;
+  // Both names hold the file: not the rename asked for, and not a missing or existing name either.
+  if (outcome.bothNamesLeft) return DosError::kIllegalFunctionCall;
+  return RenameError(outcome.error, oldPath, newPath);
 }
 
-}  // namespace pc
+}  // namespace host

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace host {
+
+struct RenameOutcome {
+  int error = 0;  // errno of the step that failed; 0 when the file has its new name only
+  // The new name holds the file, but the old one could not be removed (`error` says why).
+  bool bothNamesLeft = false;
+};
+
+// Renames `from` to `to`, never replacing an existing file or directory. Where the file system
+// cannot refuse to replace in one step, a hard link (which fails on an existing name) stands in,
+// and the old name goes only once the new one holds the file.
+RenameOutcome RenameWithoutReplacing(const std::string& from, const std::string& to);
+
+}  // namespace host
