@@ -1,0 +1,91 @@
+# Runs check_includes.cmake on a small tree written from the table below and fails unless it
+# reports exactly the includes the table calls wrong: `cmake -DCHECKER=<check_includes.cmake>
+# -DWORK=<scratch folder> -P wrong_way_includes.cmake`.
+cmake_minimum_required(VERSION 3.25)
+
+# file | the header it includes | what the checker must say: ok, wrong (a wrong-way include),
+# unrooted (a header named from no folder of the tree) or stray (code in a folder of no layer).
+set(cases
+  "console/console.cpp|console/console.h|ok"
+  "console/console.cpp|pc/pc.h|ok"
+  "console/console.cpp|shell/main_menu.h|wrong"
+  "console/cursor.cpp|  #  include \"shell/main_menu.h\"  // spaced out|wrong"
+  "console/console.h|console.h|unrooted"
+  "pc/pc.h|console/console.h|wrong"
+  "window/draw_window.cpp|console/console.h|ok"
+  "window/draw_window.cpp|shell/main_menu.h|wrong"
+  "shell/main_menu.cpp|window/draw_window.h|ok"
+  "shell/main_menu.cpp|hosts/terminal/terminal_host.h|wrong"
+  "hosts/terminal/main.cpp|shell/main_menu.h|ok"
+  "hosts/terminal/terminal_host.cpp|shell/main_menu.h|wrong"
+  "hosts/terminal/terminal_host.cpp|hosts/common/linux_dos_services.h|ok"
+  "hosts/common/linux_dos_services.cpp|window/draw_window.h|wrong"
+  "companions/reader/main.cpp|hosts/terminal/terminal_host.h|ok"
+  "companions/reader/reader.cpp|shell/main_menu.h|wrong"
+  "tests/main_menu_test.cpp|shell/main_menu.h|ok"
+  "bench/menu_session.cpp|hosts/terminal/host_loop.h|ok"
+  "gui/window_host.cpp|console/console.h|stray"
+  # A build tree inside the source tree is not the project's code.
+  "build/CMakeCache.txt||ok"
+  "build/generated.cpp|shell/main_menu.h|ok")
+
+file(REMOVE_RECURSE "${WORK}")
+foreach(case IN LISTS cases)
+  string(REPLACE "|" ";" fields "${case}")
+  list(GET fields 0 path)
+  list(GET fields 1 header)
+  if(header MATCHES "#")
+    file(APPEND "${WORK}/${path}" "${header}\n")
+  elseif(NOT header STREQUAL "")
+    file(APPEND "${WORK}/${path}" "#include \"${header}\"\n")
+  else()
+    file(APPEND "${WORK}/${path}" "")
+  endif()
+endforeach()
+
+execute_process(COMMAND "${CMAKE_COMMAND}" -DROOT=${WORK} -P "${CHECKER}"
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+
+set(failures "")
+if(result EQUAL 0)
+  list(APPEND failures "the checker passed a tree with wrong-way includes")
+endif()
+set(expected_count 0)
+foreach(case IN LISTS cases)
+  string(REPLACE "|" ";" fields "${case}")
+  list(GET fields 0 path)
+  list(GET fields 1 header)
+  list(GET fields 2 verdict)
+  string(REGEX REPLACE ".*\"(.*)\".*" "\\1" header "${header}")
+  if(verdict STREQUAL "wrong")
+    set(report "${path}: includes \"${header}\" (")
+  elseif(verdict STREQUAL "unrooted")
+    set(report "${path}: \"${header}\" names no folder of the tree")
+  elseif(verdict STREQUAL "stray")
+    string(REGEX MATCH "^[^/]+" folder "${path}")
+    set(report "${path}: ${folder}/ is no layer")
+  else()
+    set(report "${path}: includes \"${header}\"")
+  endif()
+  string(FIND "${output}" "${report}" at)
+  if(verdict STREQUAL "ok" AND NOT at EQUAL -1)
+    list(APPEND failures "reported although allowed: ${path} -> ${header}")
+  elseif(NOT verdict STREQUAL "ok")
+    math(EXPR expected_count "${expected_count} + 1")
+    if(at EQUAL -1)
+      list(APPEND failures "not reported: ${report}")
+    endif()
+  endif()
+endforeach()
+# Nothing reported beyond the table's wrong lines.
+string(REGEX MATCHALL "[^\n]+: [^\n]+\n" reported "${output}")
+list(FILTER reported EXCLUDE REGEX "^CMake Error")
+list(LENGTH reported reported_count)
+if(NOT reported_count EQUAL expected_count)
+  list(APPEND failures "${reported_count} lines reported, ${expected_count} expected")
+endif()
+
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "${text}\nThe checker said:\n${output}")
+endif()
