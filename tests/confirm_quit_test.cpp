@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/headless/headless_host.h"
 #include "hosts/common/linux_dos_services.h"
+#include "hosts/headless/headless_host.h"
 #include "tests/screen_fixture.h"
 
 namespace {

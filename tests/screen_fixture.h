@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/common/linux_dos_services.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/code_page_437.h"
-#include "hosts/common/linux_dos_services.h"
 
 namespace screen_fixture {
 
@@ -122,7 +122,7 @@ inline host::HeadlessSettings ReportingOnScreen(host::HeadlessSettings settings 
 }
 
 inline host::LinuxDosSettings InDirectory(std::string workingDirectory,
-                                        std::string companionDirectory = "") {
+                                          std::string companionDirectory = "") {
   host::LinuxDosSettings settings;
   settings.workingDirectory = std::move(workingDirectory);
   settings.companionDirectory = std::move(companionDirectory);

@@ -6,13 +6,13 @@
 #include <clocale>
 #include <cstdio>
 
+#include "hosts/common/linux_dos_services.h"
 #include "hosts/terminal/host_loop.h"
 #include "hosts/terminal/screen_epilogue.h"
 #include "hosts/terminal/terminal_capabilities.h"
 #include "hosts/terminal/terminal_dos.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/terminal_signals.h"
-#include "hosts/common/linux_dos_services.h"
 #include "pc/program_end.h"
 
 namespace host {
