@@ -16,7 +16,7 @@
 #include "companions/reader/reader_screen.h"
 #include "companions/reader/reader_settings.h"
 #include "companions/reader/text_layout.h"
-#include "companions/reader/utf8.h"
+#include "pc/utf8.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/bios_key.h"
 #include "pc/code_page_437.h"
@@ -528,7 +528,7 @@ TEST(ReaderDemoIssue, EveryFileShowsWholeUnderTheTitleTheMenuNames) {
     }
   }
   // One article is in code page 437, to show both kinds of file.
-  EXPECT_FALSE(reader::DecodeUtf8(Contents(DemoIssue() / "art4.dat")));
+  EXPECT_FALSE(pc::DecodeUtf8(Contents(DemoIssue() / "art4.dat")));
 }
 
 TEST(ReaderDemoIssue, TheSettingsAtRestAreValid) {

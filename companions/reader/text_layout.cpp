@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "companions/reader/utf8.h"
 #include "pc/code_page_437.h"
+#include "pc/utf8.h"
 
 namespace reader {
 
@@ -69,7 +69,7 @@ std::optional<size_t> BlankBreak(std::u32string_view rest, int width) {
 }  // namespace
 
 std::vector<std::u32string> DecodeText(std::string_view bytes) {
-  std::optional<std::u32string> utf8 = DecodeUtf8(bytes);
+  std::optional<std::u32string> utf8 = pc::DecodeUtf8(bytes);
   if (utf8) ControlCodesAsPictures(*utf8);
   std::u32string characters = utf8 ? std::move(*utf8) : Cp437Characters(bytes);
   std::u32string_view text = characters;
