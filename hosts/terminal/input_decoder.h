@@ -8,6 +8,10 @@
 
 namespace host {
 
+namespace ecma48 {
+struct Tail;
+}
+
 // The 1-based terminal cell of an SGR mouse report (any button state, or motion).
 struct MouseReport {
   int column;
@@ -59,6 +63,7 @@ class InputDecoder {
   Step DecodePaste(std::string_view bytes, std::vector<InputEvent>& out);
   Step SkipString(std::string_view bytes);
   Step SkipSequence(std::string_view bytes);
+  Step Skip(const ecma48::Tail& tail);
 
   bool utf8_;
   Mode mode_ = Mode::kKeys;
