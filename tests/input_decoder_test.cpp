@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/pc_key_codes.h"
+
 namespace host {
 namespace {
 
@@ -399,13 +401,6 @@ TEST(InputDecoderTest, MouseReportsGiveTheCell) {
   }
 }
 
-bool IsPcScanCode(uint8_t scan) {
-  return scan == 15 || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
-         (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) ||
-         (scan >= 71 && scan <= 83 && scan != 74 && scan != 76 && scan != 78) ||
-         (scan >= 84 && scan <= 113) || (scan >= 115 && scan <= 134);
-}
-
 // Random bytes, heavy in the bytes that start and fill sequences, in random reads: the decoder
 // ends, and gives only keys the PC knows and mouse cells on the screen.
 TEST(InputDecoderTest, ArbitraryBytesGiveOnlyValidEvents) {
@@ -433,7 +428,7 @@ TEST(InputDecoderTest, ArbitraryBytesGiveOnlyValidEvents) {
       } else if (event.key.character != 0) {
         EXPECT_EQ(event.key.scanCode, 0);
       } else {
-        EXPECT_TRUE(IsPcScanCode(event.key.scanCode)) << int{event.key.scanCode};
+        EXPECT_TRUE(pc_key_codes::IsPcScanCode(event.key.scanCode)) << int{event.key.scanCode};
       }
     }
   }

@@ -17,59 +17,12 @@
 #include <vector>
 
 #include "hosts/terminal/input_decoder.h"
-#include "hosts/terminal/key_tables.h"
 #include "pc/bios_key.h"
+#include "tests/pc_key_codes.h"
 
 namespace {
 
-// The scan codes of the PC's BIOS for the keys the port knows, as runs of consecutive codes.
-struct ScanCodeRun {
-  uint8_t first;
-  uint8_t last;
-  std::string_view keys;
-};
-
-constexpr ScanCodeRun kBiosScanCodes[] = {
-    {15, 15, "Shift+Tab"},
-    {16, 25, "Alt+Q to Alt+P"},
-    {30, 38, "Alt+A to Alt+L"},
-    {44, 50, "Alt+Z to Alt+M"},
-    {59, 68, "F1 to F10"},
-    {71, 73, "Home, Up, Page Up"},
-    {75, 75, "Left"},
-    {77, 77, "Right"},
-    {79, 83, "End, Down, Page Down, Insert, Delete"},
-    {84, 93, "Shift+F1 to Shift+F10"},
-    {94, 103, "Ctrl+F1 to Ctrl+F10"},
-    {104, 113, "Alt+F1 to Alt+F10"},
-    {115, 119, "Ctrl+Left, Ctrl+Right, Ctrl+End, Ctrl+Page Down, Ctrl+Home"},
-    {120, 131, "Alt+1 to Alt+0, Alt+-, Alt+="},
-    {132, 134, "Ctrl+Page Up, F11, F12"},
-};
-
-constexpr bool IsBiosScanCode(uint8_t scan) {
-  for (const ScanCodeRun& run : kBiosScanCodes) {
-    if (scan >= run.first && scan <= run.last) return true;
-  }
-  return false;
-}
-
-// The decoder takes its codes from the key tables; a code there that the BIOS lacks would be a
-// fault of the tables, caught here before any fuzzing.
-constexpr bool KeyTablesKeepToTheBios() {
-  for (const host::keys::ModifiedCodes& codes : host::keys::kNamedKeyCodes) {
-    if (codes.plain.IsExtended() && !IsBiosScanCode(codes.plain.scanCode)) return false;
-    for (uint8_t modified : {codes.shift, codes.ctrl, codes.alt}) {
-      if (modified != 0 && !IsBiosScanCode(modified)) return false;
-    }
-  }
-  for (char32_t character = 0x20; character < 0x7F; ++character) {
-    auto scan = host::keys::AltScanCode(character);
-    if (scan && !IsBiosScanCode(*scan)) return false;
-  }
-  return true;
-}
-static_assert(KeyTablesKeepToTheBios());
+using pc_key_codes::IsPcScanCode;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "input decoder fault: %s\n", what);
@@ -84,7 +37,7 @@ void CheckEvent(const host::InputEvent& event) {
   const pc::BiosKey key = event.key;
   if (key.character != 0) {
     if (key.scanCode != 0) Fail("a character key with a scan code");
-  } else if (!IsBiosScanCode(key.scanCode)) {
+  } else if (!IsPcScanCode(key.scanCode)) {
     std::fprintf(stderr, "scan code %d\n", key.scanCode);
     Fail("an extended key the BIOS has no code for");
   }
