@@ -14,6 +14,16 @@
 
 namespace host::keys {
 
+// The entry of `table` whose `field` holds `value`, if any.
+template <typename Entry, typename Field>
+constexpr std::optional<Entry> FindEntry(std::span<const Entry> table, Field Entry::*field,
+                                         Field value) {
+  for (const Entry& entry : table) {
+    if (entry.*field == value) return entry;
+  }
+  return std::nullopt;
+}
+
 // A key named by its number in `CSI n ~` (and rxvt's `CSI n $`, `CSI n ^`, `CSI n @`). 25-34 are
 // the VT220's F13-F20, which rxvt and the Linux console send for Shift+F3-F10; 23 and 24 double as
 // their Shift+F1 and F2, but are read as F11 and F12, which every other terminal means by them.
@@ -37,10 +47,7 @@ inline constexpr NumberedKey kNumberedKeys[] = {
 };
 
 constexpr std::optional<NumberedKey> FindNumberedKey(int number) {
-  for (const NumberedKey& entry : kNumberedKeys) {
-    if (entry.number == number) return entry;
-  }
-  return std::nullopt;
+  return FindEntry<NumberedKey>(kNumberedKeys, &NumberedKey::number, number);
 }
 
 // A key named by the final byte of `CSI 1 ; m X` or `SS3 X`.
@@ -64,9 +71,7 @@ inline constexpr LetterKey kRxvtModifiedArrows[] = {
 };
 
 constexpr std::optional<NamedKey> FindLetterKey(std::span<const LetterKey> table, char final) {
-  for (const LetterKey& entry : table) {
-    if (entry.final == final) return entry.key;
-  }
+  if (auto entry = FindEntry(table, &LetterKey::final, final)) return entry->key;
   return std::nullopt;
 }
 
@@ -109,9 +114,7 @@ inline constexpr KittyKey kControlKeyCodes[] = {
 };
 
 constexpr std::optional<NamedKey> FindCodedKey(std::span<const KittyKey> table, char32_t code) {
-  for (const KittyKey& entry : table) {
-    if (entry.code == code) return entry.key;
-  }
+  if (auto entry = FindEntry(table, &KittyKey::code, code)) return entry->key;
   return std::nullopt;
 }
 
