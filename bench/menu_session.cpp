@@ -1,17 +1,21 @@
 #include "bench/menu_session.h"
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <stdexcept>
+
+#include "tests/support/menu_text.h"
 
 namespace bench {
 
 namespace {
 
-constexpr std::string_view kMenuHeading = "Main Menu";
 constexpr std::string_view kClearTerminal = "\x1b[0m\x1b[H\x1b[2J";
 // A full draw goes out in one write, but the terminal may hand it over in pieces.
 constexpr auto kQuietAfterDraw = std::chrono::milliseconds(40);
 constexpr auto kMenuTimeout = std::chrono::seconds(10);
+constexpr auto kEndTimeout = std::chrono::seconds(2);
 
 std::filesystem::path MakeScratchDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "qpl1-bench-XXXXXX").string();
@@ -25,22 +29,29 @@ MenuSession::MenuSession(const std::string& qpl1, int columns, int rows)
     : qpl1_(qpl1), directory_(MakeScratchDirectory()), pty_(columns, rows) {}
 
 MenuSession::~MenuSession() {
-  pty_.Stop();
+  // Asked to end, as a person's session would be; the terminal's owner kills what lingers.
+  pty_.Signal(SIGTERM);
+  pty_.Wait(kEndTimeout);
   std::error_code ignored;
   std::filesystem::remove_all(directory_, ignored);
 }
 
 Clock::duration MenuSession::Start() {
   const auto started = Clock::now();
-  pty_.Start(
-      {qpl1_}, directory_.string(),
-      {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + directory_.string(), "TERM=xterm-256color",
-       "COLORTERM=truecolor", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "COMSPEC=/bin/true"});
+  pty_.Start({qpl1_}, directory_.string(),
+             {{"PATH", "/usr/local/bin:/usr/bin:/bin"},
+              {"HOME", directory_.string()},
+              {"TERM", "xterm-256color"},
+              {"COLORTERM", "truecolor"},
+              {"LANG", "C.UTF-8"},
+              {"LC_ALL", "C.UTF-8"},
+              {"COMSPEC", "/bin/true"}},
+             testing_support::BaseEnvironment::kEmpty);
   return AwaitMenu(0) - started;
 }
 
 Clock::time_point MenuSession::AwaitMenu(size_t from) {
-  if (!pty_.ReadUntil(kMenuHeading, from, kMenuTimeout)) {
+  if (!pty_.ReadUntilAfter(from, testing_support::menu::kHeading, kMenuTimeout)) {
     throw std::runtime_error("the menu did not appear");
   }
   pty_.ReadUntilQuiet(kQuietAfterDraw, kMenuTimeout);

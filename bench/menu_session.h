@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/pty_session.h"
+#include "tests/support/pty_terminal.h"
 
 namespace bench {
+
+using testing_support::PtyTerminal;
+using Clock = PtyTerminal::Clock;
 
 // The shell on a pseudo-terminal of the given size, in a scratch directory of its own, in a
 // 24-bit colour UTF-8 terminal that shows graphics as symbols, with a command interpreter that
@@ -23,12 +26,12 @@ class MenuSession {
   // byte arrived.
   Clock::time_point AwaitMenu(size_t from);
 
-  PtySession& pty() { return pty_; }
+  PtyTerminal& pty() { return pty_; }
 
  private:
   std::string qpl1_;
   std::filesystem::path directory_;
-  PtySession pty_;
+  PtyTerminal pty_;
 };
 
 // Where the whole text screen is drawn afresh (the terminal cleared first), the last time

@@ -52,15 +52,18 @@ void Print(std::string_view name, double value) {
   std::fflush(stdout);
 }
 
-double CpuSeconds(const PtySession& pty) {
+double CpuSeconds(const PtyTerminal& pty) {
   auto seconds = ProcessCpuSeconds(pty.pid());
   if (!seconds) throw std::runtime_error("the shell is gone");
   return *seconds;
 }
 
-// Keeps reading (the terminal's side of the pty must never fill up) until `until`.
-void ReadUntilTime(PtySession& pty, Clock::time_point until) {
-  for (auto now = Clock::now(); now < until; now = Clock::now()) pty.ReadSome(until - now);
+Clock::duration SecondsAsDuration(double seconds) {
+  return std::chrono::duration_cast<Clock::duration>(duration<double>(seconds));
+}
+
+void Type(PtyTerminal& pty, std::string_view keys) {
+  if (!pty.Write(keys, kKeyTimeout)) throw std::runtime_error("the shell stopped reading keys");
 }
 
 double Median(std::vector<double> values) {
@@ -79,12 +82,12 @@ double Percentile(std::vector<double> values, double percent) {
 void MeasureIdle(const std::string& qpl1, double seconds) {
   MenuSession session(qpl1, kMenuColumns, kMenuRows);
   session.Start();
-  PtySession& pty = session.pty();
+  PtyTerminal& pty = session.pty();
   const size_t outputBefore = pty.output().size();
   const double cpuBefore = CpuSeconds(pty);
   const auto started = Clock::now();
-  ReadUntilTime(pty,
-                started + std::chrono::duration_cast<Clock::duration>(duration<double>(seconds)));
+  // Reading all along: the terminal's side of the pty must never fill up.
+  pty.ReadFor(SecondsAsDuration(seconds));
   const double cpu = CpuSeconds(pty) - cpuBefore;
   Print("idle_cpu_percent", 100 * cpu / Seconds(Clock::now() - started));
   Print("idle_output_bytes", static_cast<double>(pty.output().size() - outputBefore));
@@ -95,7 +98,7 @@ void MeasureIdle(const std::string& qpl1, double seconds) {
 void MeasureKeys(const std::string& qpl1, int count) {
   MenuSession session(qpl1, kMenuColumns, kMenuRows);
   session.Start();
-  PtySession& pty = session.pty();
+  PtyTerminal& pty = session.pty();
   std::mt19937 chance(std::random_device{}());
   std::uniform_int_distribution<int> pauseMicroseconds(10000, 30000);
   std::vector<double> latencies;
@@ -105,7 +108,7 @@ void MeasureKeys(const std::string& qpl1, int count) {
     pty.ReadSome(milliseconds(0));
     const size_t before = pty.output().size();
     const auto sent = Clock::now();
-    pty.Write(key % 2 == 0 ? kDown : kUp);
+    Type(pty, key % 2 == 0 ? kDown : kUp);
     if (!pty.ReadBeyond(before, kKeyTimeout)) throw std::runtime_error("the bar did not move");
     latencies.push_back(Milliseconds(pty.lastArrival() - sent));
     pty.ReadUntilQuiet(milliseconds(5), kKeyTimeout);
@@ -119,12 +122,12 @@ void MeasureKeys(const std::string& qpl1, int count) {
 void MeasureRedraw(const std::string& qpl1) {
   MenuSession session(qpl1, kMenuColumns, kMenuRows);
   session.Start();
-  PtySession& pty = session.pty();
+  PtyTerminal& pty = session.pty();
   const std::string& output = pty.output();
   Print("start_to_menu_bytes", static_cast<double>(output.size()));
   Print("first_frame_bytes", static_cast<double>(output.size() - LastFullRedraw(output, 0)));
   const size_t before = output.size();
-  pty.Write(kRunInterpreter);
+  Type(pty, kRunInterpreter);
   session.AwaitMenu(before);
   Print("command_round_trip_bytes", static_cast<double>(output.size() - before));
   Print("full_redraw_bytes", static_cast<double>(output.size() - LastFullRedraw(output, before)));
@@ -143,15 +146,14 @@ struct SaverRunFigures {
 };
 
 SaverRunFigures MeasureOneSaverRun(MenuSession& session, double seconds) {
-  PtySession& pty = session.pty();
+  PtyTerminal& pty = session.pty();
   const size_t saverStart = pty.output().size();
-  pty.Write(kStartSaver);
-  ReadUntilTime(pty, Clock::now() + kSaverWarmUp);
+  Type(pty, kStartSaver);
+  pty.ReadFor(kSaverWarmUp);
   const size_t windowStart = pty.output().size();
   const double cpuBefore = CpuSeconds(pty);
   const auto started = Clock::now();
-  ReadUntilTime(pty,
-                started + std::chrono::duration_cast<Clock::duration>(duration<double>(seconds)));
+  pty.ReadFor(SecondsAsDuration(seconds));
   const double cpu = CpuSeconds(pty) - cpuBefore;
   const double elapsed = Seconds(Clock::now() - started);
   const std::string_view output = pty.output();
@@ -160,7 +162,7 @@ SaverRunFigures MeasureOneSaverRun(MenuSession& session, double seconds) {
       SummariseSaverOutput(output.substr(windowStart, windowEnd - windowStart));
   const SaverOutputSummary whole =
       SummariseSaverOutput(output.substr(saverStart, windowEnd - saverStart));
-  pty.Write(kAnyKey);
+  Type(pty, kAnyKey);
   session.AwaitMenu(windowEnd);
   return {EffectShown(whole), window.frames / elapsed, 100 * cpu / elapsed,
           static_cast<double>(windowEnd - windowStart) / 1024 / elapsed};

@@ -11,7 +11,6 @@
 #include <string>
 #include <thread>
 
-#include "tests/terminal/pty_terminal.h"
 #include "tests/terminal/terminal_fixture.h"
 
 namespace testing_terminal {
@@ -19,10 +18,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr std::string_view kMenuHeading = "Quillmoor Playletter Main Menu";
-constexpr std::string_view kQuitQuestion = "Are you sure you want to quit?";
-constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
-constexpr std::string_view kFarewellBanner = "-=≡<QPL1>≡=-";
 constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
 constexpr std::string_view kMouseReportsOn = "\x1b[?1003h";
 
@@ -83,27 +78,27 @@ class ShellUnderFaults : public ::testing::Test {
 
   void StartShell() {
     pty.Start({QPL1_BINARY}, directory.string(), ShellEnvironment(directory, "xterm-256color"));
-    ASSERT_TRUE(pty.ReadUntil(std::string(kMenuHeading))) << pty.output();
+    ASSERT_TRUE(pty.ReadUntil(menu::kHeading)) << pty.output();
   }
 
   void StartScreenSaver() {
     pty.Write("s");
-    ASSERT_TRUE(pty.ReadUntil(std::string(kMouseReportsOn))) << "no screen saver";
+    ASSERT_TRUE(pty.ReadUntil(kMouseReportsOn)) << "no screen saver";
   }
 
   void ReachErrorReport() {
     std::filesystem::remove(directory / "browse.com");
     pty.Write("x");
-    ASSERT_TRUE(pty.ReadUntil(std::string(kQuitQuestion)));
-    pty.Write(std::string(kEnter));
-    ASSERT_TRUE(pty.ReadUntil(std::string(kHitAnyKey)));
+    ASSERT_TRUE(pty.ReadUntil(menu::kQuitQuestion));
+    pty.Write(kEnter);
+    ASSERT_TRUE(pty.ReadUntil(menu::kHitAnyKey));
   }
 
   void Quit() {
     const size_t offset = pty.OutputSize();
     pty.Write("x");
-    ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kQuitQuestion)));
-    pty.Write(std::string(kEnter));
+    ASSERT_TRUE(pty.ReadUntilAfter(offset, menu::kQuitQuestion));
+    pty.Write(kEnter);
     const std::optional<int> status = pty.Wait();
     EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
   }
@@ -140,7 +135,7 @@ TEST_F(ShellUnderFaults, ConfirmedQuitGivesTheTerminalBackWithTheBanner) {
   StartShell();
   Quit();
   ExpectGivenBack();
-  EXPECT_NE(MainScreenEpilogue().find(kFarewellBanner), std::string::npos);
+  EXPECT_NE(MainScreenEpilogue().find(menu::kFarewellBanner), std::string::npos);
 }
 
 TEST_F(ShellUnderFaults, ErrorReportGivesTheTerminalBackAfterItsKey) {
@@ -155,7 +150,7 @@ TEST_F(ShellUnderFaults, ErrorReportGivesTheTerminalBackAfterItsKey) {
   }
   EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
   ExpectGivenBack();
-  EXPECT_NE(MainScreenEpilogue().find("File not found in module QPL1"), std::string::npos);
+  EXPECT_NE(MainScreenEpilogue().find(menu::kFileNotFound), std::string::npos);
 }
 
 // A signal from outside, and where the shell stands when it comes.
@@ -194,11 +189,12 @@ class ShellInScenes : public ShellUnderFaults {
   void SetUp() override {
     ShellUnderFaults::SetUp();
     // An article's command reads the terminal, raw and reporting the mouse, until it is ended or
-    // the terminal goes away.
+    // the terminal goes away. It logs its call only once it has put the terminal in that state,
+    // so a test that waits for the log line then finds the terminal already broken.
+    const std::string logCall = "echo \"$*\" >> '" + (directory / "commands.log").string() + "'";
     WriteFile(directory / "comspec",
-              "#!/bin/sh\necho \"$*\" >> '" + (directory / "commands.log").string() +
-                  "'\ncase \"$*\" in *browse*) stty raw -echo; printf '\\033[?1003h'; "
-                  "exec cat >/dev/null;; esac\n",
+              "#!/bin/sh\ncase \"$*\" in *browse*) stty raw -echo; printf '\\033[?1003h'; " +
+                  logCall + "; exec cat >/dev/null;; esac\n" + logCall + "\n",
               true);
   }
 
@@ -206,7 +202,7 @@ class ShellInScenes : public ShellUnderFaults {
     if (scene == Scene::kScreenSaver) StartScreenSaver();
     if (scene == Scene::kErrorReport) ReachErrorReport();
     if (scene == Scene::kCommand) {
-      pty.Write(std::string(kEnter));
+      pty.Write(kEnter);
       ASSERT_TRUE(WaitForCommand("browse art1.dat"));
     }
   }
@@ -284,7 +280,7 @@ TEST_F(ShellUnderFaults, StopGivesTheTerminalBackAndContinueTakesItAgainAndRedra
 
   const size_t resumedAt = pty.OutputSize();
   pty.Signal(SIGCONT);
-  ASSERT_TRUE(pty.ReadUntilAfter(resumedAt, std::string(kMenuHeading)))
+  ASSERT_TRUE(pty.ReadUntilAfter(resumedAt, menu::kHeading))
       << "the menu was not drawn again after the resume";
   EXPECT_FALSE(pty.Modes().c_lflag & ICANON) << "the keyboard is not raw again";
   const TerminalModes resumed = FollowModes(pty.output());
@@ -294,8 +290,8 @@ TEST_F(ShellUnderFaults, StopGivesTheTerminalBackAndContinueTakesItAgainAndRedra
 
   // Keys work again: a bar move sends the entry it lands on.
   const size_t movedAt = pty.OutputSize();
-  pty.Write(std::string(kDown));
-  EXPECT_TRUE(pty.ReadUntilAfter(movedAt, "Sneak Previews"));
+  pty.Write(kDown);
+  EXPECT_TRUE(pty.ReadUntilAfter(movedAt, menu::kSecondArticle));
   Quit();
   ExpectGivenBack();
 }
@@ -309,7 +305,7 @@ TEST_F(ShellUnderFaults, StopDuringTheScreenSaverTurnsMouseReportsOffUntilTheRes
 
   const size_t resumedAt = pty.OutputSize();
   pty.Signal(SIGCONT);
-  ASSERT_TRUE(pty.ReadUntilAfter(resumedAt, std::string(kMouseReportsOn)))
+  ASSERT_TRUE(pty.ReadUntilAfter(resumedAt, kMouseReportsOn))
       << "the picture's mouse reports were not asked for again";
   EXPECT_TRUE(FollowModes(pty.output()).alternateScreen);
   // Nothing of a picture cut short by the stop spills onto the person's screen meanwhile.
@@ -317,7 +313,7 @@ TEST_F(ShellUnderFaults, StopDuringTheScreenSaverTurnsMouseReportsOffUntilTheRes
   // The key that ends the saver, then the quit.
   const size_t endedAt = pty.OutputSize();
   pty.Write("q");
-  ASSERT_TRUE(pty.ReadUntilAfter(endedAt, std::string(kMenuHeading)));
+  ASSERT_TRUE(pty.ReadUntilAfter(endedAt, menu::kHeading));
   Quit();
   ExpectGivenBack();
 }
@@ -337,12 +333,12 @@ TEST_F(ShellUnderFaults, TakesTheTerminalBackFromAChildThatLeftItInAMess) {
   EXPECT_FALSE(modes.cursorShown);
 
   size_t offset = pty.OutputSize();
-  pty.Write(std::string(kDown));
-  EXPECT_TRUE(pty.ReadUntilAfter(offset, "Sneak Previews")) << "Down did not move the bar";
+  pty.Write(kDown);
+  EXPECT_TRUE(pty.ReadUntilAfter(offset, menu::kSecondArticle)) << "Down did not move the bar";
 
   offset = pty.OutputSize();
-  pty.Write(std::string(kEnter));
-  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kMenuHeading)))
+  pty.Write(kEnter);
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, menu::kHeading))
       << "the menu was not drawn in full after the article";
   EXPECT_EQ(Commands(), "-c renread\n-c browse art2.dat\n");
   modes = FollowModes(pty.output());
@@ -359,7 +355,7 @@ TEST_F(ShellUnderFaults, CompletesAKeyCutShortByAStallWithTheBytesThatCameMeanwh
   StartShell();
   const auto written = std::chrono::steady_clock::now();
   const size_t readBefore = pty.BytesRead();
-  pty.Write(std::string(kDown.substr(0, 2)));
+  pty.Write(kDown.substr(0, 2));
   ASSERT_TRUE(pty.WaitUntilRead(readBefore + 2));
   pty.Signal(SIGSTOP);
   if (std::chrono::steady_clock::now() - written > kEscapeTimeLeeway) {
@@ -367,15 +363,15 @@ TEST_F(ShellUnderFaults, CompletesAKeyCutShortByAStallWithTheBytesThatCameMeanwh
     GTEST_SKIP() << "the shell could not be stopped within the Esc time";
   }
   ASSERT_TRUE(pty.Stopped());
-  pty.Write(std::string(kDown.substr(2)));
+  pty.Write(kDown.substr(2));
   std::this_thread::sleep_for(kStall);
   const size_t resumedAt = pty.OutputSize();
   pty.Signal(SIGCONT);
-  ASSERT_TRUE(pty.ReadUntilAfter(resumedAt, std::string(kMenuHeading)));
+  ASSERT_TRUE(pty.ReadUntilAfter(resumedAt, menu::kHeading));
   // The article the bar stands on, and the menu back after it.
   const size_t chosenAt = pty.OutputSize();
-  pty.Write(std::string(kEnter));
-  ASSERT_TRUE(pty.ReadUntilAfter(chosenAt, std::string(kMenuHeading)));
+  pty.Write(kEnter);
+  ASSERT_TRUE(pty.ReadUntilAfter(chosenAt, menu::kHeading));
   EXPECT_EQ(Commands(), "-c renread\n-c browse art2.dat\n");
   Quit();
   ExpectGivenBack();
@@ -394,7 +390,7 @@ TEST_F(ShellUnderFaults, ActsOnAFloodOfTypedAheadKeysInOrder) {
   const size_t offset = pty.OutputSize();
   ASSERT_TRUE(pty.Write(keys));
   // The article's command, then the menu drawn in full again.
-  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kMenuHeading)));
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, menu::kHeading));
   EXPECT_EQ(Commands(), "-c renread\n-c browse art4.dat\n");
   Quit();
   ExpectGivenBack();

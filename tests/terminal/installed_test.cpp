@@ -19,15 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kMenuHeading = "Quillmoor Playletter Main Menu";
-constexpr std::string_view kQuitQuestion = "Are you sure you want to quit?";
-constexpr std::string_view kFarewellBanner = "-=≡<QPL1>≡=-";
 constexpr std::string_view kStatusMark = "qpl1-status=";
-constexpr int kBarBackground = 0x000000;
-constexpr int kArticleCount = 5;
-// Article k's entry stands on screen row 8 + k; column 18 is inside every entry.
-constexpr size_t kRowBeforeFirstArticle = 8;
-constexpr size_t kEntryColumn = 18;
 // The reader's first screen shows the lines after the title line, 23 of them.
 constexpr size_t kFirstScreenLines = 23;
 constexpr size_t kShortestDistinctiveLine = 30;
@@ -138,19 +130,7 @@ class InstalledShell : public ::testing::Test {
     return terminal.CaptureText().find(text) != std::string::npos;
   }
 
-  static bool MenuShows(const TmuxTerminal& terminal) { return Shows(terminal, kMenuHeading); }
-
-  // Whether the bar (grey on black) stands on the entry of `article` and on no other.
-  static bool BarOn(const TmuxTerminal& terminal, int article) {
-    const Screen screen = terminal.Capture();
-    if (screen.size() < kRowBeforeFirstArticle + kArticleCount) return false;
-    for (int candidate = 1; candidate <= kArticleCount; ++candidate) {
-      const ScreenCell& cell = screen[kRowBeforeFirstArticle + candidate - 1].at(kEntryColumn - 1);
-      const bool inBar = cell.background == kBarBackground;
-      if (inBar != (candidate == article)) return false;
-    }
-    return true;
-  }
+  static bool MenuShows(const TmuxTerminal& terminal) { return Shows(terminal, menu::kHeading); }
 
   // Opens a file in the reader with `key` from the menu, checks that its text shows, and leaves
   // the reader with Esc, back to the menu.
@@ -168,7 +148,7 @@ class InstalledShell : public ::testing::Test {
 
   static void QuitConfirmed(TmuxTerminal& terminal) {
     terminal.SendKeys("x");
-    ASSERT_TRUE(terminal.WaitForText(std::string(kQuitQuestion))) << terminal.CaptureText();
+    ASSERT_TRUE(terminal.WaitForText(menu::kQuitQuestion)) << terminal.CaptureText();
     terminal.SendKeys("Enter");
     ASSERT_TRUE(terminal.WaitFor([&] { return ExitStatusShown(terminal) >= 0; }))
         << terminal.CaptureText();
@@ -195,13 +175,14 @@ TEST_F(InstalledShell, ReadsEveryArticleAndTheManualThenQuitsWithTheReaderAtRest
   ASSERT_TRUE(terminal.WaitFor([&] { return MenuShows(terminal); })) << terminal.CaptureText();
   ExpectReaderAtWork();
 
-  for (int article = 1; article <= kArticleCount; ++article) {
+  for (int article = 1; article <= menu::kArticleCount; ++article) {
     SCOPED_TRACE(ArticleFile(article));
     // Each return to the menu puts the bar back on the first article.
-    ASSERT_TRUE(terminal.WaitFor([&] { return BarOn(terminal, 1); })) << terminal.CaptureText();
+    ASSERT_TRUE(terminal.WaitFor([&] { return BarOn(terminal.Capture(), 1); }))
+        << terminal.CaptureText();
     for (int step = 2; step <= article; ++step) {
       terminal.SendKeys("Down");
-      ASSERT_TRUE(terminal.WaitFor([&] { return BarOn(terminal, step); }));
+      ASSERT_TRUE(terminal.WaitFor([&] { return BarOn(terminal.Capture(), step); }));
     }
     ASSERT_NO_FATAL_FAILURE(ReadAndLeave(terminal, "Enter", issue / ArticleFile(article)));
   }
@@ -212,7 +193,7 @@ TEST_F(InstalledShell, ReadsEveryArticleAndTheManualThenQuitsWithTheReaderAtRest
 
   ASSERT_NO_FATAL_FAILURE(QuitConfirmed(terminal));
   EXPECT_EQ(ExitStatusShown(terminal), 0);
-  EXPECT_TRUE(Shows(terminal, kFarewellBanner)) << terminal.CaptureText();
+  EXPECT_TRUE(Shows(terminal, menu::kFarewellBanner)) << terminal.CaptureText();
   ExpectReaderAtRest();
 }
 

@@ -21,21 +21,12 @@ class MenuInTerminal : public ::testing::Test {
   void StartShell(const std::string& wrapper = "") {
     std::string command = wrapper.empty() ? ShellQuote(QPL1_BINARY) : wrapper;
     terminal.Start(command, directory.string(), ShellEnvironment(directory, "tmux-256color"));
-    ASSERT_TRUE(terminal.WaitForText("Quillmoor Playletter Main Menu")) << terminal.CaptureText();
+    ASSERT_TRUE(terminal.WaitForText(menu::kHeading)) << terminal.CaptureText();
   }
 
   std::string Commands() const { return ReadFile(directory / "commands.log"); }
 
-  // Whether the bar (grey on black) stands on the entry of `article`.
-  bool BarOn(int article) const {
-    Screen screen = terminal.Capture();
-    for (int candidate = 1; candidate <= 5; ++candidate) {
-      const ScreenCell& cell = screen.at(8 + candidate - 1).at(17);
-      bool inBar = cell.background == kPcColourRgb[0];
-      if (inBar != (candidate == article)) return false;
-    }
-    return true;
-  }
+  bool BarOn(int article) const { return testing_terminal::BarOn(terminal.Capture(), article); }
 
   std::filesystem::path directory;
   TmuxTerminal terminal{80, 25};
@@ -71,7 +62,7 @@ TEST_F(MenuInTerminal, RunsArticleHelpAndInterpreterAndComesBackOnArticleOne) {
   terminal.SendKeys("r");
   ASSERT_TRUE(
       terminal.WaitFor([&] { return Commands().find("(interactive)") != std::string::npos; }));
-  EXPECT_TRUE(terminal.WaitForText("Quillmoor Playletter Main Menu"));
+  EXPECT_TRUE(terminal.WaitForText(menu::kHeading));
   EXPECT_TRUE(terminal.WaitFor([&] { return BarOn(1); }));
   EXPECT_EQ(Commands(), "-c renread\n-c browse art2.dat\n-c browse manual.doc\n(interactive)\n");
 }
@@ -80,12 +71,12 @@ TEST_F(MenuInTerminal, ConfirmedQuitRenamesLeavesTheBannerAndRestoresTheTerminal
   StartShell("sh -c " + ShellQuote("stty -g > modes.before; " + ShellQuote(QPL1_BINARY) +
                                    "; echo status=$?; stty -g > modes.after; sleep 10"));
   terminal.SendKeys("x");
-  ASSERT_TRUE(terminal.WaitForText("Are you sure you want to quit?"));
+  ASSERT_TRUE(terminal.WaitForText(menu::kQuitQuestion));
   terminal.SendKeys("Enter");
   // The shell that started the program goes on, as a person's prompt would.
   ASSERT_TRUE(terminal.WaitForText("status=")) << terminal.CaptureText();
   std::string text = terminal.CaptureText();
-  EXPECT_NE(text.find("-=≡<QPL1>≡=-"), std::string::npos) << text;
+  EXPECT_NE(text.find(menu::kFarewellBanner), std::string::npos) << text;
   EXPECT_NE(text.find("status=0"), std::string::npos) << text;
   EXPECT_TRUE(std::filesystem::exists(directory / "reader.vol"));
   EXPECT_FALSE(std::filesystem::exists(directory / "browse.com"));
@@ -99,12 +90,12 @@ TEST_F(MenuInTerminal, ConfirmedQuitRenamesLeavesTheBannerAndRestoresTheTerminal
 TEST_F(MenuInTerminal, DeclinedQuitComesBackToTheMenu) {
   StartShell();
   terminal.SendKeys("Escape");
-  ASSERT_TRUE(terminal.WaitForText("Are you sure you want to quit?"));
+  ASSERT_TRUE(terminal.WaitForText(menu::kQuitQuestion));
   terminal.SendKeys("Right");
   terminal.SendKeys("Enter");
   EXPECT_TRUE(terminal.WaitFor(
-      [&] { return terminal.CaptureText().find("Are you sure") == std::string::npos; }));
-  EXPECT_TRUE(terminal.WaitForText("Quillmoor Playletter Main Menu"));
+      [&] { return terminal.CaptureText().find(menu::kQuitQuestion) == std::string::npos; }));
+  EXPECT_TRUE(terminal.WaitForText(menu::kHeading));
   EXPECT_FALSE(terminal.PaneDead());
   EXPECT_TRUE(std::filesystem::exists(directory / "browse.com"));
 }
@@ -114,13 +105,13 @@ TEST_F(MenuInTerminal, FileNotFoundReportWaitsForAKeyAndStaysOnTheMainScreen) {
   StartShell("sh -c " + ShellQuote("stty -g > modes.before; " + ShellQuote(QPL1_BINARY) +
                                    "; echo status=$?; stty -g > modes.after; sleep 10"));
   terminal.SendKeys("x");
-  ASSERT_TRUE(terminal.WaitForText("Are you sure you want to quit?"));
+  ASSERT_TRUE(terminal.WaitForText(menu::kQuitQuestion));
   terminal.SendKeys("Enter");
-  ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system"));
-  EXPECT_NE(terminal.CaptureText().find("File not found in module QPL1     at address "),
+  ASSERT_TRUE(terminal.WaitForText(menu::kHitAnyKey));
+  EXPECT_NE(terminal.CaptureText().find(std::string(menu::kFileNotFound) + "     at address "),
             std::string::npos);
   // The report stands below the dialog's choice line.
-  EXPECT_NE(terminal.RowText(15).find("File not found"), std::string::npos)
+  EXPECT_NE(terminal.RowText(15).find(menu::kFileNotFound), std::string::npos)
       << terminal.CaptureText();
   EXPECT_FALSE(terminal.PaneDead());
   // Keys typed before the report's short pause ends are not taken as the answer.
@@ -129,7 +120,7 @@ TEST_F(MenuInTerminal, FileNotFoundReportWaitsForAKeyAndStaysOnTheMainScreen) {
   terminal.SendKeys("q");
   ASSERT_TRUE(terminal.WaitForText("status=")) << terminal.CaptureText();
   std::string text = terminal.CaptureText();
-  EXPECT_NE(text.find("File not found in module QPL1"), std::string::npos) << text;
+  EXPECT_NE(text.find(menu::kFileNotFound), std::string::npos) << text;
   EXPECT_NE(text.find("status=0"), std::string::npos) << text;
   EXPECT_EQ(ReadFile(directory / "modes.before"), ReadFile(directory / "modes.after"));
 }
@@ -139,15 +130,15 @@ TEST_F(MenuInTerminal, WithOutputRedirectedTheReportGoesThereAloneWithoutAKeyWai
   StartShell("sh -c " +
              ShellQuote(ShellQuote(QPL1_BINARY) + " > report.txt; echo status=$?; sleep 10"));
   terminal.SendKeys("x");
-  ASSERT_TRUE(terminal.WaitForText("Are you sure you want to quit?"));
+  ASSERT_TRUE(terminal.WaitForText(menu::kQuitQuestion));
   terminal.SendKeys("Enter");
   // No key is pressed: the program ends on its own.
   ASSERT_TRUE(terminal.WaitForText("status=0")) << terminal.CaptureText();
-  EXPECT_EQ(terminal.CaptureText().find("Hit any key"), std::string::npos);
+  EXPECT_EQ(terminal.CaptureText().find(menu::kHitAnyKey), std::string::npos);
   const std::string report = ReadFile(directory / "report.txt");
-  EXPECT_NE(report.find("File not found in module QPL1     at address "), std::string::npos)
+  EXPECT_NE(report.find(std::string(menu::kFileNotFound) + "     at address "), std::string::npos)
       << report;
-  EXPECT_EQ(report.find("Hit any key"), std::string::npos) << report;
+  EXPECT_EQ(report.find(menu::kHitAnyKey), std::string::npos) << report;
 }
 
 TEST(ShellWithoutTerminal, SaysSoInOneLineAndEndsWithStatus1) {

@@ -6,14 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/terminal/pty_terminal.h"
 #include "tests/terminal/terminal_fixture.h"
 
 namespace testing_terminal {
 namespace {
-
-constexpr std::string_view kMenuHeading = "Quillmoor Playletter Main Menu";
-constexpr std::string_view kQuitQuestion = "Are you sure you want to quit?";
 
 struct Size {
   int columns;
@@ -57,7 +53,7 @@ class ShellResized : public ::testing::TestWithParam<Size> {
   void StartShell() {
     terminal.Start(ShellQuote(QPL1_BINARY), directory.string(),
                    ShellEnvironment(directory, "tmux-256color"));
-    ASSERT_TRUE(terminal.WaitForText(std::string(kMenuHeading))) << terminal.CaptureText();
+    ASSERT_TRUE(terminal.WaitForText(menu::kHeading)) << terminal.CaptureText();
   }
 
   // The burst, ending on `last`.
@@ -102,12 +98,12 @@ TEST_P(ShellResized, InTheScreenSaverKeepsItRunningAndEndsWithTheRightScreen) {
   StartShell();
   terminal.SendKeys("s");
   ASSERT_TRUE(terminal.WaitFor([&] {
-    return terminal.CaptureText().find(kMenuHeading) == std::string::npos;
+    return terminal.CaptureText().find(menu::kHeading) == std::string::npos;
   })) << "the screen saver did not start";
   ResizeInABurstTo(GetParam());
   // The picture fits any size: the saver goes on until a key, then the menu or the notice.
   EXPECT_FALSE(terminal.PaneDead());
-  EXPECT_EQ(terminal.CaptureText().find(kMenuHeading), std::string::npos);
+  EXPECT_EQ(terminal.CaptureText().find(menu::kHeading), std::string::npos);
   terminal.SendKeys("q");
   ExpectRightScreenFor(GetParam());
 }
@@ -125,7 +121,7 @@ TEST(ShellTooSmall, DoesNotActOnKeysTypedMeanwhile) {
   const std::filesystem::path directory = MakeIssueDirectory();
   PtyTerminal pty;
   pty.Start({QPL1_BINARY}, directory.string(), ShellEnvironment(directory, "xterm-256color"));
-  ASSERT_TRUE(pty.ReadUntil(std::string(kMenuHeading)));
+  ASSERT_TRUE(pty.ReadUntil(menu::kHeading));
 
   // Each of these keys would show on its own: the quit dialog, an interactive session, an article.
   const std::string keys = "xr\r\x1b[Bh";
@@ -139,7 +135,7 @@ TEST(ShellTooSmall, DoesNotActOnKeysTypedMeanwhile) {
   offset = pty.OutputSize();
   pty.Resize(80, 25);
   auto commands = [&] { return ReadFile(directory / "commands.log"); };
-  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kMenuHeading)))
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, menu::kHeading))
       << "no menu after the resize; commands run: " << commands();
 
   // A key now is acted on, and it is the first since the start-up command.
@@ -149,7 +145,7 @@ TEST(ShellTooSmall, DoesNotActOnKeysTypedMeanwhile) {
     pty.ReadFor(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(commands(), "-c renread\n-c browse manual.doc\n");
-  EXPECT_EQ(pty.output().find(kQuitQuestion), std::string::npos);
+  EXPECT_EQ(pty.output().find(menu::kQuitQuestion), std::string::npos);
 }
 
 }  // namespace

@@ -6,16 +6,13 @@
 #include <string>
 #include <thread>
 
-#include "tests/terminal/pty_terminal.h"
 #include "tests/terminal/terminal_fixture.h"
-#include "tests/terminal/tmux_terminal.h"
 
 namespace testing_terminal {
 namespace {
 
 using std::chrono::milliseconds;
 
-constexpr char kMenuHeading[] = "Quillmoor Playletter Main Menu";
 constexpr char kMouseReportsOn[] = "\x1b[?1003h";
 constexpr char kMouseReportsOff[] = "\x1b[?1003l";
 
@@ -24,22 +21,18 @@ TEST(SaverInTerminal, ShowsAMovingPictureUntilAKeyBringsBackTheMenuOnArticleOne)
   TmuxTerminal terminal(80, 25);
   terminal.Start(ShellQuote(QPL1_BINARY), directory.string(),
                  ShellEnvironment(directory, "xterm-256color"));
-  ASSERT_TRUE(terminal.WaitForText(kMenuHeading)) << terminal.CaptureText();
+  ASSERT_TRUE(terminal.WaitForText(menu::kHeading)) << terminal.CaptureText();
   terminal.SendKeys("Down");
   terminal.SendKeys("s");
   ASSERT_TRUE(terminal.WaitFor(
-      [&] { return terminal.CaptureText().find(kMenuHeading) == std::string::npos; }));
+      [&] { return terminal.CaptureText().find(menu::kHeading) == std::string::npos; }));
   const std::string first = terminal.CaptureText();
   EXPECT_TRUE(terminal.WaitFor([&] { return terminal.CaptureText() != first; }))
       << "the picture does not change";
   terminal.SendKeys("q");
-  ASSERT_TRUE(terminal.WaitForText(kMenuHeading)) << terminal.CaptureText();
+  ASSERT_TRUE(terminal.WaitForText(menu::kHeading)) << terminal.CaptureText();
   // The bar (grey on black) is on the first entry, whichever was selected before.
-  EXPECT_TRUE(terminal.WaitFor([&] {
-    Screen screen = terminal.Capture();
-    return screen.size() >= 13 && screen[8][17].background == kPcColourRgb[0] &&
-           screen[9][17].background == kPcColourRgb[1];
-  }));
+  EXPECT_TRUE(terminal.WaitFor([&] { return BarOn(terminal.Capture(), 1); }));
   EXPECT_FALSE(terminal.PaneDead());
 }
 
@@ -47,7 +40,7 @@ TEST(SaverInTerminal, AMouseMoveOutOfItsCellEndsItAndNoKeyIsNeeded) {
   const std::filesystem::path directory = MakeIssueDirectory();
   PtyTerminal pty;
   pty.Start({QPL1_BINARY}, directory.string(), ShellEnvironment(directory, "xterm-256color"));
-  ASSERT_TRUE(pty.ReadUntil(kMenuHeading)) << pty.output();
+  ASSERT_TRUE(pty.ReadUntil(menu::kHeading)) << pty.output();
   pty.Write("s");
   ASSERT_TRUE(pty.ReadUntil(kMouseReportsOn)) << "no screen saver";
   const size_t beforeMove = pty.OutputSize();
@@ -55,7 +48,7 @@ TEST(SaverInTerminal, AMouseMoveOutOfItsCellEndsItAndNoKeyIsNeeded) {
   // puts it cells away.
   pty.Write("\x1b[<35;40;12M");
   ASSERT_TRUE(pty.ReadUntilAfter(beforeMove, kMouseReportsOff));
-  EXPECT_TRUE(pty.ReadUntilAfter(beforeMove, kMenuHeading));
+  EXPECT_TRUE(pty.ReadUntilAfter(beforeMove, menu::kHeading));
 }
 
 }  // namespace

@@ -13,9 +13,15 @@
 #include "hosts/headless/headless_host.h"
 #include "pc/code_page_437.h"
 #include "shell/main_menu.h"
+#include "tests/support/menu_text.h"
+#include "tests/support/pty_terminal.h"
+#include "tests/terminal/terminal_modes.h"
 #include "tests/terminal/tmux_terminal.h"
 
 namespace testing_terminal {
+
+using testing_support::PtyTerminal;
+namespace menu = testing_support::menu;
 
 // A fresh directory for one test, under the build tree's scratch space.
 inline std::filesystem::path MakeScratchDirectory() {
@@ -78,6 +84,20 @@ inline std::vector<pc::TextCell> FirstMenuScreen() {
   host::HeadlessHost headless;
   headless.Run([](console::Console& console) { shell::RunMainMenu(console); });
   return headless.Snapshot();
+}
+
+// Whether the bar stands on the entry of `article` and on no other.
+inline bool BarOn(const Screen& screen, int article) {
+  if (screen.size() < static_cast<size_t>(menu::kRowBeforeFirstArticle + menu::kArticleCount)) {
+    return false;
+  }
+  for (int candidate = 1; candidate <= menu::kArticleCount; ++candidate) {
+    const std::vector<ScreenCell>& row = screen[menu::kRowBeforeFirstArticle + candidate - 1];
+    if (row.size() < static_cast<size_t>(menu::kEntryColumn)) return false;
+    const bool inBar = row[menu::kEntryColumn - 1].background == menu::kBarBackgroundRgb;
+    if (inBar != (candidate == article)) return false;
+  }
+  return true;
 }
 
 // How `screen` (a tmux capture in 24-bit colour) differs from the 80 x 25 `expected` cells: the

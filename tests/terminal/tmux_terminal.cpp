@@ -213,7 +213,7 @@ bool TmuxTerminal::WaitFor(const std::function<bool()>& ready,
   return ready();
 }
 
-bool TmuxTerminal::WaitForText(const std::string& text, std::chrono::milliseconds timeout) const {
+bool TmuxTerminal::WaitForText(std::string_view text, std::chrono::milliseconds timeout) const {
   return WaitFor([&] { return CaptureText().find(text) != std::string::npos; }, timeout);
 }
 

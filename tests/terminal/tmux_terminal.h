@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testing_terminal {
@@ -46,7 +47,7 @@ class TmuxTerminal {
   // Polls until `ready` holds or the timeout passes; returns whether it held.
   bool WaitFor(const std::function<bool()>& ready,
                std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
-  bool WaitForText(const std::string& text,
+  bool WaitForText(std::string_view text,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
   bool PaneDead() const;
