@@ -29,8 +29,8 @@ struct DisplayMode {
   int16_t foreground;
   int16_t background;
   DisplayClass neededClass;
-  // The pace of a mid-1990s PC: the screen saver polls the keyboard once a pass, and a pass took
-  // about this fraction of a second. 0 where nothing is paced.
+  // The pace of a mid-1990s PC: the screen saver polls the keyboard once a pass, and it made
+  // about this many passes a second in the mode. 0 where nothing is paced.
   int saverPassesPerSecond;
 };
 
@@ -42,6 +42,7 @@ inline constexpr int kVgaGraphicsMode = 12;  // 640 x 480, 16 colours (video BIO
 // would, so a pixel is about 187 / 256 as wide as it is tall. Its circles effect made a pass in
 // about a sixtieth of a second, the 640 x 480 bubbles effect in about a twentieth.
 inline constexpr std::array<DisplayMode, 3> kDisplayModes = {{
+    // number, pixels, text rows, lines a row, aspect, colours, display needed, passes a second
     {kTextMode, 0, 0, kTextRows, 0, kSquarePixels, 7, 0, DisplayClass::kColorText, 0},
     {kEgaGraphicsMode, 640, 350, 25, 14, 187, 15, 0, DisplayClass::kEga, 60},
     {kVgaGraphicsMode, 640, 480, 30, 16, kSquarePixels, 15, 0, DisplayClass::kVga, 20},
