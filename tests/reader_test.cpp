@@ -16,10 +16,10 @@
 #include "companions/reader/reader_screen.h"
 #include "companions/reader/reader_settings.h"
 #include "companions/reader/text_layout.h"
-#include "pc/utf8.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/bios_key.h"
 #include "pc/code_page_437.h"
+#include "pc/utf8.h"
 
 namespace {
 
