@@ -5,6 +5,7 @@
 
 #include "console/error_report.h"
 #include "pc/program_end.h"
+#include "pc/text_cell.h"
 
 namespace console {
 
@@ -37,8 +38,9 @@ void Console::SetColor(std::optional<int16_t> foreground, std::optional<int16_t>
 }
 
 uint8_t Console::CurrentAttribute() const {
-  uint8_t blink = foreground_ >= kBlinkingForegrounds ? 0x80 : 0;
-  return static_cast<uint8_t>(blink | (background_ & 7) << 4 | (foreground_ & 15));
+  // A foreground of 16-31 is the one 16 lower, blinking; a background of 8-15 counts by its low
+  // three bits.
+  return pc::attribute::Make(foreground_, background_, foreground_ >= kBlinkingForegrounds);
 }
 
 void Console::LocateCursor(int16_t row, int16_t column, Where where) {

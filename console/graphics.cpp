@@ -1,7 +1,6 @@
 #include "console/graphics.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 #include "console/circle_outline.h"
@@ -12,29 +11,8 @@ namespace console {
 
 namespace {
 
-struct ModeDefaults {
-  int16_t mode;
-  int16_t foreground;
-  int aspectNumerator;  // vertical offsets of circles are scaled by this / 256
-};
-
-// The 640 x 350 mode has pixels taller than wide on a 4:3 display: 350 / 480 of a square's
-// height, about 187 / 256.
-constexpr std::array<ModeDefaults, 3> kModeDefaults = {{
-    {pc::kTextMode, 7, kSquarePixels},
-    {pc::kEgaGraphicsMode, 15, 187},
-    {pc::kVgaGraphicsMode, 15, kSquarePixels},
-}};
-
-constexpr int16_t kBackgroundAfterSwitch = 0;
 constexpr int16_t kHighestColor = 15;
 constexpr float kPointerCellSize = 8.0f;
-
-const ModeDefaults* FindModeDefaults(int mode) {
-  auto found = std::find_if(kModeDefaults.begin(), kModeDefaults.end(),
-                            [mode](const ModeDefaults& entry) { return entry.mode == mode; });
-  return found == kModeDefaults.end() ? nullptr : &*found;
-}
 
 // A coordinate or radius made whole; one beyond 16 bits (or no number at all) is a bad argument.
 int WholeCoordinate(Console& console, float value, Console::Where where) {
@@ -57,13 +35,13 @@ void RequireGraphics(Console& console, Console::Where where) {
 }  // namespace
 
 void SetScreenMode(Console& console, int16_t mode, Console::Where where) {
-  const ModeDefaults* defaults = FindModeDefaults(mode);
   pc::DisplayAdapter& display = console.display();
-  if (defaults == nullptr || !pc::CanShow(display.displayClass(), mode)) {
+  if (!pc::CanShow(display.displayClass(), mode)) {
     console.Fail(pc::DosError::kIllegalFunctionCall, where);
   }
   display.SetMode(mode);
-  console.SetColor(defaults->foreground, kBackgroundAfterSwitch, where);
+  const pc::DisplayMode& facts = display.modeFacts();
+  console.SetColor(facts.foreground, facts.background, where);
 }
 
 void DrawCircle(Console& console, float x, float y, float radius, int16_t color,
@@ -75,8 +53,7 @@ void DrawCircle(Console& console, float x, float y, float radius, int16_t color,
   const int wholeRadius = WholeCoordinate(console, radius, where);
   const uint8_t drawn = DrawnColor(console, color, where);
   pc::DisplayAdapter& display = console.display();
-  DrawCircleOutline(display, centreX, centreY, wholeRadius,
-                    FindModeDefaults(display.mode())->aspectNumerator, drawn);
+  DrawCircleOutline(display, centreX, centreY, wholeRadius, display.modeFacts().pixelAspect, drawn);
 }
 
 void FloodFill(Console& console, int16_t x, int16_t y, int16_t fillColor,

@@ -6,21 +6,9 @@ namespace pc {
 
 namespace {
 
-// The display class each mode needs at least.
-constexpr DisplayClass NeededClass(int mode) {
-  switch (mode) {
-    case kEgaGraphicsMode:
-      return DisplayClass::kEga;
-    case kVgaGraphicsMode:
-      return DisplayClass::kVga;
-    default:
-      return DisplayClass::kColorText;
-  }
-}
-
 // A scroll or clear in a graphics mode paints with the background of the fill attribute.
 uint8_t BackgroundColor(TextCell fill) {
-  return (fill.attribute >> 4) & 0x07;
+  return static_cast<uint8_t>(attribute::Background(fill.attribute));
 }
 
 }  // namespace
@@ -32,7 +20,8 @@ const DisplayMode* FindDisplayMode(int number) {
 }
 
 bool CanShow(DisplayClass display, int mode) {
-  return FindDisplayMode(mode) != nullptr && display >= NeededClass(mode);
+  const DisplayMode* found = FindDisplayMode(mode);
+  return found != nullptr && display >= found->neededClass;
 }
 
 DisplayAdapter::DisplayAdapter() : mode_(FindDisplayMode(kTextMode)) {

@@ -9,6 +9,13 @@
 
 namespace pc {
 
+// What kind of display hangs on the adapter, which decides the modes it can show: an EGA-class
+// display shows the 640 x 350 mode, only a VGA-class one the 640 x 480 mode.
+enum class DisplayClass { kColorText, kEga, kVga };
+
+// A pixel as wide as it is tall, in the 256ths of DisplayMode::pixelAspect.
+inline constexpr int kSquarePixels = 256;
+
 // The display modes the adapter knows, by the numbers the program's mode switch takes.
 struct DisplayMode {
   int number;
@@ -16,24 +23,33 @@ struct DisplayMode {
   int pixelHeight;
   int textRows;  // the text grid is always 80 columns wide
   int pixelLinesPerRow;
+  // A pixel's width over its height on a 4:3 display, in 256ths.
+  int pixelAspect;
+  // The colours a switch to the mode sets.
+  int16_t foreground;
+  int16_t background;
+  DisplayClass neededClass;
+  // The pace of a mid-1990s PC: the screen saver polls the keyboard once a pass, and it made
+  // about this many passes a second in the mode. 0 where nothing is paced.
+  int saverPassesPerSecond;
 };
 
 inline constexpr int kTextMode = 0;
 inline constexpr int kEgaGraphicsMode = 9;   // 640 x 350, 16 colours (video BIOS mode 10h)
 inline constexpr int kVgaGraphicsMode = 12;  // 640 x 480, 16 colours (video BIOS mode 12h)
 
+// The 640 x 350 mode has pixels taller than wide: 350 lines fill the height that 480 square ones
+// would, so a pixel is about 187 / 256 as wide as it is tall. Its circles effect made a pass in
+// about a sixtieth of a second, the 640 x 480 bubbles effect in about a twentieth.
 inline constexpr std::array<DisplayMode, 3> kDisplayModes = {{
-    {kTextMode, 0, 0, kTextRows, 0},
-    {kEgaGraphicsMode, 640, 350, 25, 14},
-    {kVgaGraphicsMode, 640, 480, 30, 16},
+    // number, pixels, text rows, lines a row, aspect, colours, display needed, passes a second
+    {kTextMode, 0, 0, kTextRows, 0, kSquarePixels, 7, 0, DisplayClass::kColorText, 0},
+    {kEgaGraphicsMode, 640, 350, 25, 14, 187, 15, 0, DisplayClass::kEga, 60},
+    {kVgaGraphicsMode, 640, 480, 30, 16, kSquarePixels, 15, 0, DisplayClass::kVga, 20},
 }};
 
 // The mode with that number, or nullptr for a mode the adapter does not know.
 const DisplayMode* FindDisplayMode(int number);
-
-// What kind of display hangs on the adapter, which decides the modes it can show: an EGA-class
-// display shows the 640 x 350 mode, only a VGA-class one the 640 x 480 mode.
-enum class DisplayClass { kColorText, kEga, kVga };
 
 bool CanShow(DisplayClass display, int mode);
 
@@ -47,6 +63,7 @@ class DisplayAdapter {
   // Blanks the screen (cells and pixels) and puts the cursor on row 1, column 1.
   void SetMode(int number);
   int mode() const { return mode_->number; }
+  const DisplayMode& modeFacts() const { return *mode_; }
   bool graphics() const { return mode_->pixelWidth > 0; }
 
   DisplayClass displayClass() const { return displayClass_; }

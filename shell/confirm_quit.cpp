@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "pc/bios_key.h"
+#include "pc/issue_files.h"
 #include "shell/key_character.h"
 #include "window/draw_window.h"
 
@@ -9,27 +11,23 @@ namespace shell {
 
 namespace {
 
+constexpr std::string_view kTitle = "Quit";
 constexpr std::string_view kQuestion = "Are you sure you want to quit?";
 constexpr std::string_view kChoices = "<Y>      <N>";
 constexpr std::string_view kYesHalf = "<Y>      ";
 constexpr std::string_view kNoHalf = "<N>";
-constexpr std::string_view kReaderAtWork = "browse.com";
-constexpr std::string_view kReaderAtRest = "reader.vol";
 constexpr std::string_view kFarewellBanner = "-=\xF0<QPL1>\xF0=-";
 
 constexpr int16_t kChoiceRow = 13;
 constexpr int16_t kChoiceColumn = 34;
 
-constexpr char kRight = 77;
-constexpr char kLeft = 75;
-constexpr char kEnter = 13;
-constexpr char kEsc = 27;
-
 enum Choice : int16_t { kYes = 1, kNo = 2 };
 
 void DrawBox(console::Console& console) {
-  int16_t shadowMode = 0;
-  window::DrawWindow(console, 7, 6, 12, 68, 7, 6, 5, shadowMode, "Quit", 2);
+  int16_t shadowMode = window::shadow_mode::kNone;
+  window::DrawWindow(console, /*topRow=*/7, /*leftColumn=*/6, /*height=*/12, /*width=*/68,
+                     /*foreground=*/7, /*background=*/6, window::frame_style::kSolidBlock,
+                     shadowMode, kTitle, window::title_position::kTopBetweenPieces);
   console.SetColor(7, 6);
   console.LocateCursor(11, 26);
   console.PrintText(kQuestion, true);
@@ -54,7 +52,7 @@ void DrawHighlight(console::Console& console, int16_t choice) {
 }
 
 [[noreturn]] void Farewell(console::Console& console) {
-  console.RenameFile(kReaderAtWork, kReaderAtRest);
+  console.RenameFile(pc::kReaderAtWork, pc::kReaderAtRest);
   console.SetColor(7, 0);
   console.ClearScreen();
   console.SetColor(30);
@@ -71,21 +69,21 @@ void ConfirmQuit(console::Console& console) {
   int16_t redraw = 1;
   // The loop never waits: a key already waiting is handled in the first pass.
   while (true) {
-    const char keyCharacter = KeyCharacter(console.ReadKey());
-    if (keyCharacter == kRight) {
+    const uint8_t keyCharacter = KeyCharacter(console.ReadKey());
+    if (keyCharacter == pc::scan::kRight) {
       redraw = 1;
       if (choice == kYes) choice = kNo;
     }
-    if (keyCharacter == kLeft) {
+    if (keyCharacter == pc::scan::kLeft) {
       redraw = 1;
       if (choice == kNo) choice = kYes;
     }
-    if (keyCharacter == kEnter) {
+    if (keyCharacter == pc::key::kEnter) {
       if (choice == kYes) Farewell(console);
       console.ClearScreen();
       return;
     }
-    if (keyCharacter == kEsc) {
+    if (keyCharacter == pc::key::kEsc) {
       console.ClearScreen();
       return;
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "pc/bios_key.h"
 #include "shell/center_text.h"
 #include "shell/confirm_quit.h"
 #include "shell/key_character.h"
@@ -41,15 +42,11 @@ constexpr std::array<CommandEntry, 4> kCommandEntries = {{
     {" Exit Quillmoor Playletter", 18, "x", 30},
 }};
 
+constexpr std::string_view kTitle = "QUILLMOOR PLAYLETTER - Issue 1";
 constexpr std::string_view kHeading = "Quillmoor Playletter Main Menu";
 constexpr std::string_view kStartUpCommand = "renread";
 constexpr std::string_view kHelpCommand = "browse manual.doc";
 constexpr std::string_view kInteractiveSession = "";
-
-constexpr char kUp = 72;
-constexpr char kDown = 80;
-constexpr char kEnter = 13;
-constexpr char kEsc = 27;
 
 // The state of the menu for the whole run.
 struct MainMenu {
@@ -64,9 +61,10 @@ struct MainMenu {
     console.SetColor(0, 4);
     console.ClearScreen();
     selectedArticle = 1;
-    int16_t shadowMode = 4;
-    window::DrawWindow(console, 5, 2, 16, 76, 3, 1, 5, shadowMode, "QUILLMOOR PLAYLETTER - Issue 1",
-                       2);
+    int16_t shadowMode = window::shadow_mode::kDimmedRight;
+    window::DrawWindow(console, /*topRow=*/5, /*leftColumn=*/2, /*height=*/16, /*width=*/76,
+                       /*foreground=*/3, /*background=*/1, window::frame_style::kSolidBlock,
+                       shadowMode, kTitle, window::title_position::kTopBetweenPieces);
     // One column left of where centring would put it.
     console.SetColor(15, 1);
     console.LocateCursor(7, 25);
@@ -107,23 +105,23 @@ struct MainMenu {
   }
 
   // Returns whether the key started a command, after which the menu is drawn again in full.
-  bool Dispatch(char keyCharacter) {
+  bool Dispatch(uint8_t keyCharacter) {
     // The arrows are tested first and see only the key character, so "H" and "P" move the bar.
-    if (keyCharacter == kUp) {
+    if (keyCharacter == pc::scan::kUp) {
       MoveBar(-1);
       return false;
     }
-    if (keyCharacter == kDown) {
+    if (keyCharacter == pc::scan::kDown) {
       MoveBar(+1);
       return false;
     }
-    if (keyCharacter == kEnter) {
+    if (keyCharacter == pc::key::kEnter) {
       HandOverScreen();
       console.RunCommand(kArticles[selectedArticle - 1].commandLine);
       return true;
     }
-    const char lowered = LowerCased(keyCharacter);
-    if (lowered == 'x' || keyCharacter == kEsc) {
+    const uint8_t lowered = LowerCased(keyCharacter);
+    if (lowered == 'x' || keyCharacter == pc::key::kEsc) {
       ConfirmQuit(console);
       return true;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -448,6 +449,34 @@ TEST(ErrorReport, OnTheTerminalItIsWrittenAtTheCursorAndWaitsForOneFreshKey) {
   EXPECT_EQ(host.Cell(8, 1).attribute, 0x1E);
   EXPECT_EQ(host.pc().display.cursorRow(), 9);
   EXPECT_EQ(host.pc().display.cursorColumn(), 1);
+}
+
+// Types a key the moment the report's short pause begins, as a person answering the prompt at
+// once would.
+class TypingDuringThePause : public HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  void Pause(std::chrono::milliseconds duration) override {
+    promptShownAtPause = RowText(pc().display.cursorRow()).starts_with("Hit any key");
+    pauses.push_back(duration);
+    pc().keyboard.Push(pc::BiosKey::Char('y'));
+  }
+  bool promptShownAtPause = false;
+  std::vector<std::chrono::milliseconds> pauses;
+};
+
+TEST(ErrorReport, AKeyTypedDuringItsShortPauseIsNotTheAnswer) {
+  TypingDuringThePause host(screen_fixture::ReportingOnScreen());
+  host.EmptyPoll().Char('k');
+  RunOutcome outcome =
+      host.Run([](Console& console) { console.Fail(pc::DosError::kFileNotFound); });
+  ASSERT_TRUE(EndedWithReport(outcome, "File not found"));
+  ASSERT_EQ(host.pauses.size(), 1u);
+  EXPECT_GT(host.pauses[0], std::chrono::milliseconds{0});
+  EXPECT_TRUE(host.promptShownAtPause);
+  // The typed "y" was dropped: the wait went on through an empty poll to the "k".
+  EXPECT_EQ(host.idleCalls(), 2u);
+  EXPECT_TRUE(host.pc().keyboard.Empty());
 }
 
 TEST(ErrorReport, RedirectedItLeavesTheScreenAndTheKeysAlone) {

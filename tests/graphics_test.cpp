@@ -284,7 +284,9 @@ TEST_F(GraphicsTest, AFillWithItsOwnBorderColourPaintsOverOtherColoursAndStops) 
 }
 
 TEST_F(GraphicsTest, AFillFromTheBorderColourOrOffTheScreenPaintsNothing) {
-  Run([](Console& console) {
+  // Each of these fills returns having painted nothing: a run ended by one of them would leave
+  // the same untouched pixels, so the run must end by returning.
+  const RunOutcome outcome = Run([](Console& console) {
     console::SetScreenMode(console, 12);
     console::DrawCircle(console, 100, 100, 20, 4);
     console::FloodFill(console, 100, 80, 4);      // on the outline
@@ -293,6 +295,7 @@ TEST_F(GraphicsTest, AFillFromTheBorderColourOrOffTheScreenPaintsNothing) {
     console::FloodFill(console, 640, 100, 6);
     console::FloodFill(console, 100, 480, 6);
   });
+  EXPECT_EQ(outcome.kind, RunOutcome::Kind::kReturned) << outcome.report;
   EXPECT_EQ(host_.Pixel(100, 100), 0);
   EXPECT_EQ(host_.Pixel(0, 0), 0);
 }

@@ -16,10 +16,10 @@
 #include "companions/reader/reader_screen.h"
 #include "companions/reader/reader_settings.h"
 #include "companions/reader/text_layout.h"
-#include "pc/utf8.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/bios_key.h"
 #include "pc/code_page_437.h"
+#include "pc/utf8.h"
 
 namespace {
 
@@ -145,14 +145,14 @@ TEST(ReaderSettings, ReadsEveryKeyWithCommentsNamesAndNumbers) {
       "  ; another comment\n"
       "title = Issue #1 \xE2\x95\x90 caf\xC3\xA9\n"
       "text = yellow on blue\n"
-      "Title-Line=15 on 3\n"
+      "Title-Line=11 on 5\n"
       "status-line =  Light Gray  ON  black \n"
       "text = 14 on 1\n");
   ASSERT_TRUE(std::holds_alternative<ReaderSettings>(parsed));
   const ReaderSettings& settings = std::get<ReaderSettings>(parsed);
   EXPECT_EQ(settings.title, "Issue #1 \xCD caf\x82");
   EXPECT_EQ(settings.text, (ColorPair{14, 1}));
-  EXPECT_EQ(settings.titleLine, (ColorPair{15, 3}));
+  EXPECT_EQ(settings.titleLine, (ColorPair{11, 5}));
   EXPECT_EQ(settings.statusLine, (ColorPair{7, 0}));
 }
 
@@ -297,7 +297,7 @@ class ReaderDirectory : public ::testing::Test {
 constexpr const char* kSettings =
     "title = Test Issue\n"
     "text = 14 on 1\n"
-    "title-line = 15 on 3\n"
+    "title-line = 11 on 5\n"
     "status-line = 0 on 7\n";
 
 // An article of `count` rows "row 1" to "row N" under the title "Numbered".
@@ -328,7 +328,7 @@ TEST_F(ReaderDirectory, ShowsTheArticleInTheIssuesColoursWithItsTitleAndPosition
   EXPECT_EQ(RowOf(screen, 24), "row 23");
   EXPECT_TRUE(RowOf(screen, 25).ends_with("Line 1-23 of 60"));
   for (int column = 1; column <= 80; ++column) {
-    EXPECT_EQ(screen[column - 1].attribute, 0x3F);                  // 15 on 3
+    EXPECT_EQ(screen[column - 1].attribute, 0x5B);                  // 11 on 5
     EXPECT_EQ(screen[(12 - 1) * 80 + column - 1].attribute, 0x1E);  // 14 on 1
     EXPECT_EQ(screen[(25 - 1) * 80 + column - 1].attribute, 0x70);  // 0 on 7
   }

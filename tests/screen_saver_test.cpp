@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,18 @@ HeadlessSettings WithRandomValues(std::vector<float> values) {
   settings.randomValues = std::move(values);
   return settings;
 }
+
+// A Then step runs only when the saver next polls an empty keyboard, so a saver that ends early
+// would skip its checks unseen: each check counts itself, for the test to assert that it ran.
+struct Checks {
+  int ran = 0;
+  std::function<void()> operator()(std::function<void()> check) {
+    return [this, check = std::move(check)] {
+      check();
+      ++ran;
+    };
+  }
+};
 
 RunOutcome RunSaver(HeadlessHost& host) {
   return host.Run([](console::Console& console) { shell::ScreenSaver(console); });
@@ -96,30 +109,34 @@ TEST(ScreenSaver, TheFirstRandomValueChoosesTheEffect) {
 
 TEST(ScreenSaverCircles, RandomValuesOfZeroFillTheSmallestCircleAtTheCorner) {
   HeadlessHost host(WithRandomValues({0.0f}));
-  host.Then([&] {
+  Checks checks;
+  host.Then(checks([&] {
         // Radius 1 round (1, 1) in colour 1: four outline pixels and the filled centre.
         EXPECT_EQ(CountPixels(host, 1, 0, 0, 639, 349), 5);
         for (auto [x, y] : {std::pair{1, 0}, {0, 1}, {1, 1}, {2, 1}, {1, 2}}) {
           EXPECT_EQ(host.Pixel(x, y), 1) << x << ", " << y;
         }
-      })
+      }))
       .Char(' ');
   EXPECT_EQ(RunSaver(host).kind, RunOutcome::Kind::kReturned);
+  EXPECT_EQ(checks.ran, 1);
 }
 
 TEST(ScreenSaverCircles, RandomValuesJustBelowOneLeaveAClippedEmptyOutlineAtTheFarCorner) {
   HeadlessHost host(
       WithRandomValues({0.0f, kJustBelowOne, kJustBelowOne, kJustBelowOne, kJustBelowOne}));
-  host.Then([&] {
+  Checks checks;
+  host.Then(checks([&] {
         // Radius 50 round (640, 350) in colour 15, beyond both edges, so the fill paints nothing.
         EXPECT_EQ(host.Pixel(639, 350 - 37), 15);
         EXPECT_EQ(host.Pixel(590, 349), 15);
         EXPECT_EQ(host.Pixel(639, 349), 0);
         EXPECT_EQ(host.Pixel(625, 340), 0);
         EXPECT_EQ(CountPixels(host, 0, 0, 0, 589, 349), 590 * 350);
-      })
+      }))
       .Char(' ');
   EXPECT_EQ(RunSaver(host).kind, RunOutcome::Kind::kReturned);
+  EXPECT_EQ(checks.ran, 1);
 }
 
 // With every random value 0.25 each pass draws the same disc: radius 13 round (161, 88), colour 4.
@@ -175,16 +192,18 @@ TEST(ScreenSaverBubbles, ColourAndCentreAreRoundedHalfToEven) {
     SCOPED_TRACE(testing::Message() << c.xValue << ", " << c.colorValue);
     HeadlessHost host(WithRandomValues(
         {kBubbles, 0.0f, UnitGiving(c.xValue, 640.0f), UnitGiving(c.colorValue, 16.0f, 1.0f)}));
-    host.Then([&] {
+    Checks checks;
+    host.Then(checks([&] {
           // Radius 3 round (centreX, 430), lifted by one scroll to 414.
           const int side = c.centreX + 3 <= 639 ? c.centreX + 3 : c.centreX - 3;
           const int beyond = side > c.centreX ? side + 1 : side - 1;
           EXPECT_EQ(host.Pixel(side, 414), c.color);
           EXPECT_EQ(host.Pixel(beyond, 414), 0);
           EXPECT_EQ(VerticalExtent(host, c.color), std::make_pair(411, 417));
-        })
+        }))
         .Char(' ');
     EXPECT_EQ(RunSaver(host).kind, RunOutcome::Kind::kReturned);
+    EXPECT_EQ(checks.ran, 1);
   }
 }
 
@@ -197,13 +216,15 @@ TEST(ScreenSaverBubbles, TheRadiusIsRoundedHalfToEvenAndTheBiggestTouchesTheScro
        {Case{0.0f, 3}, Case{UnitGiving(32.5f, 30.0f, 3.0f), 32}, Case{kJustBelowOne, 33}}) {
     SCOPED_TRACE(c.radius);
     HeadlessHost host(WithRandomValues({kBubbles, c.unit, 0.5f, 0.5f}));
-    host.Then([&] {
+    Checks checks;
+    host.Then(checks([&] {
           // Drawn round line 430 and lifted by one text row.
           EXPECT_EQ(VerticalExtent(host, 9), std::make_pair(414 - c.radius, 414 + c.radius));
           EXPECT_EQ(CountPixels(host, 0, 0, 448, 639, 479), 640 * 32);
-        })
+        }))
         .Char(' ');
     EXPECT_EQ(RunSaver(host).kind, RunOutcome::Kind::kReturned);
+    EXPECT_EQ(checks.ran, 1);
   }
 }
 

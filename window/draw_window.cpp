@@ -3,25 +3,30 @@
 #include <cmath>
 #include <string>
 
-#include "window/frame_styles.h"
+#include "pc/text_cell.h"
 #include "window/write_direct.h"
 
 namespace window {
 
 namespace {
 
-constexpr int16_t kScreenRows = 25;
-constexpr int16_t kScreenColumns = 80;
+constexpr int16_t kScreenRows = pc::kTextRows;
+constexpr int16_t kScreenColumns = pc::kTextColumns;
 constexpr uint8_t kShade = 177;
-constexpr int16_t kShadowAttributeMask = 112;  // the background bits: black foreground, no blink
+constexpr int kBlack = 0;
+constexpr int16_t kBlackShadow = pc::attribute::Make(kBlack, kBlack);  // black on black
 
 bool ShadowOnLeft(int16_t shadowMode) {
-  return shadowMode == 1 || shadowMode == 3;
+  return shadowMode == shadow_mode::kBlackLeft || shadowMode == shadow_mode::kDimmedLeft;
+}
+
+bool ShadowDimmed(int16_t shadowMode) {
+  return shadowMode == shadow_mode::kDimmedLeft || shadowMode == shadow_mode::kDimmedRight;
 }
 
 // The column of the shadow's side strip; 0 for the modes that have none.
 int16_t ShadowSideColumn(int16_t shadowMode, int16_t leftColumn, int16_t width) {
-  if (shadowMode >= 5) return 0;
+  if (shadowMode > shadow_mode::kDimmedRight) return 0;
   return ShadowOnLeft(shadowMode) ? leftColumn - 2 : leftColumn + width;
 }
 
@@ -29,15 +34,16 @@ int16_t ShadowBottomColumn(int16_t shadowMode, int16_t leftColumn) {
   return ShadowOnLeft(shadowMode) ? leftColumn - 2 : leftColumn + 2;
 }
 
-// Modes 3 and 4 shade with the background of the cell beside the window's top row, read before
-// anything is drawn. That cell can lie off the screen only for a window that is then rejected
-// whole, so such a read is skipped rather than failed.
+// A dimmed shadow takes the background of the cell beside the window's top row, read before
+// anything is drawn, under a black foreground without blink. That cell can lie off the screen
+// only for a window that is then rejected whole, so such a read is skipped rather than failed.
 int16_t ShadowAttribute(console::Console& console, int16_t shadowMode, int16_t topRow,
                         int16_t leftColumn, int16_t width) {
-  if (shadowMode != 3 && shadowMode != 4) return 0;
-  int16_t column = shadowMode == 3 ? leftColumn - 1 : leftColumn + width + 1;
-  if (topRow < 1 || topRow > kScreenRows) return 0;
-  return console.ReadCellAttribute(topRow, column) & kShadowAttributeMask;
+  if (!ShadowDimmed(shadowMode)) return kBlackShadow;
+  int16_t column = ShadowOnLeft(shadowMode) ? leftColumn - 1 : leftColumn + width + 1;
+  if (topRow < 1 || topRow > kScreenRows) return kBlackShadow;
+  const int16_t beside = console.ReadCellAttribute(topRow, column);
+  return pc::attribute::Make(kBlack, pc::attribute::Background(static_cast<uint8_t>(beside)));
 }
 
 bool OnScreen(int16_t topRow, int16_t leftColumn, int16_t height, int16_t width) {
@@ -60,14 +66,16 @@ std::string FrameLine(uint8_t left, uint8_t fill, uint8_t right, int16_t width) 
 
 std::string DecoratedTitle(std::string_view title, const std::optional<FrameStyle>& style,
                            int16_t titlePosition) {
-  if (titlePosition <= 1) return " " + std::string(title) + " ";
+  if (titlePosition <= title_position::kBottomBetweenBlanks) return " " + std::string(title) + " ";
   if (!style) return std::string(title);
   return std::string{static_cast<char>(style->titleLeft), ' '} + std::string(title) +
          std::string{' ', static_cast<char>(style->titleRight)};
 }
 
 int16_t TitleRow(int16_t titlePosition, int16_t topRow, int16_t height) {
-  return (titlePosition == 0 || titlePosition == 2) ? topRow : topRow + height - 1;
+  const bool onTop = titlePosition == title_position::kTopBetweenBlanks ||
+                     titlePosition == title_position::kTopBetweenPieces;
+  return onTop ? topRow : topRow + height - 1;
 }
 
 }  // namespace
@@ -92,8 +100,9 @@ void DrawWindow(console::Console& console, int16_t topRow, int16_t leftColumn, i
   if (!OnScreen(topRow, leftColumn, height, width)) return;
   if (!HoldsItsFrame(style.has_value(), height, width)) return;
 
-  // 4. Window attribute; the foreground is added unmasked, as the colour byte is built.
-  const int16_t attribute = (background & 7) * 16 + foreground;
+  // 4. Window attribute. The foreground is added unmasked, as the colour byte is built, so one
+  // above 15 carries into the background bits.
+  const int16_t attribute = pc::attribute::Make(kBlack, background) + foreground;
 
   // 5. Body: each line is built once and written whole.
   const int16_t bottomRow = topRow + height - 1;

@@ -6,6 +6,16 @@
 
 namespace window {
 
+// The frameStyle numbers DrawWindow takes; any number outside 1-5 draws no frame.
+namespace frame_style {
+inline constexpr int16_t kNone = 0;
+inline constexpr int16_t kSingleLine = 1;
+inline constexpr int16_t kDoubleLine = 2;
+inline constexpr int16_t kDoubleHorizontal = 3;  // single vertical
+inline constexpr int16_t kDoubleVertical = 4;    // single horizontal
+inline constexpr int16_t kSolidBlock = 5;
+}  // namespace frame_style
+
 // The characters of one frame style, as code page 437 codes.
 struct FrameStyle {
   uint8_t topLeft, topRight, bottomLeft, bottomRight;
@@ -14,18 +24,21 @@ struct FrameStyle {
   uint8_t titleLeft, titleRight;
 };
 
+// In the order of their numbers, from frame_style::kSingleLine.
 inline constexpr std::array<FrameStyle, 5> kFrameStyles = {{
-    {218, 191, 192, 217, 196, 179, 196, 179, 180, 195},  // 1: single line
-    {201, 187, 200, 188, 205, 186, 205, 186, 181, 198},  // 2: double line
-    {213, 184, 212, 190, 205, 179, 205, 179, 181, 198},  // 3: double horizontal, single vertical
-    {214, 183, 211, 189, 196, 186, 196, 186, 180, 195},  // 4: single horizontal, double vertical
-    {219, 219, 219, 219, 223, 219, 220, 219, 221, 222},  // 5: solid block
+    {218, 191, 192, 217, 196, 179, 196, 179, 180, 195},  // single line
+    {201, 187, 200, 188, 205, 186, 205, 186, 181, 198},  // double line
+    {213, 184, 212, 190, 205, 179, 205, 179, 181, 198},  // double horizontal, single vertical
+    {214, 183, 211, 189, 196, 186, 196, 186, 180, 195},  // single horizontal, double vertical
+    {219, 219, 219, 219, 223, 219, 220, 219, 221, 222},  // solid block
 }};
+static_assert(frame_style::kSolidBlock - frame_style::kSingleLine + 1 == kFrameStyles.size());
 
-// Styles 1-5; any other number means a window without a frame.
+// The style with that number, or none for a window without a frame.
 inline std::optional<FrameStyle> FindFrameStyle(int16_t frameStyle) {
-  if (frameStyle < 1 || frameStyle > static_cast<int16_t>(kFrameStyles.size())) return std::nullopt;
-  return kFrameStyles[frameStyle - 1];
+  if (frameStyle < frame_style::kSingleLine || frameStyle > frame_style::kSolidBlock)
+    return std::nullopt;
+  return kFrameStyles[frameStyle - frame_style::kSingleLine];
 }
 
 }  // namespace window

@@ -18,8 +18,6 @@ constexpr int kRowsAroundText = 5;  // frame, blank, ..., blank, prompt, frame
 constexpr int kMostTextRows = pc::kTextRows - kRowsAroundText;
 constexpr int16_t kForeground = 15;  // bright white on red: an alert, whatever the colours
 constexpr int16_t kBackground = 4;
-constexpr int16_t kDoubleLineFrame = 2;
-constexpr int16_t kTitleCentredOnTop = 2;
 constexpr std::string_view kTitle = "Reader";
 constexpr std::string_view kPrompt = "Press any key";
 
@@ -50,10 +48,11 @@ void ShowMessage(console::Console& console, const std::vector<std::string>& line
 
   console.SetColor(7, 0);
   console.ClearScreen();
-  int16_t noShadow = 0;
-  window::DrawWindow(console, top, left, height, width, kForeground, kBackground, kDoubleLineFrame,
-                     noShadow, kTitle, kTitleCentredOnTop);
-  const int16_t attribute = kBackground * 16 + kForeground;
+  int16_t shadowMode = window::shadow_mode::kNone;
+  window::DrawWindow(console, top, left, height, width, kForeground, kBackground,
+                     window::frame_style::kDoubleLine, shadowMode, kTitle,
+                     window::title_position::kTopBetweenPieces);
+  const int16_t attribute = pc::attribute::Make(kForeground, kBackground);
   for (size_t index = 0; index < rows.size(); ++index) {
     window::WriteDirect(console.display(), rows[index], static_cast<int16_t>(top + 2 + index),
                         static_cast<int16_t>(left + kSideRoom), attribute);

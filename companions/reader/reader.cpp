@@ -16,15 +16,16 @@
 #include "companions/reader/reader_screen.h"
 #include "companions/reader/reader_settings.h"
 #include "companions/reader/text_layout.h"
+#include "pc/issue_files.h"
 #include "window/write_direct.h"
 
 namespace reader {
 
 namespace {
 
-constexpr std::string_view kSettingsFile = "browse.com";
+constexpr std::string_view kSettingsFile = pc::kReaderAtWork;
 // Where the shell leaves the settings when the issue is quit; renread brings them back.
-constexpr std::string_view kSettingsAtRest = "reader.vol";
+constexpr std::string_view kSettingsAtRest = pc::kReaderAtRest;
 
 std::string Quoted(std::string_view path) {
   return "\"" + ScreenCodesOf(path) + "\"";
@@ -52,10 +53,11 @@ std::string ProblemSentence(std::string_view shownName, const FileContents& cont
 std::optional<ReaderSettings> LoadSettings(console::Console& console) {
   const FileContents contents = ReadFileContents(std::string(kSettingsFile));
   if (contents.problem == FileContents::Problem::kMissing) {
-    std::vector<std::string> lines = {
-        "The reader's settings, browse.com, are not in the current directory."};
+    std::vector<std::string> lines = {"The reader's settings, " + std::string(kSettingsFile) +
+                                      ", are not in the current directory."};
     if (access(std::string(kSettingsAtRest).c_str(), F_OK) == 0) {
-      lines.push_back("They are at rest as reader.vol: run renread to make the reader ready.");
+      lines.push_back("They are at rest as " + std::string(kSettingsAtRest) +
+                      ": run renread to make the reader ready.");
     } else {
       lines.push_back("Start the reader in the issue's directory.");
     }

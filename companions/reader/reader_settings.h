@@ -5,13 +5,15 @@
 #include <string_view>
 #include <variant>
 
+#include "pc/text_cell.h"
+
 namespace reader {
 
 // A foreground (0-15) on a background (0-7), as one TextAttribute.
 struct ColorPair {
   int16_t foreground;
   int16_t background;
-  constexpr int16_t attribute() const { return static_cast<int16_t>(background * 16 + foreground); }
+  constexpr int16_t attribute() const { return pc::attribute::Make(foreground, background); }
   friend constexpr bool operator==(ColorPair, ColorPair) = default;
 };
 

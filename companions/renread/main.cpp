@@ -6,11 +6,12 @@
 #include <cstring>
 
 #include "hosts/common/rename_without_replacing.h"
+#include "pc/issue_files.h"
 
 namespace {
 
-constexpr const char* kAtRest = "reader.vol";
-constexpr const char* kAtWork = "browse.com";
+constexpr const char* kAtRest = pc::kReaderAtRest;
+constexpr const char* kAtWork = pc::kReaderAtWork;
 
 }  // namespace
 

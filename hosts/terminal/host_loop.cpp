@@ -34,11 +34,10 @@ constexpr microseconds kFrameTolerance{5000};
 // How far the saver's passes may fall behind their pace and still catch up.
 constexpr microseconds kLongestLag{250000};
 
-// The pace of a mid-1990s PC: the screen saver polls the keyboard once a pass, and a pass of the
-// circles effect (640 x 350) took about a sixtieth of a second, one of the bubbles effect
-// (640 x 480) about a twentieth.
-microseconds PassPeriod(int mode) {
-  return mode == pc::kEgaGraphicsMode ? microseconds{1000000 / 60} : microseconds{1000000 / 20};
+// The saver's passes keep the pace of the mode; a mode without one rests as the text screen does.
+microseconds PassPeriod(const pc::DisplayMode& mode) {
+  if (mode.saverPassesPerSecond <= 0) return kIdleSlice;
+  return microseconds{1000000 / mode.saverPassesPerSecond};
 }
 
 std::string SizeText(int columns, int rows) {
@@ -195,7 +194,7 @@ void HostLoop::PresentGraphics() {
 
 microseconds HostLoop::UntilNextPass() {
   const auto now = steady_clock::now();
-  const microseconds period = PassPeriod(pc_.display.mode());
+  const microseconds period = PassPeriod(pc_.display.modeFacts());
   // Passes held up by a frame catch up; after a real stall (a stop, a slow terminal) the pace
   // starts afresh instead of racing.
   if (nextPass_ + kLongestLag < now) nextPass_ = now;

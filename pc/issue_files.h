@@ -1,0 +1,11 @@
+#pragma once
+
+namespace pc {
+
+// The issue's reader keeps its settings under one of two names in the issue's directory: at work
+// while the issue is open, at rest once the reader has quit it. The shell puts the settings to
+// rest on a confirmed quit; renread brings them back to work at the next start.
+inline constexpr char kReaderAtWork[] = "browse.com";
+inline constexpr char kReaderAtRest[] = "reader.vol";
+
+}  // namespace pc
