@@ -6,8 +6,9 @@
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -101,6 +102,12 @@ std::unique_ptr<PtyChild> PtyChild::Start(const ChildCommand& command,
   }
   master = AboveStandardStreams(master);
   slave = AboveStandardStreams(slave);
+  // The terminal speaks UTF-8, so the line editor's erase takes a whole character back.
+  struct termios modes {};
+  if (slave >= 0 && tcgetattr(slave, &modes) == 0) {
+    modes.c_iflag |= IUTF8;
+    tcsetattr(slave, TCSANOW, &modes);
+  }
   int errorPipe[2] = {-1, -1};
   if (master < 0 || slave < 0 || pipe2(errorPipe, O_CLOEXEC) != 0) {
     error = StartError(errno);
@@ -154,7 +161,7 @@ std::unique_ptr<PtyChild> PtyChild::Start(const ChildCommand& command,
 }
 
 PtyChild::PtyChild(int master, pid_t pid) : master_(master), pid_(pid) {
-  exitWatch_ = AboveStandardStreams(pidfd_open(pid, 0));
+  exitWatch_ = AboveStandardStreams(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
   ready_ = epoll_create1(EPOLL_CLOEXEC);
   epoll_event event{};
   event.events = EPOLLIN;
