@@ -53,6 +53,39 @@ std::vector<char*> Pointers(const std::vector<std::string>& strings) {
   return pointers;
 }
 
+// A pseudo-terminal pair of `size`, both ends above the standard streams and closed on exec.
+bool OpenTerminal(PtyChild::Size size, int& master, int& slave) {
+  struct winsize windowSize {};
+  windowSize.ws_row = static_cast<unsigned short>(size.rows);
+  windowSize.ws_col = static_cast<unsigned short>(size.columns);
+  if (openpty(&master, &slave, nullptr, nullptr, &windowSize) != 0) return false;
+  master = AboveStandardStreams(master);
+  slave = AboveStandardStreams(slave);
+  if (master < 0 || slave < 0) {
+    int error = errno;
+    CloseIfOpen(master);
+    CloseIfOpen(slave);
+    errno = error;
+    return false;
+  }
+  // The terminal speaks UTF-8, so the line editor's erase takes a whole character back.
+  struct termios modes {};
+  if (tcgetattr(slave, &modes) == 0) {
+    modes.c_iflag |= IUTF8;
+    tcsetattr(slave, TCSANOW, &modes);
+  }
+  return true;
+}
+
+// The pipe closes on a successful exec; otherwise the child's errno comes through it. 0 for none.
+int ExecError(int errorPipe) {
+  int childError = 0;
+  ssize_t got;
+  while ((got = read(errorPipe, &childError, sizeof childError)) < 0 && errno == EINTR) {
+  }
+  return got == sizeof childError ? childError : 0;
+}
+
 // The child between fork and exec: only async-signal-safe calls, since the host may have threads.
 // Any failure goes back to the parent as an errno through `errorPipe`.
 [[noreturn]] void BecomeChild(int slave, int errorPipe, const char* program, char* const* arguments,
@@ -68,7 +101,7 @@ std::vector<char*> Pointers(const std::vector<std::string>& strings) {
   struct sigaction defaults {};
   defaults.sa_handler = SIG_DFL;
   sigemptyset(&defaults.sa_mask);
-  for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaults, nullptr);
+  for (int number = 1; number < NSIG; ++number) sigaction(number, &defaults, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -93,23 +126,12 @@ std::unique_ptr<PtyChild> PtyChild::Start(const ChildCommand& command,
   std::vector<char*> environment = Pointers(command.environment);
 
   int master = -1, slave = -1;
-  struct winsize windowSize {};
-  windowSize.ws_row = static_cast<unsigned short>(size.rows);
-  windowSize.ws_col = static_cast<unsigned short>(size.columns);
-  if (openpty(&master, &slave, nullptr, nullptr, &windowSize) != 0) {
+  if (!OpenTerminal(size, master, slave)) {
     error = StartError(errno);
     return nullptr;
   }
-  master = AboveStandardStreams(master);
-  slave = AboveStandardStreams(slave);
-  // The terminal speaks UTF-8, so the line editor's erase takes a whole character back.
-  struct termios modes {};
-  if (slave >= 0 && tcgetattr(slave, &modes) == 0) {
-    modes.c_iflag |= IUTF8;
-    tcsetattr(slave, TCSANOW, &modes);
-  }
   int errorPipe[2] = {-1, -1};
-  if (master < 0 || slave < 0 || pipe2(errorPipe, O_CLOEXEC) != 0) {
+  if (pipe2(errorPipe, O_CLOEXEC) != 0) {
     error = StartError(errno);
     CloseIfOpen(master);
     CloseIfOpen(slave);
@@ -143,13 +165,9 @@ std::unique_ptr<PtyChild> PtyChild::Start(const ChildCommand& command,
     return nullptr;
   }
 
-  // The pipe closes on a successful exec; otherwise the child's errno comes through it.
-  int childError = 0;
-  ssize_t got;
-  while ((got = read(errorPipe[0], &childError, sizeof childError)) < 0 && errno == EINTR) {
-  }
+  int childError = ExecError(errorPipe[0]);
   close(errorPipe[0]);
-  if (got == sizeof childError) {
+  if (childError != 0) {
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     close(master);
