@@ -26,32 +26,6 @@ std::string EnvironmentValue(const char* name) {
   return value ? value : "";
 }
 
-// The environment the child inherits, with the companions' directory first on PATH.
-std::vector<std::string> ChildEnvironment(const std::string& companionDirectory) {
-  std::vector<std::string> variables;
-  bool pathSeen = false;
-  for (char** entry = environ; *entry; ++entry) {
-    std::string_view variable = *entry;
-    if (!companionDirectory.empty() && variable.starts_with("PATH=")) {
-      std::string path = "PATH=" + companionDirectory;
-      if (variable.size() > 5) path += ":" + std::string(variable.substr(5));
-      variables.push_back(std::move(path));
-      pathSeen = true;
-    } else {
-      variables.emplace_back(variable);
-    }
-  }
-  if (!companionDirectory.empty() && !pathSeen) {
-    variables.push_back("PATH=" + companionDirectory + ":/usr/local/bin:/usr/bin:/bin");
-  }
-  return variables;
-}
-
-DosError SpawnError(int error) {
-  return (error == ENOMEM || error == EAGAIN) ? DosError::kOutOfMemory
-                                              : DosError::kIllegalFunctionCall;
-}
-
 bool DirectoryExists(const std::string& path) {
   struct stat info {};
   return stat(path.empty() ? "." : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -89,18 +63,48 @@ std::string CommandInterpreter() {
   return "/bin/sh";
 }
 
-pc::DosError LinuxDosServices::RunCommandLine(std::string_view line) {
-  std::string interpreter = CommandInterpreter();
-  std::string commandLine(line);
-  std::vector<char*> arguments{interpreter.data()};
-  std::string dashC = "-c";
-  if (!line.empty()) {
-    arguments.push_back(dashC.data());
-    arguments.push_back(commandLine.data());
+std::vector<std::string> CommandEnvironment(const std::string& companionDirectory) {
+  std::vector<std::string> variables;
+  bool pathSeen = false;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string_view variable = *entry;
+    if (!companionDirectory.empty() && variable.starts_with("PATH=")) {
+      std::string path = "PATH=" + companionDirectory;
+      if (variable.size() > 5) path += ":" + std::string(variable.substr(5));
+      variables.push_back(std::move(path));
+      pathSeen = true;
+    } else {
+      variables.emplace_back(variable);
+    }
   }
+  if (!companionDirectory.empty() && !pathSeen) {
+    variables.push_back("PATH=" + companionDirectory + ":/usr/local/bin:/usr/bin:/bin");
+  }
+  return variables;
+}
+
+DosError CommandStartError(int error) {
+  return (error == ENOMEM || error == EAGAIN) ? DosError::kOutOfMemory
+                                              : DosError::kIllegalFunctionCall;
+}
+
+std::vector<std::string> CommandArguments(std::string_view line) {
+  std::vector<std::string> arguments{CommandInterpreter()};
+  if (!line.empty()) {
+    arguments.push_back("-c");
+    arguments.emplace_back(line);
+  }
+  return arguments;
+}
+
+pc::DosError LinuxDosServices::RunCommandLine(std::string_view line) {
+  std::vector<std::string> commandArguments = CommandArguments(line);
+  const std::string& interpreter = commandArguments.front();
+  std::vector<char*> arguments;
+  for (std::string& argument : commandArguments) arguments.push_back(argument.data());
   arguments.push_back(nullptr);
 
-  std::vector<std::string> environment = ChildEnvironment(settings_.companionDirectory);
+  std::vector<std::string> environment = CommandEnvironment(settings_.companionDirectory);
   std::vector<char*> environmentPointers;
   for (std::string& variable : environment) environmentPointers.push_back(variable.data());
   environmentPointers.push_back(nullptr);
@@ -135,7 +139,7 @@ pc::DosError LinuxDosServices::RunCommandLine(std::string_view line) {
                            : posix_spawn(&child, interpreter.c_str(), &actions, &attributes,
                                          arguments.data(), environmentPointers.data());
   if (spawned != 0) {
-    result = SpawnError(spawned);
+    result = CommandStartError(spawned);
   } else {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pc/dos_services.h"
 
@@ -28,5 +30,15 @@ class LinuxDosServices : public pc::DosServices {
 
 // The interpreter a command line runs through, from the environment.
 std::string CommandInterpreter();
+
+// The arguments a command line runs with, the interpreter's name first: `interpreter -c LINE`, or
+// the interpreter alone for an empty line.
+std::vector<std::string> CommandArguments(std::string_view line);
+
+// The environment a command runs in: ours, with the companions' directory (if any) first on PATH.
+std::vector<std::string> CommandEnvironment(const std::string& companionDirectory);
+
+// What DOS says of a command whose interpreter could not be started, from the errno.
+pc::DosError CommandStartError(int error);
 
 }  // namespace host

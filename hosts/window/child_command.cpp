@@ -3,63 +3,33 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
+#include <iterator>
 
-#include "pc/linux_dos_services.h"
-
-extern char** environ;
+#include "hosts/common/linux_dos_services.h"
 
 namespace host {
 
 namespace {
 
 // Variables set by the terminal the program itself runs in, or by a multiplexer around it.
-constexpr std::array<std::string_view, 14> kOuterTerminalNames = {
-    "TERM",
-    "COLORTERM",
-    "LINES",
-    "COLUMNS",
-    "TMUX",
-    "TMUX_PANE",
-    "STY",
-    "WINDOWID",
-    "COLORFGBG",
-    "VTE_VERSION",
-    "TERMINAL_EMULATOR",
-    "XTERM_VERSION",
-    "XTERM_SHELL",
-    "XTERM_LOCALE",
-};
-constexpr std::array<std::string_view, 11> kOuterTerminalPrefixes = {
+constexpr std::string_view kOuterTerminalNames[] = {
+    // what the terminal is and how large
+    "TERM", "COLORTERM", "LINES", "COLUMNS", "COLORFGBG", "WINDOWID",
+    // multiplexers
+    "TMUX", "TMUX_PANE", "STY",
+    // the emulators' own
+    "VTE_VERSION", "TERMINAL_EMULATOR", "XTERM_VERSION", "XTERM_SHELL", "XTERM_LOCALE"};
+constexpr std::string_view kOuterTerminalPrefixes[] = {
+    // the emulators' own families of variables
     "KITTY_", "TERM_PROGRAM",    "WT_",    "KONSOLE_",    "ALACRITTY_", "WEZTERM_",
-    "ITERM_", "GNOME_TERMINAL_", "TILIX_", "TERMINATOR_", "MLTERM",
-};
+    "ITERM_", "GNOME_TERMINAL_", "TILIX_", "TERMINATOR_", "MLTERM"};
 
 bool DescribesOuterTerminal(std::string_view variable) {
   std::string_view name = variable.substr(0, variable.find('='));
-  return std::find(kOuterTerminalNames.begin(), kOuterTerminalNames.end(), name) !=
-             kOuterTerminalNames.end() ||
-         std::any_of(kOuterTerminalPrefixes.begin(), kOuterTerminalPrefixes.end(),
-                     [name](std::string_view prefix) { return name.starts_with(prefix); });
-}
-
-std::vector<std::string> ParentEnvironment() {
-  std::vector<std::string> variables;
-  for (char** entry = environ; *entry; ++entry) variables.emplace_back(*entry);
-  return variables;
-}
-
-void PutCompanionsFirstOnPath(std::vector<std::string>& environment,
-                              const std::string& companionDirectory) {
-  if (companionDirectory.empty()) return;
-  for (std::string& variable : environment) {
-    if (variable.starts_with("PATH=")) {
-      variable.insert(5, companionDirectory + (variable.size() > 5 ? ":" : ""));
-      return;
-    }
-  }
-  environment.push_back("PATH=" + companionDirectory + ":/usr/local/bin:/usr/bin:/bin");
+  return std::ranges::find(kOuterTerminalNames, name) != std::end(kOuterTerminalNames) ||
+         std::ranges::any_of(kOuterTerminalPrefixes,
+                             [name](std::string_view prefix) { return name.starts_with(prefix); });
 }
 
 // The interpreter's file: a bare name is looked up on our own PATH, as the terminal host's spawn
@@ -83,15 +53,9 @@ std::string InterpreterPath(const std::string& interpreter) {
 
 ChildCommand MakeChildCommand(std::string_view commandLine, const std::string& companionDirectory) {
   ChildCommand command;
-  std::string interpreter = pc::CommandInterpreter();
-  command.program = InterpreterPath(interpreter);
-  command.arguments.push_back(interpreter);
-  if (!commandLine.empty()) {
-    command.arguments.push_back("-c");
-    command.arguments.emplace_back(commandLine);
-  }
-  command.environment = ChildTerminalEnvironment(ParentEnvironment());
-  PutCompanionsFirstOnPath(command.environment, companionDirectory);
+  command.arguments = CommandArguments(commandLine);
+  command.program = InterpreterPath(command.arguments.front());
+  command.environment = ChildTerminalEnvironment(CommandEnvironment(companionDirectory));
   return command;
 }
 

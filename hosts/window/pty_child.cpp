@@ -16,6 +16,8 @@
 #include <ctime>
 #include <vector>
 
+#include "hosts/common/linux_dos_services.h"
+
 namespace host {
 
 namespace {
@@ -24,11 +26,6 @@ namespace {
 constexpr std::chrono::milliseconds kHangUpGrace{1000};
 // How often the end of a child is looked for without a pidfd to wait on.
 constexpr std::chrono::milliseconds kReapPoll{10};
-
-pc::DosError StartError(int error) {
-  return (error == ENOMEM || error == EAGAIN) ? pc::DosError::kOutOfMemory
-                                              : pc::DosError::kIllegalFunctionCall;
-}
 
 // Moves a descriptor above the standard three, so putting the terminal on 0-2 in the child
 // cannot close it, and closes it on exec; -1 stays -1.
@@ -127,12 +124,12 @@ std::unique_ptr<PtyChild> PtyChild::Start(const ChildCommand& command,
 
   int master = -1, slave = -1;
   if (!OpenTerminal(size, master, slave)) {
-    error = StartError(errno);
+    error = CommandStartError(errno);
     return nullptr;
   }
   int errorPipe[2] = {-1, -1};
   if (pipe2(errorPipe, O_CLOEXEC) != 0) {
-    error = StartError(errno);
+    error = CommandStartError(errno);
     CloseIfOpen(master);
     CloseIfOpen(slave);
     return nullptr;
@@ -140,7 +137,7 @@ std::unique_ptr<PtyChild> PtyChild::Start(const ChildCommand& command,
   errorPipe[0] = AboveStandardStreams(errorPipe[0]);
   errorPipe[1] = AboveStandardStreams(errorPipe[1]);
   if (errorPipe[0] < 0 || errorPipe[1] < 0) {
-    error = StartError(errno);
+    error = CommandStartError(errno);
     for (int fd : {master, slave, errorPipe[0], errorPipe[1]}) CloseIfOpen(fd);
     return nullptr;
   }
@@ -159,7 +156,7 @@ std::unique_ptr<PtyChild> PtyChild::Start(const ChildCommand& command,
   close(slave);
   close(errorPipe[1]);
   if (pid < 0) {
-    error = StartError(forkError);
+    error = CommandStartError(forkError);
     close(errorPipe[0]);
     close(master);
     return nullptr;
@@ -171,7 +168,7 @@ std::unique_ptr<PtyChild> PtyChild::Start(const ChildCommand& command,
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     close(master);
-    error = StartError(childError);
+    error = CommandStartError(childError);
     return nullptr;
   }
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
