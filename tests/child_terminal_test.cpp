@@ -125,6 +125,24 @@ TEST_F(ChildTerminalTest, TypedKeysReachTheChild) {
   EXPECT_EQ(Row(*terminal, 1), "got:hi!");
 }
 
+TEST_F(ChildTerminalTest, EmptyLineIsAnInteractiveSessionWithJobControl) {
+  ScopedEnvironment prompt("PS1", "$ ");
+  auto terminal = Start("");
+  ASSERT_TRUE(terminal);
+  for (char32_t character : std::u32string_view(U"sleep 100 &\rjobs\rkill %1; exit\r")) {
+    if (character == U'\r') {
+      terminal->PressKey(ChildKey::kEnter);
+    } else {
+      terminal->TypeCharacter(character);
+    }
+  }
+  ASSERT_TRUE(PumpUntilEnded(*terminal));
+  std::string screen;
+  for (int row = 0; row < pc::kTextRows; ++row) screen += Row(*terminal, row) + "\n";
+  EXPECT_NE(screen.find("Running"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("job control turned off"), std::string::npos) << screen;
+}
+
 TEST_F(ChildTerminalTest, ChildLeadsASessionOnItsOwnTerminal) {
   ScopedEnvironment tmux("TMUX", "/tmp/tmux-0/default,1,0");
   ScopedEnvironment term("TERM", "screen");
