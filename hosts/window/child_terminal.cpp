@@ -5,8 +5,9 @@ namespace host {
 namespace {
 
 // The most one Pump takes, so a child that writes without end still lets the host draw and read
-// keys between the pumps.
-constexpr size_t kPumpLimit = 64 * 1024;
+// keys between the pumps: 4 KiB of bare new lines, libvterm's dearest case (each one scrolls the
+// screen), take about 4 ms.
+constexpr size_t kPumpLimit = 4 * 1024;
 
 }  // namespace
 
