@@ -32,10 +32,11 @@ const CellCase kCellCases[] = {
     {"\x1b[34;41mA", 'A', Make(1, 4)},
     {"\x1b[93mA", 'A', Make(14, 0)},
     {"\x1b[38;5;12mA", 'A', Make(9, 0)},
-    // Bold brightens a dark foreground as the PC's ANSI driver did; a bright one stays.
+    // Bold brightens the eight basic foregrounds as the PC's ANSI driver did; others stay.
     {"\x1b[1;34mA", 'A', Make(9, 0)},
     {"\x1b[1mA", 'A', Make(15, 0)},
     {"\x1b[1;95mA", 'A', Make(13, 0)},
+    {"\x1b[1;38;2;170;0;0mA", 'A', Make(4, 0)},
     // Reverse swaps the colours, after the brightening.
     {"\x1b[7mA", 'A', Make(0, 7)},
     {"\x1b[7;32;45mA", 'A', Make(5, 2)},

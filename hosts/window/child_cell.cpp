@@ -112,7 +112,10 @@ uint8_t PcCharacterOf(uint32_t codePoint) {
 pc::TextCell ToTextCell(const VTermScreenCell& cell) {
   int foreground = PcColorOf(cell.fg);
   int background = PcColorOf(cell.bg);
-  if (cell.attrs.bold && foreground < pc::attribute::kFirstBrightColor) {
+  // Only the eight colours the PC's driver knew have a bright half for bold to choose.
+  bool basicForeground = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ||
+                         (VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx < 8);
+  if (cell.attrs.bold && basicForeground) {
     foreground += pc::attribute::kFirstBrightColor;
   }
   if (cell.attrs.reverse) std::swap(foreground, background);

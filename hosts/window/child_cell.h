@@ -21,9 +21,9 @@ int PcColorOf(const VTermColor& color);
 // '?'.
 uint8_t PcCharacterOf(uint32_t codePoint);
 
-// One cell of a child's screen as the PC shows it. Bold brightens a dark foreground, as the PC's
-// ANSI driver did; reverse swaps the colours after that; a bright background shows as its dark
-// half, since the attribute's bit 7 is the blink the cell's own blink sets.
+// One cell of a child's screen as the PC shows it. Bold brightens the eight basic foregrounds, as
+// the PC's ANSI driver did; reverse swaps the colours after that; a bright background shows as its
+// dark half, since the attribute's bit 7 is the blink the cell's own blink sets.
 pc::TextCell ToTextCell(const VTermScreenCell& cell);
 
 }  // namespace host
