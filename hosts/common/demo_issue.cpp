@@ -147,7 +147,7 @@ fs::path WorkingCopyDirectory(const DemoEnvironment& environment) {
 DemoIssue KeepWorkingCopy(const fs::path& demo, const fs::path& workingCopy) {
   std::error_code error;
   fs::create_directories(workingCopy, error);
-  if (error || !fs::is_directory(workingCopy)) {
+  if (error || !fs::is_directory(workingCopy, error)) {
     return {.error = "cannot make the working copy " + Quoted(workingCopy) + ": " +
                      (error ? error.message() : "not a directory")};
   }
