@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
-#include "hosts/terminal/terminal_signals.h"
 #include "tests/screen_fixture.h"
 
 namespace {
@@ -31,6 +31,16 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream stream(text);
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
   return lines;
+}
+
+// The state letter /proc gives a process ("R", "S", "Z"...), "" once it is gone.
+std::string ReadProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t nameEnd = line.rfind(')');
+  return nameEnd == std::string::npos || nameEnd + 2 >= line.size() ? ""
+                                                                    : line.substr(nameEnd + 2, 1);
 }
 
 // --- Running a command line --------------------------------------------------------------------
@@ -93,26 +103,23 @@ TEST(LinuxCommands, ACompanionIsFoundBeforeAProgramOfTheSameNameOnThePath) {
   EXPECT_EQ(directory.Read("ran"), "companion\n");
 }
 
-TEST(LinuxCommands, TheShellIgnoresInterruptsWhileTheCommandRunsAndRestoresThemAfter) {
+// Each command is a job of its own: a process group apart from the shell's, so a signal meant for
+// it (here sent to its group as the keyboard would) never reaches the shell; and whatever it left
+// running in that group is ended with it.
+TEST(LinuxCommands, TheCommandRunsInAGroupOfItsOwnThatEndsWithIt) {
   TempDirectory directory;
   ScopedEnvironment comspec("COMSPEC", "/bin/sh");
   host::LinuxDosServices dos(InDirectory(directory.path().string()));
-  struct sigaction before {};
-  sigaction(SIGINT, nullptr, &before);
-  {
-    // The terminal host ignores them around each command it runs. Were they not ignored, the
-    // signals would end this test's process.
-    host::IgnoredInterrupts whileTheChildRuns;
-    EXPECT_EQ(dos.RunCommandLine("kill -INT $PPID; kill -QUIT $PPID; echo done > ran"),
-              pc::DosError::kNone);
-    EXPECT_EQ(directory.Read("ran"), "done\n");
-    // The child itself is not deaf to them.
-    EXPECT_EQ(dos.RunCommandLine("kill -INT $$; echo survived > survived"), pc::DosError::kNone);
-    EXPECT_EQ(directory.Read("survived"), std::nullopt);
-  }
-  struct sigaction after {};
-  sigaction(SIGINT, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  EXPECT_EQ(dos.RunCommandLine("kill -INT 0; echo survived > survived"), pc::DosError::kNone);
+  EXPECT_EQ(directory.Read("survived"), std::nullopt);
+
+  EXPECT_EQ(dos.RunCommandLine("sleep 60 & echo $! > leftover"), pc::DosError::kNone);
+  const std::optional<std::string> leftover = directory.Read("leftover");
+  ASSERT_TRUE(leftover);
+  const pid_t pid = std::stoi(*leftover);
+  // Gone, or at most a zombie waiting for its new parent to reap it.
+  const std::string state = ReadProcessState(pid);
+  EXPECT_TRUE(state.empty() || state == "Z") << "the leftover is in state " << state;
 }
 
 struct BrokenInterpreterCase {

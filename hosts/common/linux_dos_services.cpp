@@ -1,16 +1,13 @@
 #include "hosts/common/linux_dos_services.h"
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/command_job.h"
 #include "hosts/common/rename_without_replacing.h"
 
 extern char** environ;
@@ -24,6 +21,20 @@ namespace {
 std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
+}
+
+// The environment of a command: a command line's child gets the marker and nothing it starts
+// inherits it from the shell; the interactive interpreter starts whatever it runs on the terminal
+// as the person left it.
+std::vector<std::string> MarkedEnvironment(const LinuxDosSettings& settings, bool commandLine) {
+  std::vector<std::string> variables = CommandEnvironment(settings.companionDirectory);
+  const std::string& marker = settings.commandLineMarker;
+  if (marker.empty()) return variables;
+  const std::string markerName = marker.substr(0, marker.find('=') + 1);
+  std::erase_if(variables,
+                [&](const std::string& variable) { return variable.starts_with(markerName); });
+  if (commandLine) variables.push_back(marker);
+  return variables;
 }
 
 bool DirectoryExists(const std::string& path) {
@@ -98,56 +109,13 @@ std::vector<std::string> CommandArguments(std::string_view line) {
 }
 
 pc::DosError LinuxDosServices::RunCommandLine(std::string_view line) {
-  std::vector<std::string> commandArguments = CommandArguments(line);
-  const std::string& interpreter = commandArguments.front();
-  std::vector<char*> arguments;
-  for (std::string& argument : commandArguments) arguments.push_back(argument.data());
-  arguments.push_back(nullptr);
-
-  std::vector<std::string> environment = CommandEnvironment(settings_.companionDirectory);
-  std::vector<char*> environmentPointers;
-  for (std::string& variable : environment) environmentPointers.push_back(variable.data());
-  environmentPointers.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!settings_.workingDirectory.empty()) {
-    posix_spawn_file_actions_addchdir_np(&actions, settings_.workingDirectory.c_str());
-  }
-  // The child gets the usual dispositions back, whatever the shell ignores while it waits.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGTSTP);
-  sigaddset(&defaults, SIGTTOU);
-  sigaddset(&defaults, SIGTTIN);
-  sigset_t noneBlocked;
-  sigemptyset(&noneBlocked);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &noneBlocked);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  DosError result = DosError::kNone;
-  pid_t child = 0;
-  bool searchPath = interpreter.find('/') == std::string::npos;
-  int spawned = searchPath ? posix_spawnp(&child, interpreter.c_str(), &actions, &attributes,
-                                          arguments.data(), environmentPointers.data())
-                           : posix_spawn(&child, interpreter.c_str(), &actions, &attributes,
-                                         arguments.data(), environmentPointers.data());
-  if (spawned != 0) {
-    result = CommandStartError(spawned);
-  } else {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return result;
+  JobCommand command;
+  command.arguments = CommandArguments(line);
+  command.environment = MarkedEnvironment(settings_, !line.empty());
+  command.workingDirectory = settings_.workingDirectory;
+  command.terminal = settings_.terminal;
+  const int error = RunCommandJob(command);
+  return error == 0 ? DosError::kNone : CommandStartError(error);
 }
 
 pc::DosError LinuxDosServices::RenameFile(std::string_view oldName, std::string_view newName) {

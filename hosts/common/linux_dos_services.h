@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/command_job.h"
 #include "pc/dos_services.h"
 
 namespace host {
@@ -13,11 +14,16 @@ struct LinuxDosSettings {
   std::string workingDirectory;
   // Put first on the child's PATH so the companion programs are found; empty for none.
   std::string companionDirectory;
+  // NAME=value set for the child of a command line and never for the interactive interpreter;
+  // empty for none.
+  std::string commandLineMarker;
+  // The terminal each command runs on as a job of its own; fd -1 for none.
+  JobTerminal terminal;
 };
 
 // DOS's command interpreter and rename, played by Linux: the interpreter is COMSPEC, else SHELL,
-// else /bin/sh, run as `interpreter -c LINE`; a rename never replaces an existing file. What the
-// shell's own signals do while the child runs is the host's business, not this one's.
+// else /bin/sh, run as `interpreter -c LINE` in a job of its own (see command_job.h); a rename
+// never replaces an existing file.
 class LinuxDosServices : public pc::DosServices {
  public:
   explicit LinuxDosServices(LinuxDosSettings settings = {}) : settings_(std::move(settings)) {}

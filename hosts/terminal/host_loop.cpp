@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,9 @@ using std::chrono::steady_clock;
 constexpr microseconds kIdleSlice{100000};
 // A lone Esc is the Esc key once no more bytes of a sequence follow within this time.
 constexpr microseconds kEscapeTimeout{50000};
+// The rest of a paste cut off by a command is dropped until its end, or until no byte of it came
+// for this long.
+constexpr milliseconds kPasteQuiet{200};
 // Graphics frames go out at most this often, and only when the picture changed.
 constexpr microseconds kFrameInterval{1000000 / 30};
 // Passes come on the saver's pace, not the frame clock's: a frame due within this much is sent
@@ -280,6 +284,31 @@ void HostLoop::Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer
       MovePointer(event.mouse);
     }
   }
+}
+
+void HostLoop::DropInputBeforeCommand(bool flushTerminal) {
+  pc_.keyboard.Clear();
+  // A paste is text for the menu, never commands for the child: what is left of it is read and
+  // dropped here, up to its end or until the terminal has been quiet for a while.
+  const bool pasteOpen = decoder_.InPaste();
+  std::vector<InputEvent> dropped;
+  std::array<char, 4096> bytes;
+  while (decoder_.InPaste()) {
+    pollfd terminal{session_.fd(), POLLIN, 0};
+    const int ready = poll(&terminal, 1, kPasteQuiet.count());
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !(terminal.revents & POLLIN)) break;
+    const ssize_t count = read(session_.fd(), bytes.data(), bytes.size());
+    if (count <= 0) break;
+    decoder_.Feed(std::string_view(bytes.data(), static_cast<size_t>(count)), dropped);
+  }
+  if (flushTerminal || pasteOpen) tcflush(session_.fd(), TCIFLUSH);
+  decoder_ = InputDecoder(capabilities_.utf8);
+}
+
+void HostLoop::RetakeAfterCommand() {
+  size_ = session_.Size();
+  Invalidate();
 }
 
 // The pointer goes to the pixel of the picture under the reported cell's centre.

@@ -35,6 +35,13 @@ class HostLoop : public pc::HostPort {
   // The terminal's picture is unknown: the next update draws everything.
   void Invalidate();
 
+  // Before a command gets the terminal: the keys read and not yet acted on are dropped, and so is
+  // the rest of a bracketed paste still coming in; `flushTerminal` drops the terminal's pending
+  // input too.
+  void DropInputBeforeCommand(bool flushTerminal);
+  // After a command: the terminal may have changed size meanwhile, and shows the child's screen.
+  void RetakeAfterCommand();
+
   const TerminalCapabilities& capabilities() const { return capabilities_; }
 
  private:

@@ -39,6 +39,8 @@ class InputDecoder {
 
   // True while an incomplete sequence (or a lone Esc) waits for more bytes.
   bool HasPending() const;
+  // True inside a bracketed paste whose end has not come yet.
+  bool InPaste() const { return mode_ == Mode::kPaste; }
 
   // Called by the host when no byte came for 50 ms while HasPending(): a lone Esc becomes the Esc
   // key (27); any other incomplete sequence is dropped whole.

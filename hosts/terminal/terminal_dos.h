@@ -2,14 +2,13 @@
 
 #include "hosts/terminal/host_loop.h"
 #include "hosts/terminal/terminal_session.h"
-#include "hosts/terminal/terminal_signals.h"
 #include "pc/dos_services.h"
 
 namespace host {
 
 // The DOS services with the terminal handed over to each command: the screen brought up to date,
-// the terminal's normal modes while the child runs (and the shell deaf to its Ctrl+C), and the
-// program's modes and a full redraw afterwards, whatever the child left.
+// the keys read but not acted on dropped, the terminal's normal modes while the child runs, and
+// the program's modes, the terminal's size and a full redraw afterwards, whatever the child left.
 class TerminalDos : public pc::DosServices {
  public:
   TerminalDos(pc::DosServices& dos, TerminalSession& session, HostLoop& loop, pc::Pc& pc)
@@ -17,14 +16,13 @@ class TerminalDos : public pc::DosServices {
 
   pc::DosError RunCommandLine(std::string_view line) override {
     loop_.Present();
+    // The interactive interpreter reads the terminal as a person types at it, so nothing typed
+    // ahead for the menu may reach it.
+    loop_.DropInputBeforeCommand(line.empty());
     session_.HandOver(pc_.display.cursorRow(), std::min(pc_.display.cursorColumn(), 80));
-    pc::DosError result;
-    {
-      IgnoredInterrupts whileTheChildRuns;
-      result = dos_.RunCommandLine(line);
-    }
+    const pc::DosError result = dos_.RunCommandLine(line);
     session_.TakeBack();
-    loop_.Invalidate();
+    loop_.RetakeAfterCommand();
     return result;
   }
 

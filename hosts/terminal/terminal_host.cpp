@@ -42,8 +42,12 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
 
   pc::Pc pc;
   HostLoop loop(session, DetectTerminalCapabilities(session.fd()), pc);
-  host::LinuxDosServices linuxDos(
-      {.workingDirectory = "", .companionDirectory = options.companionDirectory});
+  host::LinuxDosServices linuxDos({.workingDirectory = "",
+                                   .companionDirectory = options.companionDirectory,
+                                   .commandLineMarker = TerminalSession::NestedStartMarker(),
+                                   .terminal = {.fd = session.fd(),
+                                                .childModes = session.FoundModes(),
+                                                .shellModes = session.ProgramModes()}});
   TerminalDos dos(linuxDos, session, loop, pc);
   console::XorshiftRandom random;
   console::Console console({pc, dos, loop, random});

@@ -15,9 +15,9 @@ namespace host {
 
 namespace {
 
-// Set for the children of a shell that keeps the alternate screen while they run, so a companion
+// Set for the command lines a shell runs while it keeps the alternate screen, so a companion
 // neither leaves it nor enters it again: no flash of the main screen on the way in or out.
-constexpr const char* kNestedVariable = "QPL1_ON_ALTERNATE_SCREEN";
+constexpr std::string_view kNestedVariable = "QPL1_ON_ALTERNATE_SCREEN";
 
 termios RawModes(termios modes) {
   modes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -33,11 +33,14 @@ termios RawModes(termios modes) {
 // The program's modes from whatever a child or a stop left. A child may have left the alternate
 // screen (a full-screen program run from the interpreter does), or not. Leaving and entering again
 // lands on it either way; entering alone while still on it makes some terminals save the
-// alternate screen as the main one.
-std::string RetakeBytes() {
+// alternate screen as the main one. A nested start leaves the screen to its parent, which entered
+// it, so it ends on the screen it started on.
+std::string RetakeBytes(bool nested) {
   std::string bytes(kNormalModes);
-  bytes += kLeaveAlternateScreen;
-  bytes += kEnterAlternateScreen;
+  if (!nested) {
+    bytes += kLeaveAlternateScreen;
+    bytes += kEnterAlternateScreen;
+  }
   bytes += kProgramModes;
   return bytes;
 }
@@ -56,9 +59,16 @@ TerminalSession::TerminalSession() {
     fd_ = -1;
     return;
   }
-  const char* nested = std::getenv(kNestedVariable);
+  const char* nested = std::getenv(kNestedVariable.data());
   nested_ = nested && *nested;
-  setenv(kNestedVariable, "1", 1);
+}
+
+std::string TerminalSession::NestedStartMarker() {
+  return std::string(kNestedVariable) + "=1";
+}
+
+termios TerminalSession::ProgramModes() const {
+  return RawModes(found_);
 }
 
 TerminalSession::~TerminalSession() {
@@ -69,7 +79,7 @@ TerminalSession::~TerminalSession() {
 void TerminalSession::ApplyProgramModes() {
   termios raw = RawModes(found_);
   tcsetattr(fd_, TCSANOW, &raw);
-  std::string bytes = RetakeBytes();
+  std::string bytes = RetakeBytes(nested_);
   if (mouseReports_) bytes += kMouseReportsOn;
   Write(bytes);
 }
@@ -80,13 +90,14 @@ void TerminalSession::Take() {
   std::string undo(kNormalModes);
   if (!nested_) undo += kLeaveAlternateScreen;
   const termios raw = RawModes(found_);
-  const std::string retake = RetakeBytes();
+  const std::string retake = RetakeBytes(nested_);
   ArmSignalRestore({.fd = fd_,
                     .found = found_,
                     .undo = undo,
                     .taken = raw,
                     .retake = retake,
-                    .mouseReportsOn = kMouseReportsOn});
+                    .mouseReportsOn = kMouseReportsOn,
+                    .childScreen = nested_ ? std::string_view() : kEnterAlternateScreen});
   tcsetattr(fd_, TCSANOW, &raw);
   std::string bytes;
   if (!nested_) bytes += kEnterAlternateScreen;
@@ -102,7 +113,8 @@ void TerminalSession::HandOver(int cursorRow, int cursorColumn) {
   std::string bytes(kNormalModes);
   AppendCursorMove(bytes, cursorRow, cursorColumn);
   Write(bytes);
-  tcsetattr(fd_, TCSADRAIN, &found_);
+  // The keyboard's own modes (line input, echo, signal keys) come back in the child, once the
+  // terminal's foreground is its own: a Ctrl+C meanwhile must not reach the shell.
   taken_ = false;
 }
 

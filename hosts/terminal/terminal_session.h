@@ -33,8 +33,9 @@ class TerminalSession {
   // Raw keyboard, the alternate screen (unless the program started on it, as a companion run from
   // the shell does), hidden cursor, bracketed paste, no autowrap.
   void Take();
-  // For a child program: the terminal's normal modes and the cursor shown at (row, column) of the
-  // screen, which stays on the alternate screen as it stands.
+  // For a child program: the terminal's normal screen modes and the cursor shown at (row, column)
+  // of the screen, which stays on the alternate screen as it stands. The keyboard stays raw: the
+  // child sets `FoundModes()` itself once it holds the terminal's foreground.
   void HandOver(int cursorRow, int cursorColumn);
   // Back from a child: the program's modes again, whatever the child left behind.
   void TakeBack();
@@ -42,6 +43,13 @@ class TerminalSession {
   // `epilogue` is written on the main screen in the same write.
   void GiveBack(std::string_view epilogue = {});
   bool taken() const { return taken_; }
+
+  // The terminal's modes as found, which a child gets, and the program's own.
+  const termios& FoundModes() const { return found_; }
+  termios ProgramModes() const;
+  // NAME=value for the environment of a command line run while the program keeps the alternate
+  // screen; a program started with it leaves the alternate screen to its parent.
+  static std::string NestedStartMarker();
 
   // Mouse motion reports, wanted only while a graphics mode shows.
   void SetMouseReports(bool on);

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "hosts/common/command_job.h"
+
 namespace host {
 
 namespace {
@@ -20,7 +22,7 @@ struct SignalBytes {
 
   void Set(std::string_view from) {
     length = std::min(from.size(), bytes.size());
-    std::memcpy(bytes.data(), from.data(), length);
+    if (length > 0) std::memcpy(bytes.data(), from.data(), length);
   }
 };
 
@@ -31,6 +33,7 @@ struct SignalRestore {
   termios taken{};
   SignalBytes retake;
   SignalBytes mouseReportsOn;
+  SignalBytes childScreen;
   volatile sig_atomic_t mouseReports = 0;
   volatile sig_atomic_t holder = static_cast<sig_atomic_t>(TerminalHolder::kNobody);
   volatile sig_atomic_t resizeRequested = 0;
@@ -46,6 +49,8 @@ constexpr std::array kEndingSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUS
 // A fault in the program itself: the handler runs on its own stack, in case the stack overflowed.
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGSYS, SIGTRAP};
 
+void OnStop(int);
+
 TerminalHolder Holder() {
   return static_cast<TerminalHolder>(restore.holder);
 }
@@ -60,10 +65,41 @@ void WriteAll(const SignalBytes& out) {
   }
 }
 
+// Touching the terminal from outside its foreground group (a child has it) would stop the process
+// with SIGTTOU; blocked, the change is made.
+class TerminalStopsBlocked {
+ public:
+  TerminalStopsBlocked() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &stops, &saved_);
+  }
+  ~TerminalStopsBlocked() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  TerminalStopsBlocked(const TerminalStopsBlocked&) = delete;
+  TerminalStopsBlocked& operator=(const TerminalStopsBlocked&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
 void RestoreTerminal() {
+  TerminalStopsBlocked blocked;
   restore.holder = static_cast<sig_atomic_t>(TerminalHolder::kNobody);
   WriteAll(restore.undo);
   tcsetattr(restore.fd, TCSANOW, &restore.found);
+}
+
+// Stops the process where it stands, the handler put back once it runs again.
+void StopHere() {
+  signal(SIGTSTP, SIG_DFL);
+  // The signal is blocked while its handler runs: let it through so the process stops here.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  signal(SIGTSTP, OnStop);
 }
 
 // Done here, before the interrupted code goes on, so the rest of an update cut short by the stop
@@ -75,28 +111,54 @@ void TakeTerminalAgain() {
   if (restore.mouseReports) WriteAll(restore.mouseReportsOn);
 }
 
-// Gives the terminal back, then lets the signal do what it would have done.
+// Gives the terminal back, then lets the signal do what it would have done. A command running
+// then ends first, so nothing of it goes on using the terminal after the shell.
 void EndBySignal(int signalNumber) {
   int savedErrno = errno;
+  if (Holder() == TerminalHolder::kChild) {
+    EndRunningJob();
+    ReclaimJobTerminal();
+  }
   if (Holder() != TerminalHolder::kNobody) RestoreTerminal();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
   errno = savedErrno;
 }
 
+// A stop while a child holds the terminal: the child's group stops too, the person gets the
+// terminal in its normal modes, and on the way back the child gets its own modes, the foreground
+// and a SIGWINCH (so it draws its screen again) before it continues.
+void StopWithChild() {
+  TerminalStopsBlocked blocked;
+  termios childModes{};
+  const bool modesRead = tcgetattr(restore.fd, &childModes) == 0;
+  const pid_t group = RunningJobGroup();
+  if (group > 0) kill(-group, SIGSTOP);
+  ReclaimJobTerminal();
+  WriteAll(restore.undo);
+  tcsetattr(restore.fd, TCSANOW, &restore.found);
+  StopHere();
+  if (modesRead) tcsetattr(restore.fd, TCSANOW, &childModes);
+  WriteAll(restore.childScreen);
+  ReturnJobTerminal();
+  if (group > 0) {
+    kill(-group, SIGCONT);
+    kill(-group, SIGWINCH);
+  }
+}
+
 void OnStop(int) {
   int savedErrno = errno;
-  const bool wasTaken = Holder() == TerminalHolder::kProgram;
+  const TerminalHolder holder = Holder();
+  if (holder == TerminalHolder::kChild) {
+    StopWithChild();
+    errno = savedErrno;
+    return;
+  }
+  const bool wasTaken = holder == TerminalHolder::kProgram;
   if (wasTaken) RestoreTerminal();
-  signal(SIGTSTP, SIG_DFL);
-  // The signal is blocked while its handler runs: let it through so the process stops here.
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  raise(SIGTSTP);
-  // Running again: the handler comes back and the terminal is taken again.
-  signal(SIGTSTP, OnStop);
+  StopHere();
+  // Running again: the terminal is taken again.
   if (wasTaken) {
     TakeTerminalAgain();
     restore.resumeRequested = 1;
@@ -150,6 +212,7 @@ void ArmSignalRestore(const SignalRestorePlan& plan) {
   restore.taken = plan.taken;
   restore.retake.Set(plan.retake);
   restore.mouseReportsOn.Set(plan.mouseReportsOn);
+  restore.childScreen.Set(plan.childScreen);
   restore.mouseReports = 0;
 }
 
@@ -171,19 +234,6 @@ bool TakeResumeRequest() {
   if (!restore.resumeRequested) return false;
   restore.resumeRequested = 0;
   return true;
-}
-
-IgnoredInterrupts::IgnoredInterrupts() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &savedInterrupt_);
-  sigaction(SIGQUIT, &ignore, &savedQuit_);
-}
-
-IgnoredInterrupts::~IgnoredInterrupts() {
-  sigaction(SIGINT, &savedInterrupt_, nullptr);
-  sigaction(SIGQUIT, &savedQuit_, nullptr);
 }
 
 }  // namespace host
