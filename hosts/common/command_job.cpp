@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,7 +18,6 @@ namespace {
 // terminal's foreground is to be again. Kept in static storage because a handler may only read it.
 struct RunningJob {
   volatile sig_atomic_t group = 0;
-  volatile sig_atomic_t leader = 0;
   volatile sig_atomic_t terminalFd = -1;
   volatile sig_atomic_t shellGroup = 0;
 };
@@ -119,6 +119,9 @@ int RunCommandJob(const JobCommand& command) {
   environment.push_back(nullptr);
   if (arguments.size() < 2) return EINVAL;
 
+  // What the job leaves behind when its parent ends comes to the shell rather than to init, so it
+  // is the shell that sees it end (some inits never reap).
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
   int errorPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0) return errno;
   const int fd = command.terminal.fd;
@@ -134,7 +137,6 @@ int RunCommandJob(const JobCommand& command) {
   if (child > 0) {
     // Also here, so the group exists for the handlers whichever of the two runs first.
     setpgid(child, child);
-    running.leader = child;
     running.terminalFd = fd;
     running.shellGroup = shellGroup;
     running.group = child;
@@ -168,8 +170,10 @@ int RunCommandJob(const JobCommand& command) {
     tcsetpgrp(fd, shellGroup);
   }
   running.group = 0;
-  running.leader = 0;
   running.terminalFd = -1;
+  // Members of the group that ended as it was ended.
+  while (waitpid(-child, nullptr, WNOHANG) > 0) {
+  }
   return startError;
 }
 
@@ -194,13 +198,14 @@ void EndRunningJob() {
   kill(-group, SIGHUP);
   kill(-group, SIGCONT);
   for (int step = 0; step < kHangupGraceSteps; ++step) {
-    // The first process's own end, reaped here, would otherwise keep its group in being.
-    waitpid(running.leader, nullptr, WNOHANG);
+    // A member's end, reaped here, would otherwise keep the group in being: orphans of the job
+    // come to the shell (see RunCommandJob), and the first process is its child anyway.
+    while (waitpid(-group, nullptr, WNOHANG) > 0) {
+    }
     if (kill(-group, 0) != 0) return;
     nanosleep(&kHangupGraceStep, nullptr);
   }
   kill(-group, SIGKILL);
-  waitpid(running.leader, nullptr, WNOHANG);
 }
 
 }  // namespace host

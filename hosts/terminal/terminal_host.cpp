@@ -1,5 +1,6 @@
 #include "hosts/terminal/terminal_host.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,13 @@ void WriteAll(int fd, std::string_view bytes) {
     if (written <= 0) return;
     bytes.remove_prefix(static_cast<size_t>(written));
   }
+}
+
+bool SameFile(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 }  // namespace
@@ -67,9 +75,10 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
   const bool ordinaryEnd = end && end->report.empty();
   session.GiveBack(ordinaryEnd ? ScreenAboveCursor(pc.display, loop.capabilities()) : "");
   if (end && !end->report.empty()) {
-    // Printed again once the terminal is given back, so the report stays visible; when standard
-    // output is redirected this is the only place it goes.
-    WriteAll(STDOUT_FILENO, end->report);
+    // Printed again on the terminal once it is given back, so the report stays visible; and on
+    // standard output too when that goes elsewhere (a log), so it is kept there as well.
+    session.Write(end->report);
+    if (!SameFile(STDOUT_FILENO, session.fd())) WriteAll(STDOUT_FILENO, end->report);
   }
   return 0;
 }

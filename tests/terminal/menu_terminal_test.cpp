@@ -125,7 +125,7 @@ TEST_F(MenuInTerminal, FileNotFoundReportWaitsForAKeyAndStaysOnTheMainScreen) {
   EXPECT_EQ(ReadFile(directory / "modes.before"), ReadFile(directory / "modes.after"));
 }
 
-TEST_F(MenuInTerminal, WithOutputRedirectedTheReportGoesThereAloneWithoutAKeyWait) {
+TEST_F(MenuInTerminal, WithOutputRedirectedTheReportGoesThereTooWithoutAKeyWait) {
   std::filesystem::remove(directory / "browse.com");
   StartShell("sh -c " +
              ShellQuote(ShellQuote(QPL1_BINARY) + " > report.txt; echo status=$?; sleep 10"));

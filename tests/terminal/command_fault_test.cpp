@@ -1,0 +1,349 @@
+// The shell on a pseudo-terminal while it runs commands, tried as a hostile environment would: a
+// paste that holds a command key, a nested start, a resize or a stop while a child runs, Ctrl+C
+// around each command, signals that end the shell with a child still there, and a report with
+// standard output redirected. Whatever happens, the person runs only what they typed, no process
+// is left behind, and the terminal ends as it was found.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/terminal/pty_terminal.h"
+#include "tests/terminal/terminal_fixture.h"
+
+namespace testing_terminal {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr std::string_view kMenuHeading = "Quillmoor Playletter Main Menu";
+constexpr std::string_view kQuitQuestion = "Are you sure you want to quit?";
+constexpr std::string_view kEnter = "\r";
+constexpr std::string_view kSessionPrompt = "SESSION> ";
+
+std::string DescribeStatus(std::optional<int> status) {
+  if (!status) return "still running";
+  if (WIFEXITED(*status)) return "exited with " + std::to_string(WEXITSTATUS(*status));
+  if (WIFSIGNALED(*status)) return std::string("killed by ") + strsignal(WTERMSIG(*status));
+  return "status " + std::to_string(*status);
+}
+
+bool ExitedWith(std::optional<int> status, int code) {
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+bool EndedBySignal(std::optional<int> status, int signalNumber) {
+  return status && WIFSIGNALED(*status) && WTERMSIG(*status) == signalNumber;
+}
+
+std::string Repeated(std::string_view bytes, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += bytes;
+  return repeated;
+}
+
+// The processes of a group that still run (a zombie waiting for its parent runs nothing).
+std::vector<std::string> ProcessFields(pid_t pid);
+
+std::vector<pid_t> LiveMembers(pid_t group) {
+  std::vector<pid_t> members;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const pid_t pid = std::atoi(entry.path().filename().c_str());
+    if (pid <= 0) continue;
+    const std::vector<std::string> fields = ProcessFields(pid);
+    if (fields.size() > 2 && std::stoi(fields[2]) == group && fields[0] != "Z") {
+      members.push_back(pid);
+    }
+  }
+  return members;
+}
+
+// The fields of /proc/PID/stat after the program's name: state, parent, group, session, terminal,
+// the terminal's foreground group...; none once the process is gone.
+std::vector<std::string> ProcessFields(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t nameEnd = line.rfind(')');
+  if (nameEnd == std::string::npos) return {};
+  std::istringstream stream(line.substr(nameEnd + 2));
+  std::vector<std::string> fields;
+  for (std::string field; stream >> field;) fields.push_back(field);
+  return fields;
+}
+
+std::string ProcessState(pid_t pid) {
+  const std::vector<std::string> fields = ProcessFields(pid);
+  return fields.empty() ? "" : fields[0];
+}
+
+pid_t TerminalForegroundOf(pid_t pid) {
+  const std::vector<std::string> fields = ProcessFields(pid);
+  return fields.size() > 5 ? std::stoi(fields[5]) : -1;
+}
+
+class ShellRunningCommands : public ::testing::Test {
+ protected:
+  void SetUp() override { directory = MakeIssueDirectory(); }
+
+  void StartShell(std::map<std::string, std::string> extra = {}) {
+    std::map<std::string, std::string> environment = ShellEnvironment(directory, "xterm-256color");
+    for (auto& [name, value] : extra) environment[name] = value;
+    pty.Start({QPL1_BINARY}, directory.string(), environment);
+    ASSERT_TRUE(pty.ReadUntil(std::string(kMenuHeading))) << pty.output();
+  }
+
+  // The command interpreter: `body` is the script's text after it logged how it was called.
+  void UseInterpreter(const std::string& body) {
+    WriteFile(directory / "comspec",
+              "#!/bin/sh\necho \"$# ${QPL1_ON_ALTERNATE_SCREEN:-unmarked} $*\" >> '" +
+                  (directory / "commands.log").string() + "'\n" + body,
+              true);
+  }
+
+  std::string Commands() const { return ReadFile(directory / "commands.log"); }
+
+  bool WaitForFile(const std::string& name) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      if (!ReadFile(directory / name).empty()) return true;
+      pty.ReadFor(milliseconds(20));
+    }
+    return false;
+  }
+
+  pid_t PidIn(const std::string& name) const {
+    return std::atoi(ReadFile(directory / name).c_str());
+  }
+
+  void Quit() {
+    const size_t offset = pty.OutputSize();
+    pty.Write("x");
+    ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kQuitQuestion)));
+    pty.Write(std::string(kEnter));
+    const std::optional<int> status = pty.Wait();
+    EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
+  }
+
+  void ExpectGivenBack() const {
+    EXPECT_TRUE(SameModes(pty.Modes(), pty.modesAtStart())) << "the pty's modes were not restored";
+    const TerminalModes modes = FollowModes(pty.output());
+    EXPECT_FALSE(modes.alternateScreen);
+    EXPECT_TRUE(modes.cursorShown);
+    EXPECT_FALSE(modes.mouseReports);
+    EXPECT_FALSE(modes.bracketedPaste);
+  }
+
+  std::filesystem::path directory;
+  PtyTerminal pty;
+};
+
+// A paste that holds `r` opens the interactive session; what the host had not read of the paste
+// yet would go to the interpreter, whose line ends would run it.
+class PasteIntoTheMenu : public ShellRunningCommands, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PasteIntoTheMenu, HoldingTheSessionKeyRunsNothingInTheSession) {
+  const bool bracketed = GetParam();
+  UseInterpreter("exec /bin/sh \"$@\"\n");
+  StartShell({{"PS1", std::string(kSessionPrompt)}});
+  std::string paste =
+      "aaaa r " + Repeated("z", 6000) + "\rtouch PASTE_RAN\r" + Repeated("y", 3000) + "\r";
+  if (bracketed) paste = "\x1b[200~" + paste + "\x1b[201~";
+  const size_t offset = pty.OutputSize();
+  for (size_t piece = 0; piece < paste.size(); piece += 1024) {
+    ASSERT_TRUE(pty.Write(paste.substr(piece, 1024)));
+  }
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kSessionPrompt))) << "no session";
+  pty.ReadFor(milliseconds(300));
+  const size_t ended = pty.OutputSize();
+  pty.Write("exit\r");
+  ASSERT_TRUE(pty.ReadUntilAfter(ended, std::string(kMenuHeading)));
+  EXPECT_FALSE(std::filesystem::exists(directory / "PASTE_RAN"));
+  // Nor did the pasted keys read before the session act on the menu once it came back.
+  Quit();
+  ExpectGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pastes, PasteIntoTheMenu, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Bracketed" : "Plain";
+                         });
+
+// Started from a shell's command line, a program finds the alternate screen taken by its parent
+// and leaves it alone, even after running a command of its own; the interactive session is no
+// such command line, so what it starts finds the terminal as the person does.
+TEST_F(ShellRunningCommands, ANestedStartEndsOnTheScreenItStartedOn) {
+  StartShell({{"QPL1_ON_ALTERNATE_SCREEN", "1"}});
+  Quit();
+  EXPECT_EQ(pty.output().find("\x1b[?1049"), std::string::npos)
+      << "a nested start switched screens";
+}
+
+TEST_F(ShellRunningCommands, OnlyCommandLinesAreMarkedAsNested) {
+  UseInterpreter("");
+  StartShell({{"QPL1_ON_ALTERNATE_SCREEN", "1"}});
+  const size_t offset = pty.OutputSize();
+  pty.Write("r");
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kMenuHeading)));
+  Quit();
+  EXPECT_EQ(Commands(), "2 1 -c renread\n0 unmarked \n");
+}
+
+// The interpreter is the terminal's foreground meanwhile, so the resize's signal reaches it alone.
+TEST_F(ShellRunningCommands, AResizeDuringTheSessionIsSeenAfterIt) {
+  UseInterpreter("[ $# -eq 0 ] && read line\n");
+  StartShell();
+  pty.Write("r");
+  ASSERT_TRUE(WaitForFile("commands.log"));
+  for (int attempt = 0; attempt < 250 && Commands().find("0 ") == std::string::npos; ++attempt) {
+    pty.ReadFor(milliseconds(20));
+  }
+  pty.Resize(50, 10);
+  const size_t offset = pty.OutputSize();
+  pty.Write("\r");
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, "50 x 10")) << "the new size was not noticed";
+  EXPECT_EQ(pty.output().find(kMenuHeading, offset), std::string::npos)
+      << "the menu was drawn into a terminal too small for it";
+  pty.Resize(80, 25);
+  const size_t resized = pty.OutputSize();
+  ASSERT_TRUE(pty.ReadUntilAfter(resized, std::string(kMenuHeading)));
+  Quit();
+}
+
+// Ctrl+C and Ctrl+\ from the keyboard while commands come and go reach only the commands.
+class InterruptKeys : public ShellRunningCommands,
+                      public ::testing::WithParamInterface<std::string_view> {};
+
+TEST_P(InterruptKeys, AroundCommandsLeaveTheShellRunning) {
+  const std::string_view key = GetParam();
+  UseInterpreter("");
+  StartShell();
+  constexpr int kRounds = 50;
+  for (int round = 1; round <= kRounds; ++round) {
+    pty.Write("r");
+    for (int press = 0; press < 20; ++press) {
+      pty.Write(std::string(key));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const std::optional<int> status = pty.Wait(milliseconds(1));
+    ASSERT_FALSE(status) << "after " << round << " rounds: " << DescribeStatus(status);
+  }
+  pty.ReadFor(milliseconds(200));
+  Quit();
+  ExpectGivenBack();
+  EXPECT_TRUE(std::filesystem::exists(directory / "reader.vol"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, InterruptKeys, ::testing::Values("\x03", "\x1c"),
+                         [](const ::testing::TestParamInfo<std::string_view>& info) {
+                           return info.param == "\x03" ? "CtrlC" : "CtrlBackslash";
+                         });
+
+// How the shell's end, or its interpreter's, comes while an article's command runs: the
+// interpreter has started a program of its own that reads the terminal.
+struct ChildEnding {
+  int signalNumber;
+  bool toTheInterpreter;  // else to the shell
+};
+
+constexpr ChildEnding kChildEndings[] = {
+    {SIGTERM, false},
+    {SIGHUP, false},
+    {SIGKILL, true},
+};
+
+class ChildEnded : public ShellRunningCommands,
+                   public ::testing::WithParamInterface<ChildEnding> {};
+
+TEST_P(ChildEnded, NothingOfTheCommandOutlivesIt) {
+  const ChildEnding& ending = GetParam();
+  UseInterpreter("case \"$*\" in *browse*) echo $$ > '" + (directory / "interpreter").string() +
+                 "'; cat >/dev/null;; esac\n");
+  StartShell();
+  pty.Write(std::string(kEnter));
+  ASSERT_TRUE(WaitForFile("interpreter"));
+  const pid_t interpreter = PidIn("interpreter");
+  const pid_t group = getpgid(interpreter);
+  ASSERT_GT(group, 0);
+  if (ending.toTheInterpreter) {
+    const size_t offset = pty.OutputSize();
+    kill(interpreter, ending.signalNumber);
+    ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kMenuHeading)));
+    EXPECT_EQ(LiveMembers(group), std::vector<pid_t>{}) << "the menu came back over them";
+    Quit();
+  } else {
+    pty.Signal(ending.signalNumber);
+    const std::optional<int> status = pty.Wait();
+    EXPECT_TRUE(EndedBySignal(status, ending.signalNumber)) << DescribeStatus(status);
+    EXPECT_EQ(LiveMembers(group), std::vector<pid_t>{});
+  }
+  ExpectGivenBack();
+  for (pid_t left : LiveMembers(group)) kill(left, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ChildEnded, ::testing::ValuesIn(kChildEndings),
+                         [](const ::testing::TestParamInfo<ChildEnding>& info) {
+                           return std::string(sigabbrev_np(info.param.signalNumber)) +
+                                  (info.param.toTheInterpreter ? "ToTheInterpreter" : "ToTheShell");
+                         });
+
+// A stop of the shell alone while a companion runs raw: the person gets the terminal in its normal
+// modes, and `fg` gives the companion its own modes and the terminal again.
+TEST_F(ShellRunningCommands, AStopWhileACompanionRunsGivesTheTerminalBackAndFgReturnsIt) {
+  UseInterpreter("case \"$*\" in *browse*) stty raw -echo; printf '\\033[?1003h'; echo $$ > '" +
+                 (directory / "companion").string() + "'; exec cat >/dev/null;; esac\n");
+  StartShell();
+  pty.Write(std::string(kEnter));
+  ASSERT_TRUE(WaitForFile("companion"));
+  const pid_t companion = PidIn("companion");
+  const termios companionModes = pty.Modes();
+  ASSERT_FALSE(companionModes.c_lflag & ICANON);
+
+  pty.Signal(SIGTSTP);
+  ASSERT_TRUE(pty.Stopped());
+  ExpectGivenBack();
+  EXPECT_EQ(ProcessState(companion), "T") << "the companion went on under the person's prompt";
+
+  pty.Signal(SIGCONT);
+  for (int attempt = 0; attempt < 250 && !SameModes(pty.Modes(), companionModes); ++attempt) {
+    pty.ReadFor(milliseconds(20));
+  }
+  EXPECT_TRUE(SameModes(pty.Modes(), companionModes)) << "the companion's modes did not come back";
+  EXPECT_TRUE(FollowModes(pty.output()).alternateScreen);
+  // It runs, and has the terminal's foreground again.
+  EXPECT_NE(ProcessState(companion), "T");
+  EXPECT_EQ(TerminalForegroundOf(companion), getpgid(companion));
+
+  const size_t offset = pty.OutputSize();
+  kill(companion, SIGTERM);
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kMenuHeading)));
+  Quit();
+  ExpectGivenBack();
+}
+
+// With standard output going to a file, the report still reaches the person's terminal.
+TEST_F(ShellRunningCommands, TheReportReachesTheTerminalWithStandardOutputRedirected) {
+  std::filesystem::remove(directory / "browse.com");
+  const std::filesystem::path log = directory / "log";
+  pty.Start({"/bin/sh", "-c", std::string("exec '") + QPL1_BINARY + "' > '" + log.string() + "'"},
+            directory.string(), ShellEnvironment(directory, "xterm-256color"));
+  ASSERT_TRUE(pty.ReadUntil(std::string(kMenuHeading))) << pty.output();
+  pty.Write("x");
+  ASSERT_TRUE(pty.ReadUntil(std::string(kQuitQuestion)));
+  pty.Write(std::string(kEnter));
+  const std::optional<int> status = pty.Wait();
+  EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
+  EXPECT_NE(TextOnMainScreen(pty.output()).find("File not found in module QPL1"), std::string::npos)
+      << pty.output();
+  EXPECT_NE(ReadFile(log).find("File not found in module QPL1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace testing_terminal
