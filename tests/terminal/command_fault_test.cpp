@@ -40,30 +40,10 @@ bool ExitedWith(std::optional<int> status, int code) {
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
 }
 
-bool EndedBySignal(std::optional<int> status, int signalNumber) {
-  return status && WIFSIGNALED(*status) && WTERMSIG(*status) == signalNumber;
-}
-
 std::string Repeated(std::string_view bytes, int times) {
   std::string repeated;
   for (int i = 0; i < times; ++i) repeated += bytes;
   return repeated;
-}
-
-// The processes of a group that still run (a zombie waiting for its parent runs nothing).
-std::vector<std::string> ProcessFields(pid_t pid);
-
-std::vector<pid_t> LiveMembers(pid_t group) {
-  std::vector<pid_t> members;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const pid_t pid = std::atoi(entry.path().filename().c_str());
-    if (pid <= 0) continue;
-    const std::vector<std::string> fields = ProcessFields(pid);
-    if (fields.size() > 2 && std::stoi(fields[2]) == group && fields[0] != "Z") {
-      members.push_back(pid);
-    }
-  }
-  return members;
 }
 
 // The fields of /proc/PID/stat after the program's name: state, parent, group, session, terminal,
@@ -88,6 +68,20 @@ std::string ProcessState(pid_t pid) {
 pid_t TerminalForegroundOf(pid_t pid) {
   const std::vector<std::string> fields = ProcessFields(pid);
   return fields.size() > 5 ? std::stoi(fields[5]) : -1;
+}
+
+// The processes of a group that still run (a zombie waiting for its parent runs nothing).
+std::vector<pid_t> LiveMembers(pid_t group) {
+  std::vector<pid_t> members;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const pid_t pid = std::atoi(entry.path().filename().c_str());
+    if (pid <= 0) continue;
+    const std::vector<std::string> fields = ProcessFields(pid);
+    if (fields.size() > 2 && std::stoi(fields[2]) == group && fields[0] != "Z") {
+      members.push_back(pid);
+    }
+  }
+  return members;
 }
 
 class ShellRunningCommands : public ::testing::Test {
@@ -146,15 +140,18 @@ class ShellRunningCommands : public ::testing::Test {
 };
 
 // A paste that holds `r` opens the interactive session; what the host had not read of the paste
-// yet would go to the interpreter, whose line ends would run it.
+// yet would go to the interpreter, whose line ends would run it. Without bracketing the shell
+// cannot tell a paste from typing, but what came before the session is still not the session's;
+// the unbracketed one has LF line ends, as some tools that type for the person send.
 class PasteIntoTheMenu : public ShellRunningCommands, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(PasteIntoTheMenu, HoldingTheSessionKeyRunsNothingInTheSession) {
   const bool bracketed = GetParam();
   UseInterpreter("exec /bin/sh \"$@\"\n");
   StartShell({{"PS1", std::string(kSessionPrompt)}});
-  std::string paste =
-      "aaaa r " + Repeated("z", 6000) + "\rtouch PASTE_RAN\r" + Repeated("y", 3000) + "\r";
+  const std::string lineEnd = bracketed ? "\r" : "\n";
+  std::string paste = "aaaa r " + Repeated("z", 6000) + lineEnd + "touch PASTE_RAN" + lineEnd +
+                      Repeated("y", 3000) + lineEnd;
   if (bracketed) paste = "\x1b[200~" + paste + "\x1b[201~";
   const size_t offset = pty.OutputSize();
   for (size_t piece = 0; piece < paste.size(); piece += 1024) {
@@ -196,18 +193,18 @@ TEST_F(ShellRunningCommands, OnlyCommandLinesAreMarkedAsNested) {
   EXPECT_EQ(Commands(), "2 1 -c renread\n0 unmarked \n");
 }
 
-// The interpreter is the terminal's foreground meanwhile, so the resize's signal reaches it alone.
+// An interactive interpreter with job control holds the terminal's foreground for its own group,
+// so the resize's signal reaches it alone.
 TEST_F(ShellRunningCommands, AResizeDuringTheSessionIsSeenAfterIt) {
-  UseInterpreter("[ $# -eq 0 ] && read line\n");
-  StartShell();
+  UseInterpreter("[ $# -eq 0 ] && exec /bin/sh -im\n");
+  StartShell({{"PS1", std::string(kSessionPrompt)}});
+  const size_t started = pty.OutputSize();
   pty.Write("r");
-  ASSERT_TRUE(WaitForFile("commands.log"));
-  for (int attempt = 0; attempt < 250 && Commands().find("0 ") == std::string::npos; ++attempt) {
-    pty.ReadFor(milliseconds(20));
-  }
+  ASSERT_TRUE(pty.ReadUntilAfter(started, std::string(kSessionPrompt))) << "no session";
   pty.Resize(50, 10);
+  pty.ReadFor(milliseconds(100));
   const size_t offset = pty.OutputSize();
-  pty.Write("\r");
+  pty.Write("exit\r");
   ASSERT_TRUE(pty.ReadUntilAfter(offset, "50 x 10")) << "the new size was not noticed";
   EXPECT_EQ(pty.output().find(kMenuHeading, offset), std::string::npos)
       << "the menu was drawn into a terminal too small for it";
@@ -247,7 +244,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, InterruptKeys, ::testing::Values("\x03", "\x1c"),
                          });
 
 // How the shell's end, or its interpreter's, comes while an article's command runs: the
-// interpreter has started a program of its own that reads the terminal.
+// interpreter has started a program of its own that reads the terminal. The shell runs under a
+// parent that stays, as a person's login shell does (the pseudo-terminal's own session leader
+// ends with its program, and its terminal's hang-up would end everything on it).
 struct ChildEnding {
   int signalNumber;
   bool toTheInterpreter;  // else to the shell
@@ -259,33 +258,59 @@ constexpr ChildEnding kChildEndings[] = {
     {SIGKILL, true},
 };
 
-class ChildEnded : public ShellRunningCommands,
-                   public ::testing::WithParamInterface<ChildEnding> {};
+class ChildEnded : public ShellRunningCommands, public ::testing::WithParamInterface<ChildEnding> {
+ protected:
+  // The living processes of `group` other than the shell's parent.
+  std::vector<pid_t> LeftOf(pid_t group) const {
+    std::vector<pid_t> left = LiveMembers(group);
+    std::erase(left, pty.pid());
+    return left;
+  }
+};
 
 TEST_P(ChildEnded, NothingOfTheCommandOutlivesIt) {
   const ChildEnding& ending = GetParam();
   UseInterpreter("case \"$*\" in *browse*) echo $$ > '" + (directory / "interpreter").string() +
                  "'; cat >/dev/null;; esac\n");
-  StartShell();
+  pty.Start({"/bin/sh", "-c", "\"$0\"; echo \"SHELL ENDED $?\"; exec sleep 60", QPL1_BINARY},
+            directory.string(), ShellEnvironment(directory, "xterm-256color"));
+  ASSERT_TRUE(pty.ReadUntil(std::string(kMenuHeading))) << pty.output();
+  const std::vector<std::string> children = [&] {
+    std::ifstream list("/proc/" + std::to_string(pty.pid()) + "/task/" + std::to_string(pty.pid()) +
+                       "/children");
+    std::vector<std::string> pids;
+    for (std::string pid; list >> pid;) pids.push_back(pid);
+    return pids;
+  }();
+  ASSERT_EQ(children.size(), 1u);
+  const pid_t shell = std::stoi(children[0]);
+
   pty.Write(std::string(kEnter));
   ASSERT_TRUE(WaitForFile("interpreter"));
   const pid_t interpreter = PidIn("interpreter");
   const pid_t group = getpgid(interpreter);
   ASSERT_GT(group, 0);
+  ASSERT_EQ(LeftOf(group).size(), group == getpgid(shell) ? 3u : 2u)
+      << "not the interpreter and its program";
+  const size_t offset = pty.OutputSize();
   if (ending.toTheInterpreter) {
-    const size_t offset = pty.OutputSize();
     kill(interpreter, ending.signalNumber);
     ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kMenuHeading)));
-    EXPECT_EQ(LiveMembers(group), std::vector<pid_t>{}) << "the menu came back over them";
-    Quit();
+    EXPECT_EQ(LeftOf(group), std::vector<pid_t>{}) << "the menu came back over them";
+    const size_t quitting = pty.OutputSize();
+    pty.Write("x");
+    ASSERT_TRUE(pty.ReadUntilAfter(quitting, std::string(kQuitQuestion)));
+    pty.Write(std::string(kEnter));
+    EXPECT_TRUE(pty.ReadUntilAfter(quitting, "SHELL ENDED 0"));
   } else {
-    pty.Signal(ending.signalNumber);
-    const std::optional<int> status = pty.Wait();
-    EXPECT_TRUE(EndedBySignal(status, ending.signalNumber)) << DescribeStatus(status);
-    EXPECT_EQ(LiveMembers(group), std::vector<pid_t>{});
+    kill(shell, ending.signalNumber);
+    EXPECT_TRUE(
+        pty.ReadUntilAfter(offset, "SHELL ENDED " + std::to_string(128 + ending.signalNumber)));
+    EXPECT_EQ(LeftOf(group), std::vector<pid_t>{});
   }
   ExpectGivenBack();
-  for (pid_t left : LiveMembers(group)) kill(left, SIGKILL);
+  pty.Signal(SIGKILL);
+  for (pid_t left : LeftOf(group)) kill(left, SIGKILL);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, ChildEnded, ::testing::ValuesIn(kChildEndings),
