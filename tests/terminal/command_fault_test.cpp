@@ -16,7 +16,6 @@
 #include <string>
 #include <thread>
 
-#include "tests/terminal/pty_terminal.h"
 #include "tests/terminal/terminal_fixture.h"
 
 namespace testing_terminal {
@@ -24,8 +23,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr std::string_view kMenuHeading = "Quillmoor Playletter Main Menu";
-constexpr std::string_view kQuitQuestion = "Are you sure you want to quit?";
+constexpr std::string_view kMenuHeading = menu::kHeading;
+constexpr std::string_view kQuitQuestion = menu::kQuitQuestion;
 constexpr std::string_view kEnter = "\r";
 constexpr std::string_view kSessionPrompt = "SESSION> ";
 
@@ -365,9 +364,9 @@ TEST_F(ShellRunningCommands, TheReportReachesTheTerminalWithStandardOutputRedire
   pty.Write(std::string(kEnter));
   const std::optional<int> status = pty.Wait();
   EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
-  EXPECT_NE(TextOnMainScreen(pty.output()).find("File not found in module QPL1"), std::string::npos)
+  EXPECT_NE(TextOnMainScreen(pty.output()).find(menu::kFileNotFound), std::string::npos)
       << pty.output();
-  EXPECT_NE(ReadFile(log).find("File not found in module QPL1"), std::string::npos);
+  EXPECT_NE(ReadFile(log).find(menu::kFileNotFound), std::string::npos);
 }
 
 }  // namespace
