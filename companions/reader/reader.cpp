@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -56,8 +57,16 @@ std::optional<ReaderSettings> LoadSettings(console::Console& console) {
     std::vector<std::string> lines = {"The reader's settings, " + std::string(kSettingsFile) +
                                       ", are not in the current directory."};
     if (access(std::string(kSettingsAtRest).c_str(), F_OK) == 0) {
-      lines.push_back("They are at rest as " + std::string(kSettingsAtRest) +
-                      ": run renread to make the reader ready.");
+      // renread brings them back by a rename, which a directory that cannot be written refuses.
+      if (access(".", W_OK) != 0) {
+        lines.push_back("They are at rest as " + std::string(kSettingsAtRest) +
+                        ", and this directory cannot be written (" + std::strerror(errno) +
+                        "), so they cannot be made ready here.");
+        lines.push_back("Give the issue a directory that can be written.");
+      } else {
+        lines.push_back("They are at rest as " + std::string(kSettingsAtRest) +
+                        ": run renread to make the reader ready.");
+      }
     } else {
       lines.push_back("Start the reader in the issue's directory.");
     }

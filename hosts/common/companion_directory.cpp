@@ -14,4 +14,8 @@ std::string CompanionDirectory() {
   return companions.lexically_normal().string();
 }
 
+bool FitsOnPath(const std::string& directory) {
+  return directory.find(':') == std::string::npos;
+}
+
 }  // namespace host

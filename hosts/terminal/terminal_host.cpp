@@ -1,12 +1,16 @@
 #include "hosts/terminal/terminal_host.h"
 
-#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
+#include "hosts/common/companion_directory.h"
 #include "hosts/common/linux_dos_services.h"
 #include "hosts/terminal/host_loop.h"
 #include "hosts/terminal/screen_epilogue.h"
@@ -14,6 +18,7 @@
 #include "hosts/terminal/terminal_dos.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/terminal_signals.h"
+#include "pc/issue_files.h"
 #include "pc/program_end.h"
 
 namespace host {
@@ -28,11 +33,25 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-bool SameFile(int a, int b) {
-  struct stat first {};
-  struct stat second {};
-  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+// Whether `fd` is the controlling terminal itself. Its file and the session's /dev/tty are told
+// apart by their inodes, so the terminal says whose session it belongs to instead.
+bool IsControllingTerminal(int fd) {
+  return isatty(fd) && tcgetsid(fd) == getsid(0);
+}
+
+// Every rename of the reader's settings (renread's at start, the shell's at a confirmed quit) needs
+// the issue directory written; when it cannot be, the person is told why once the terminal is
+// theirs again, since the renames' own reports say nothing of it.
+void NoteUnwritableIssueDirectory() {
+  if (access(".", W_OK) == 0) return;
+  const int error = errno;
+  std::error_code ignored;
+  const std::string directory = std::filesystem::current_path(ignored).string();
+  std::fprintf(stderr,
+               "%s: the issue directory %s cannot be written (%s), so the reader's settings "
+               "(%s, %s) cannot be renamed there\n",
+               program_invocation_short_name, directory.c_str(), std::strerror(error),
+               pc::kReaderAtRest, pc::kReaderAtWork);
 }
 
 }  // namespace
@@ -40,6 +59,14 @@ bool SameFile(int a, int b) {
 int RunOnTerminal(const std::function<void(console::Console&)>& program,
                   const TerminalHostOptions& options) {
   std::setlocale(LC_ALL, "");
+  if (!FitsOnPath(options.companionDirectory)) {
+    std::fprintf(stderr,
+                 "%s: the companion programs' directory %s cannot go on PATH: its name holds "
+                 "':', which parts PATH's entries; install or build qpl1 under a path without "
+                 "':'\n",
+                 program_invocation_short_name, options.companionDirectory.c_str());
+    return 1;
+  }
   TerminalSession session;
   if (!session.ok()) {
     std::fprintf(stderr, "%s: no terminal to run on (/dev/tty: %s)\n",
@@ -78,8 +105,9 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
     // Printed again on the terminal once it is given back, so the report stays visible; and on
     // standard output too when that goes elsewhere (a log), so it is kept there as well.
     session.Write(end->report);
-    if (!SameFile(STDOUT_FILENO, session.fd())) WriteAll(STDOUT_FILENO, end->report);
+    if (!IsControllingTerminal(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, end->report);
   }
+  NoteUnwritableIssueDirectory();
   return 0;
 }
 

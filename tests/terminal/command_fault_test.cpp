@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -140,17 +141,15 @@ class ShellRunningCommands : public ::testing::Test {
 
 // A paste that holds `r` opens the interactive session; what the host had not read of the paste
 // yet would go to the interpreter, whose line ends would run it. Without bracketing the shell
-// cannot tell a paste from typing, but what came before the session is still not the session's;
-// the unbracketed one has LF line ends, as some tools that type for the person send.
+// cannot tell a paste from typing, but what came before the session is still not the session's.
 class PasteIntoTheMenu : public ShellRunningCommands, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(PasteIntoTheMenu, HoldingTheSessionKeyRunsNothingInTheSession) {
   const bool bracketed = GetParam();
   UseInterpreter("exec /bin/sh \"$@\"\n");
   StartShell({{"PS1", std::string(kSessionPrompt)}});
-  const std::string lineEnd = bracketed ? "\r" : "\n";
-  std::string paste = "aaaa r " + Repeated("z", 6000) + lineEnd + "touch PASTE_RAN" + lineEnd +
-                      Repeated("y", 3000) + lineEnd;
+  std::string paste =
+      "aaaa r " + Repeated("z", 6000) + "\rtouch PASTE_RAN\r" + Repeated("y", 3000) + " x\r";
   if (bracketed) paste = "\x1b[200~" + paste + "\x1b[201~";
   const size_t offset = pty.OutputSize();
   for (size_t piece = 0; piece < paste.size(); piece += 1024) {
@@ -162,7 +161,8 @@ TEST_P(PasteIntoTheMenu, HoldingTheSessionKeyRunsNothingInTheSession) {
   pty.Write("exit\r");
   ASSERT_TRUE(pty.ReadUntilAfter(ended, std::string(kMenuHeading)));
   EXPECT_FALSE(std::filesystem::exists(directory / "PASTE_RAN"));
-  // Nor did the pasted keys read before the session act on the menu once it came back.
+  // Nor did the pasted keys read before the session act on the menu once it came back: its `x`
+  // and Enter would have quit.
   Quit();
   ExpectGivenBack();
 }
@@ -352,21 +352,113 @@ TEST_F(ShellRunningCommands, AStopWhileACompanionRunsGivesTheTerminalBackAndFgRe
   ExpectGivenBack();
 }
 
-// With standard output going to a file, the report still reaches the person's terminal.
-TEST_F(ShellRunningCommands, TheReportReachesTheTerminalWithStandardOutputRedirected) {
+// The report stays on the person's terminal once it is given back, once, whether standard output
+// is that terminal or goes to a file (which gets it too, without the key wait).
+class ReportAtTheEnd : public ShellRunningCommands, public ::testing::WithParamInterface<bool> {};
+
+size_t Occurrences(const std::string& text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST_P(ReportAtTheEnd, ReachesTheTerminalOnce) {
+  const bool redirected = GetParam();
   std::filesystem::remove(directory / "browse.com");
   const std::filesystem::path log = directory / "log";
-  pty.Start({"/bin/sh", "-c", std::string("exec '") + QPL1_BINARY + "' > '" + log.string() + "'"},
+  const std::string binary = std::string("'") + QPL1_BINARY + "'";
+  pty.Start({"/bin/sh", "-c", "exec " + binary + (redirected ? " > '" + log.string() + "'" : "")},
             directory.string(), ShellEnvironment(directory, "xterm-256color"));
   ASSERT_TRUE(pty.ReadUntil(std::string(kMenuHeading))) << pty.output();
   pty.Write("x");
   ASSERT_TRUE(pty.ReadUntil(std::string(kQuitQuestion)));
   pty.Write(std::string(kEnter));
+  if (!redirected) {
+    ASSERT_TRUE(pty.ReadUntil(std::string(menu::kHitAnyKey)));
+    pty.ReadFor(milliseconds(500));
+    pty.Write(" ");
+  }
   const std::optional<int> status = pty.Wait();
   EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
-  EXPECT_NE(TextOnMainScreen(pty.output()).find(menu::kFileNotFound), std::string::npos)
+  EXPECT_EQ(Occurrences(TextOnMainScreen(pty.output()), menu::kFileNotFound), 1u) << pty.output();
+  if (redirected) {
+    EXPECT_EQ(Occurrences(ReadFile(log), menu::kFileNotFound), 1u);
+  }
+  ExpectGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(StandardOutput, ReportAtTheEnd, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Redirected" : "TheTerminal";
+                         });
+
+// An issue directory that cannot be written: nothing can make the reader ready or put it to rest,
+// and the person is told so by the reader and, once the terminal is theirs, by the shell. Run as
+// a user the directory's modes bind (root's writes would pass them).
+TEST_F(ShellRunningCommands, AnUnwritableIssueDirectoryIsNamedAsTheReason) {
+  std::filesystem::rename(directory / "browse.com", directory / "reader.vol");
+  WriteFile(directory / "art1.dat", "The article\ntext\n");
+  std::filesystem::permissions(
+      directory, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                     std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                     std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  std::vector<std::string> command = {QPL1_BINARY};
+  if (geteuid() == 0) {
+    command.insert(command.begin(),
+                   {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
+  std::map<std::string, std::string> environment = ShellEnvironment(directory, "xterm-256color");
+  environment["COMSPEC"] = "/bin/sh";
+  pty.Start(command, directory.string(), environment);
+  ASSERT_TRUE(pty.ReadUntil(std::string(kMenuHeading))) << pty.output();
+  ASSERT_NE(access((directory / "browse.com").c_str(), F_OK), 0) << "the directory was written";
+
+  size_t offset = pty.OutputSize();
+  pty.Write(std::string(kEnter));
+  EXPECT_TRUE(pty.ReadUntilAfter(offset, "so they cannot be made ready here"))
+      << "the reader gave other advice";
+  EXPECT_EQ(pty.output().find("run renread", offset), std::string::npos);
+  offset = pty.OutputSize();
+  pty.Write(" ");
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kMenuHeading)));
+  pty.Write("x");
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kQuitQuestion)));
+  pty.Write(std::string(kEnter));
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(menu::kHitAnyKey)));
+  // Keys that come before the wait has begun are not its answer.
+  pty.ReadFor(milliseconds(500));
+  pty.Write(" ");
+  const std::optional<int> status = pty.Wait();
+  EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
+  EXPECT_NE(TextOnMainScreen(pty.output())
+                .find("the issue directory " + directory.string() + " cannot be written"),
+            std::string::npos)
       << pty.output();
-  EXPECT_NE(ReadFile(log).find(menu::kFileNotFound), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(directory / "reader.vol"));
+  ExpectGivenBack();
+}
+
+// PATH parts its entries at ':', so a companions' directory whose path holds one would be looked
+// for in pieces: the shell refuses to start rather than open nothing.
+TEST_F(ShellRunningCommands, ACompanionDirectoryThatCannotGoOnPathIsRefusedAtStart) {
+  const std::filesystem::path installed = directory / "odd:place";
+  std::filesystem::create_directories(installed / "bin");
+  std::filesystem::create_directories(installed / "libexec" / "qpl1");
+  std::filesystem::copy_file(QPL1_BINARY, installed / "bin" / "qpl1");
+  for (const char* companion : {"browse", "renread"}) {
+    std::filesystem::copy_file(std::filesystem::path(QPL1_COMPANIONS) / companion,
+                               installed / "libexec" / "qpl1" / companion);
+  }
+  pty.Start({(installed / "bin" / "qpl1").string()}, directory.string(),
+            ShellEnvironment(directory, "xterm-256color"));
+  const std::optional<int> status = pty.Wait();
+  EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
+  EXPECT_NE(pty.output().find((installed / "libexec" / "qpl1").string() + " cannot go on PATH"),
+            std::string::npos)
+      << pty.output();
+  EXPECT_EQ(pty.output().find("\x1b[?1049h"), std::string::npos) << "the terminal was taken";
+  EXPECT_EQ(Commands(), "") << "a command ran";
+  EXPECT_TRUE(std::filesystem::exists(directory / "browse.com"));
 }
 
 }  // namespace
