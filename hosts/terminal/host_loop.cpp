@@ -30,6 +30,12 @@ constexpr microseconds kEscapeTimeout{50000};
 // The rest of a paste cut off by a command is dropped until its end, or until no byte of it came
 // for this long.
 constexpr milliseconds kPasteQuiet{200};
+// Before the interactive session, bytes still coming closer together than this are a burst (a
+// paste the terminal did not bracket, or a program typing), not a person at a prompt that is not
+// there yet.
+constexpr milliseconds kBurstQuiet{50};
+// However long a burst goes on, the command starts after this.
+constexpr milliseconds kLongestDrop{2000};
 // Graphics frames go out at most this often, and only when the picture changed.
 constexpr microseconds kFrameInterval{1000000 / 30};
 // Passes come on the saver's pace, not the frame clock's: a frame due within this much is sent
@@ -286,24 +292,34 @@ void HostLoop::Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer
   }
 }
 
-void HostLoop::DropInputBeforeCommand(bool flushTerminal) {
+void HostLoop::DropInputBeforeCommand(bool interactive) {
   pc_.keyboard.Clear();
-  // A paste is text for the menu, never commands for the child: what is left of it is read and
-  // dropped here, up to its end or until the terminal has been quiet for a while.
+  // A paste is text for the menu, never commands for the child: what is left of a bracketed one
+  // is read and dropped here, up to its end or until the terminal has been quiet for a while.
   const bool pasteOpen = decoder_.InPaste();
+  const steady_clock::time_point deadline = steady_clock::now() + kLongestDrop;
+  if (pasteOpen) DropArrivingInput(kPasteQuiet, deadline, /*toPasteEnd=*/true);
+  if (interactive) DropArrivingInput(kBurstQuiet, deadline, /*toPasteEnd=*/false);
+  if (interactive || pasteOpen) tcflush(session_.fd(), TCIFLUSH);
+  decoder_ = InputDecoder(capabilities_.utf8);
+}
+
+void HostLoop::DropArrivingInput(milliseconds quiet, steady_clock::time_point deadline,
+                                 bool toPasteEnd) {
   std::vector<InputEvent> dropped;
   std::array<char, 4096> bytes;
-  while (decoder_.InPaste()) {
+  while (!toPasteEnd || decoder_.InPaste()) {
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
+    if (left <= milliseconds{0}) return;
     pollfd terminal{session_.fd(), POLLIN, 0};
-    const int ready = poll(&terminal, 1, kPasteQuiet.count());
+    const int ready = poll(&terminal, 1, static_cast<int>(std::min(quiet, left).count()));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || !(terminal.revents & POLLIN)) break;
+    if (ready <= 0 || !(terminal.revents & POLLIN)) return;
     const ssize_t count = read(session_.fd(), bytes.data(), bytes.size());
-    if (count <= 0) break;
+    if (count <= 0) return;
     decoder_.Feed(std::string_view(bytes.data(), static_cast<size_t>(count)), dropped);
+    dropped.clear();
   }
-  if (flushTerminal || pasteOpen) tcflush(session_.fd(), TCIFLUSH);
-  decoder_ = InputDecoder(capabilities_.utf8);
 }
 
 void HostLoop::RetakeAfterCommand() {

@@ -36,9 +36,9 @@ class HostLoop : public pc::HostPort {
   void Invalidate();
 
   // Before a command gets the terminal: the keys read and not yet acted on are dropped, and so is
-  // the rest of a bracketed paste still coming in; `flushTerminal` drops the terminal's pending
-  // input too.
-  void DropInputBeforeCommand(bool flushTerminal);
+  // the rest of a bracketed paste still coming in. Before the `interactive` session, input still
+  // coming in a burst is dropped too, and so is the terminal's pending input.
+  void DropInputBeforeCommand(bool interactive);
   // After a command: the terminal may have changed size meanwhile, and shows the child's screen.
   void RetakeAfterCommand();
 
@@ -54,6 +54,10 @@ class HostLoop : public pc::HostPort {
   void WaitForInput(std::chrono::microseconds slice, pc::KeyboardBuffer& keyboard);
   void Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer& keyboard);
   void MovePointer(const MouseReport& report);
+  // Reads and drops what arrives until `quiet` passes without a byte, `deadline` comes, or (with
+  // `toPasteEnd`) a bracketed paste ends.
+  void DropArrivingInput(std::chrono::milliseconds quiet,
+                         std::chrono::steady_clock::time_point deadline, bool toPasteEnd);
   GraphicsOutputSettings GraphicsSettings() const;
 
   TerminalSession& session_;

@@ -154,6 +154,9 @@ TEST_P(PasteIntoTheMenu, HoldingTheSessionKeyRunsNothingInTheSession) {
   const size_t offset = pty.OutputSize();
   for (size_t piece = 0; piece < paste.size(); piece += 1024) {
     ASSERT_TRUE(pty.Write(paste.substr(piece, 1024)));
+    // A terminal hands a paste over as fast as it is read; a moment between the pieces lets the
+    // session start with some of the paste still to come.
+    std::this_thread::sleep_for(milliseconds(2));
   }
   ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kSessionPrompt))) << "no session";
   pty.ReadFor(milliseconds(300));
@@ -213,7 +216,9 @@ TEST_F(ShellRunningCommands, AResizeDuringTheSessionIsSeenAfterIt) {
   Quit();
 }
 
-// Ctrl+C and Ctrl+\ from the keyboard while commands come and go reach only the commands.
+// Ctrl+C and Ctrl+\ from the keyboard while commands come and go reach only the commands. The
+// article's command starts at once (the interactive session first reads a burst of keys away in
+// the program's own modes), so the keys keep coming while the terminal changes hands.
 class InterruptKeys : public ShellRunningCommands,
                       public ::testing::WithParamInterface<std::string_view> {};
 
@@ -223,7 +228,7 @@ TEST_P(InterruptKeys, AroundCommandsLeaveTheShellRunning) {
   StartShell();
   constexpr int kRounds = 50;
   for (int round = 1; round <= kRounds; ++round) {
-    pty.Write("r");
+    pty.Write(std::string(kEnter));
     for (int press = 0; press < 20; ++press) {
       pty.Write(std::string(key));
       std::this_thread::sleep_for(std::chrono::microseconds(200));
