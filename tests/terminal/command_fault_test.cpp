@@ -254,12 +254,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, InterruptKeys, ::testing::Values("\x03", "\x1c"),
 struct ChildEnding {
   int signalNumber;
   bool toTheInterpreter;  // else to the shell
+  bool hangupIgnored;     // the command ignores SIGHUP, so only the kill after it ends it
 };
 
 constexpr ChildEnding kChildEndings[] = {
-    {SIGTERM, false},
-    {SIGHUP, false},
-    {SIGKILL, true},
+    {SIGTERM, false, false}, {SIGHUP, false, false}, {SIGINT, false, false},
+    {SIGQUIT, false, false}, {SIGTERM, false, true}, {SIGKILL, true, false},
 };
 
 class ChildEnded : public ShellRunningCommands, public ::testing::WithParamInterface<ChildEnding> {
@@ -274,8 +274,9 @@ class ChildEnded : public ShellRunningCommands, public ::testing::WithParamInter
 
 TEST_P(ChildEnded, NothingOfTheCommandOutlivesIt) {
   const ChildEnding& ending = GetParam();
-  UseInterpreter("case \"$*\" in *browse*) echo $$ > '" + (directory / "interpreter").string() +
-                 "'; cat >/dev/null;; esac\n");
+  UseInterpreter("case \"$*\" in *browse*) " +
+                 std::string(ending.hangupIgnored ? "trap '' HUP; " : "") + "echo $$ > '" +
+                 (directory / "interpreter").string() + "'; cat >/dev/null;; esac\n");
   pty.Start({"/bin/sh", "-c", "\"$0\"; echo \"SHELL ENDED $?\"; exec sleep 60", QPL1_BINARY},
             directory.string(), ShellEnvironment(directory, "xterm-256color"));
   ASSERT_TRUE(pty.ReadUntil(std::string(kMenuHeading))) << pty.output();
@@ -320,7 +321,9 @@ TEST_P(ChildEnded, NothingOfTheCommandOutlivesIt) {
 INSTANTIATE_TEST_SUITE_P(Endings, ChildEnded, ::testing::ValuesIn(kChildEndings),
                          [](const ::testing::TestParamInfo<ChildEnding>& info) {
                            return std::string(sigabbrev_np(info.param.signalNumber)) +
-                                  (info.param.toTheInterpreter ? "ToTheInterpreter" : "ToTheShell");
+                                  (info.param.toTheInterpreter ? "ToTheInterpreter"
+                                                               : "ToTheShell") +
+                                  (info.param.hangupIgnored ? "WithTheHangupIgnored" : "");
                          });
 
 // A stop of the shell alone while a companion runs raw: the person gets the terminal in its normal
