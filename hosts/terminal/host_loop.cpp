@@ -33,7 +33,7 @@ constexpr milliseconds kPasteQuiet{200};
 // Before the interactive session, bytes still coming closer together than this are a burst (a
 // paste the terminal did not bracket, or a program typing), not a person at a prompt that is not
 // there yet.
-constexpr milliseconds kBurstQuiet{50};
+constexpr milliseconds kBurstQuiet{100};
 // However long a burst goes on, the command starts after this.
 constexpr milliseconds kLongestDrop{2000};
 // Graphics frames go out at most this often, and only when the picture changed.

@@ -344,12 +344,16 @@ TEST_F(ShellRunningCommands, AStopWhileACompanionRunsGivesTheTerminalBackAndFgRe
   EXPECT_EQ(ProcessState(companion), "T") << "the companion went on under the person's prompt";
 
   pty.Signal(SIGCONT);
-  for (int attempt = 0; attempt < 250 && !SameModes(pty.Modes(), companionModes); ++attempt) {
+  // Its modes, its screen, and the terminal's foreground come back, and it runs again.
+  const auto companionBack = [&] {
+    return SameModes(pty.Modes(), companionModes) && FollowModes(pty.output()).alternateScreen &&
+           ProcessState(companion) != "T" && TerminalForegroundOf(companion) == getpgid(companion);
+  };
+  for (int attempt = 0; attempt < 250 && !companionBack(); ++attempt) {
     pty.ReadFor(milliseconds(20));
   }
   EXPECT_TRUE(SameModes(pty.Modes(), companionModes)) << "the companion's modes did not come back";
   EXPECT_TRUE(FollowModes(pty.output()).alternateScreen);
-  // It runs, and has the terminal's foreground again.
   EXPECT_NE(ProcessState(companion), "T");
   EXPECT_EQ(TerminalForegroundOf(companion), getpgid(companion));
 
