@@ -326,21 +326,36 @@ INSTANTIATE_TEST_SUITE_P(Endings, ChildEnded, ::testing::ValuesIn(kChildEndings)
                                   (info.param.hangupIgnored ? "WithTheHangupIgnored" : "");
                          });
 
-// A stop of the shell alone while a companion runs raw: the person gets the terminal in its normal
-// modes, and `fg` gives the companion its own modes and the terminal again.
-TEST_F(ShellRunningCommands, AStopWhileACompanionRunsGivesTheTerminalBackAndFgReturnsIt) {
-  UseInterpreter("case \"$*\" in *browse*) stty raw -echo; printf '\\033[?1003h'; echo $$ > '" +
-                 (directory / "companion").string() + "'; exec cat >/dev/null;; esac\n");
+// A stop while a companion runs: of the shell alone while the companion runs raw, or typed at
+// the companion (Ctrl+Z), which stops its job. The person gets the terminal in its normal modes,
+// and `fg` gives the companion its own modes and the terminal again.
+class StopWhileACompanionRuns : public ShellRunningCommands,
+                                public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StopWhileACompanionRuns, GivesTheTerminalBackAndFgReturnsIt) {
+  const bool typed = GetParam();
+  UseInterpreter("case \"$*\" in *browse*) " +
+                 std::string(typed ? "" : "stty raw -echo; printf '\\033[?1003h'; ") +
+                 "echo $$ > '" + (directory / "companion").string() +
+                 "'; exec cat >/dev/null;; esac\n");
   StartShell();
   pty.Write(std::string(kEnter));
   ASSERT_TRUE(WaitForFile("companion"));
   const pid_t companion = PidIn("companion");
   const termios companionModes = pty.Modes();
-  ASSERT_FALSE(companionModes.c_lflag & ICANON);
+  ASSERT_EQ(SameModes(companionModes, pty.modesAtStart()), typed);
 
-  pty.Signal(SIGTSTP);
+  if (typed) {
+    pty.Write("\x1a");
+  } else {
+    pty.Signal(SIGTSTP);
+  }
   ASSERT_TRUE(pty.Stopped());
   ExpectGivenBack();
+  // The stop reaches the companion once it is next scheduled.
+  for (int attempt = 0; attempt < 50 && ProcessState(companion) != "T"; ++attempt) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
   EXPECT_EQ(ProcessState(companion), "T") << "the companion went on under the person's prompt";
 
   pty.Signal(SIGCONT);
@@ -363,6 +378,11 @@ TEST_F(ShellRunningCommands, AStopWhileACompanionRunsGivesTheTerminalBackAndFgRe
   Quit();
   ExpectGivenBack();
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, StopWhileACompanionRuns, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "TypedAtTheCompanion" : "OfTheShellAlone";
+                         });
 
 // The report stays on the person's terminal once it is given back, once, whether standard output
 // is that terminal or goes to a file (which gets it too, without the key wait).
