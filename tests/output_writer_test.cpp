@@ -185,6 +185,7 @@ TEST(OutputWriterTest, FullDrawShowsEveryCellInItsColoursAndEndsAtTheLastCell) {
   At(screen, 1, 1) = {'A', 0x1E};
   At(screen, 25, 80) = {0xBC, 0x4F};  // double-line corner, white on red
   for (TerminalCapabilities capabilities : {TerminalCapabilities{ColorDepth::TrueColor, true},
+                                            TerminalCapabilities{ColorDepth::Ansi256, true},
                                             TerminalCapabilities{ColorDepth::Ansi16, true},
                                             TerminalCapabilities{ColorDepth::Ansi8, false}}) {
     SCOPED_TRACE(static_cast<int>(capabilities.colorDepth));
@@ -419,7 +420,8 @@ TEST_F(TerminalCapabilitiesTest, ColorTermTrueColorOr24BitWins) {
 }
 
 TEST_F(TerminalCapabilitiesTest, TerminfoColourCountDecides) {
-  EXPECT_EQ(DepthFor("xterm-256color"), ColorDepth::Ansi16);
+  EXPECT_EQ(DepthFor("xterm-256color"), ColorDepth::Ansi256);
+  EXPECT_EQ(DepthFor("xterm-16color"), ColorDepth::Ansi16);
   EXPECT_EQ(DepthFor("rxvt-unicode"), ColorDepth::Ansi16);  // 88 colours
   EXPECT_EQ(DepthFor("linux"), ColorDepth::Ansi8);
   EXPECT_EQ(DepthFor("vt100"), ColorDepth::Ansi8);  // no colours at all: the 8 are the least

@@ -18,6 +18,7 @@ namespace {
 
 // terminfo's way of saying "direct colour": a colour count of 2^24.
 constexpr int kDirectColorCount = 1 << 24;
+constexpr int kAnsi256ColorCount = 256;
 constexpr int kAnsi16ColorCount = 16;
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -63,6 +64,7 @@ ColorDepth DetectColorDepth(int terminalFd) {
   const std::optional<TerminfoColors> terminfo = ReadTerminfoColors(terminalFd);
   if (!terminfo) return ColorDepth::Ansi16;
   if (terminfo->rgb || terminfo->colors >= kDirectColorCount) return ColorDepth::TrueColor;
+  if (terminfo->colors >= kAnsi256ColorCount) return ColorDepth::Ansi256;
   if (terminfo->colors >= kAnsi16ColorCount) return ColorDepth::Ansi16;
   return ColorDepth::Ansi8;
 }
