@@ -20,10 +20,11 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// How long an idle text screen rests when no input comes. Input and signals (a resize, a stop)
-// end the rest at once, and nothing on the text screen waits on the clock, so the rest can be long
-// enough that an idle menu costs nothing measurable.
-constexpr microseconds kIdleSlice{100000};
+// An idle text screen rests until input or a signal (a resize, a stop) comes: nothing on it waits
+// on the clock (the terminal blinks blinking cells itself), so an idle menu never wakes.
+constexpr microseconds kUntilInput = microseconds::max();
+// A picture shown in a mode without a saver's pace is looked at again this often.
+constexpr microseconds kPictureRest{100000};
 // A lone Esc is the Esc key once no more bytes of a sequence follow within this time.
 constexpr microseconds kEscapeTimeout{50000};
 // Graphics frames go out at most this often, and only when the picture changed.
@@ -34,10 +35,37 @@ constexpr microseconds kFrameTolerance{5000};
 // How far the saver's passes may fall behind their pace and still catch up.
 constexpr microseconds kLongestLag{250000};
 
-// The saver's passes keep the pace of the mode; a mode without one rests as the text screen does.
+// The saver's passes keep the pace of the mode.
 microseconds PassPeriod(const pc::DisplayMode& mode) {
-  if (mode.saverPassesPerSecond <= 0) return kIdleSlice;
+  if (mode.saverPassesPerSecond <= 0) return kPictureRest;
   return microseconds{1000000 / mode.saverPassesPerSecond};
+}
+
+timespec AsTimespec(microseconds duration) {
+  return {static_cast<time_t>(duration.count() / 1000000),
+          static_cast<long>(duration.count() % 1000000 * 1000)};
+}
+
+// Waits for the terminal to have input, for `timeout` or, with kUntilInput, for as long as it
+// takes. Without a time-out, a resize or a resume asked for just before the wait would go unseen
+// until the next key: the signals that ask for them are held back until ppoll waits, and one that
+// has asked already makes the wait end at once.
+int PollTerminal(pollfd& terminal, microseconds timeout) {
+  if (timeout != kUntilInput) {
+    const timespec rest = AsTimespec(timeout);
+    return ppoll(&terminal, 1, &rest, nullptr);
+  }
+  sigset_t held;
+  sigset_t before;
+  sigemptyset(&held);
+  for (int redrawing : {SIGWINCH, SIGCONT, SIGTSTP}) sigaddset(&held, redrawing);
+  pthread_sigmask(SIG_BLOCK, &held, &before);
+  const timespec now{0, 0};
+  const int ready = ppoll(&terminal, 1, RedrawRequested() ? &now : nullptr, &before);
+  const int pollError = errno;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = pollError;
+  return ready;
 }
 
 std::string SizeText(int columns, int rows) {
@@ -215,7 +243,7 @@ void HostLoop::Idle(pc::KeyboardBuffer& keyboard) {
     } while (keyboard.Empty() && steady_clock::now() < until);
     return;
   }
-  WaitForInput(kIdleSlice, keyboard);
+  WaitForInput(kUntilInput, keyboard);
 }
 
 void HostLoop::Pause(milliseconds duration) {
@@ -238,9 +266,7 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
   }
 
   pollfd terminal{session_.fd(), POLLIN, 0};
-  timespec rest{static_cast<time_t>(timeout.count() / 1000000),
-                static_cast<long>(timeout.count() % 1000000 * 1000)};
-  int ready = ppoll(&terminal, 1, &rest, nullptr);
+  int ready = PollTerminal(terminal, timeout);
   if (ready < 0) {
     if (errno == EINTR) return;  // a signal: the next idle handles what it asked for
     throw TerminalGone{};

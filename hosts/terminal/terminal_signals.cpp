@@ -173,6 +173,10 @@ bool TakeResumeRequest() {
   return true;
 }
 
+bool RedrawRequested() {
+  return restore.resizeRequested || restore.resumeRequested;
+}
+
 IgnoredInterrupts::IgnoredInterrupts() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

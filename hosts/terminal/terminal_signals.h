@@ -44,6 +44,8 @@ void SetTerminalHolder(TerminalHolder holder);
 // Flags the handlers raise for the host loop; each read clears it.
 bool TakeResizeRequest();
 bool TakeResumeRequest();
+// Whether either is raised, without clearing it.
+bool RedrawRequested();
 
 // While a command runs the shell ignores SIGINT and SIGQUIT, as system() does, so a Ctrl+C meant
 // for the child does not end the shell; the dispositions before come back when this goes. The child
