@@ -442,6 +442,27 @@ TEST_F(TerminalCapabilitiesTest, TerminfoRgbFlagOrDirectColourCountIsTrueColor) 
   EXPECT_EQ(DepthFor("qpl1-direct"), ColorDepth::TrueColor);
 }
 
+TEST_F(TerminalCapabilitiesTest, DumbTerminalsAndEntriesWithoutCursorAddressingCannotShowIt) {
+  auto addressing = [&](const char* term) {
+    if (term) {
+      setenv("TERM", term, 1);
+    } else {
+      unsetenv("TERM");
+    }
+    return DetectTerminalCapabilities(terminalFd_).cursorAddressing;
+  };
+  EXPECT_FALSE(addressing("dumb"));
+  EXPECT_TRUE(addressing("vt100"));
+  EXPECT_TRUE(addressing("xterm-256color"));
+  // Unknown here (an entry left behind on another machine) or unset: driven as an xterm.
+  EXPECT_TRUE(addressing("no-such-terminal-qpl1"));
+  EXPECT_TRUE(addressing(nullptr));
+  if (!InstallTerminfo("qpl1-lines|prints lines only,\n\tcols#80, bel=^G, cr=\\r,\n")) {
+    GTEST_SKIP() << "tic cannot compile terminfo entries here";
+  }
+  EXPECT_FALSE(addressing("qpl1-lines"));
+}
+
 TEST_F(TerminalCapabilitiesTest, Utf8ComesFromTheLocalesCodeset) {
   ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
   EXPECT_TRUE(DetectTerminalCapabilities(terminalFd_).utf8);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 
 #include "hosts/common/linux_dos_services.h"
 #include "hosts/terminal/host_loop.h"
@@ -27,6 +28,14 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
+// Said before the terminal is touched, so it is left exactly as it was.
+void ReportTerminalThatCannotShowIt() {
+  const char* term = std::getenv("TERM");
+  std::fprintf(stderr,
+               "%s: this terminal (TERM=%s) cannot move the cursor, which the screen needs\n",
+               program_invocation_short_name, term ? term : "");
+}
+
 }  // namespace
 
 int RunOnTerminal(const std::function<void(console::Console&)>& program,
@@ -38,10 +47,15 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
                  program_invocation_short_name, session.error().c_str());
     return 1;
   }
+  const TerminalCapabilities capabilities = DetectTerminalCapabilities(session.fd());
+  if (!capabilities.cursorAddressing) {
+    ReportTerminalThatCannotShowIt();
+    return 1;
+  }
   InstallTerminalSignalHandlers();
 
   pc::Pc pc;
-  HostLoop loop(session, DetectTerminalCapabilities(session.fd()), pc);
+  HostLoop loop(session, capabilities, pc);
   host::LinuxDosServices linuxDos(
       {.workingDirectory = "", .companionDirectory = options.companionDirectory});
   TerminalDos dos(linuxDos, session, loop, pc);
