@@ -344,7 +344,9 @@ TEST(OutputWriterTest, CharactersGoOutAsUtf8OrAsTheirAsciiStandIns) {
   const std::vector<Case> cases = {
       {0xC9, "\u2554", '+'}, {0xCD, "\u2550", '-'}, {0xBA, "\u2551", '|'}, {0xC4, "\u2500", '-'},
       {0xB3, "\u2502", '|'}, {0xDA, "\u250C", '+'}, {0xB0, "\u2591", '#'}, {0xDB, "\u2588", '#'},
-      {0x01, "\u263A", '?'}, {0x00, " ", ' '},      {'A', "A", 'A'},
+      {0x01, "\u263A", '?'}, {0x00, " ", ' '},      {'A', "A", 'A'},       {0xF0, "\u2261", '='},
+      {0x18, "\u2191", '^'}, {0x19, "\u2193", 'v'}, {0x1A, "\u2192", '>'}, {0x1B, "\u2190", '<'},
+      {0x1E, "\u25B2", '^'}, {0x1F, "\u25BC", 'v'}, {0x10, "\u25BA", '>'}, {0x11, "\u25C4", '<'},
   };
   for (bool utf8 : {true, false}) {
     OutputWriter writer({ColorDepth::Ansi16, utf8});
