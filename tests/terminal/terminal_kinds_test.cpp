@@ -1,6 +1,7 @@
 // The shell in the kinds of terminal a person starts it in: fewer colours, keys with modifiers
 // the PC has no code for, terminals that cannot show it at all.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -88,6 +89,104 @@ TEST(ShellOnADumbTerminal, SaysSoInOneLineWithStatus1AndLeavesTheTerminalUntouch
   EXPECT_TRUE(SameModes(pty.Modes(), pty.modesAtStart()));
   EXPECT_TRUE(std::filesystem::exists(directory / "browse.com"));
 }
+
+size_t Occurrences(std::string_view text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+constexpr std::string_view kQueries = "\x1b[?u\x1b[c";
+constexpr std::string_view kKittyPush = "\x1b[>1u";
+constexpr std::string_view kKittyPop = "\x1b[<u";
+constexpr std::string_view kModifyOtherKeysOn = "\x1b[>4;1m";
+constexpr std::string_view kModifyOtherKeysOff = "\x1b[>4m";
+constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
+
+// The shell on a pseudo-terminal that answers the start-up queries as a given terminal would.
+class ShellAskingTheTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override { directory = MakeIssueDirectory(); }
+
+  void StartAnswering(const std::string& answers) {
+    pty.Start({QPL1_BINARY}, directory.string(), ShellEnvironment(directory, "xterm-kitty"));
+    ASSERT_TRUE(pty.ReadUntil(std::string(kQueries))) << pty.output();
+    if (!answers.empty()) pty.Write(answers);
+    ASSERT_TRUE(pty.ReadUntil(std::string(kMenuHeading))) << pty.output();
+  }
+
+  bool WaitForCommand(const std::string& text) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      if (ReadFile(directory / "commands.log").find(text) != std::string::npos) return true;
+      pty.ReadFor(milliseconds(20));
+    }
+    return false;
+  }
+
+  void Quit() {
+    const size_t offset = pty.OutputSize();
+    pty.Write("x");
+    ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kQuitQuestion)));
+    pty.Write("\r");
+    const std::optional<int> status = pty.Wait();
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    pty.ReadFor(milliseconds(50));
+  }
+
+  std::filesystem::path directory;
+  PtyTerminal pty;
+};
+
+TEST_F(ShellAskingTheTerminal, KittysFlagIsPushedAndPoppedAtEveryStopChildAndEnd) {
+  StartAnswering("\x1b[?0u\x1b[?62;22c");
+  ASSERT_NE(pty.output().find(kKittyPush), std::string::npos);
+
+  // A stop pops the flag before leaving the alternate screen; going on pushes it again.
+  size_t offset = pty.OutputSize();
+  pty.Signal(SIGTSTP);
+  ASSERT_TRUE(pty.Stopped());
+  pty.ReadFor(milliseconds(50));
+  std::string stop = pty.output().substr(offset);
+  ASSERT_NE(stop.find(kKittyPop), std::string::npos);
+  EXPECT_LT(stop.find(kKittyPop), stop.find(kLeaveAlternateScreen));
+  pty.Signal(SIGCONT);
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kKittyPush)));
+
+  // The interactive session gets the terminal with the flag popped, so Ctrl+C is byte 3 again.
+  offset = pty.OutputSize();
+  pty.Write("r");
+  ASSERT_TRUE(WaitForCommand("(interactive)"));
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kKittyPush)));
+  const std::string handOver = pty.output().substr(offset);
+  EXPECT_LT(handOver.find(kKittyPop), handOver.find(kKittyPush));
+
+  Quit();
+  const std::string& output = pty.output();
+  EXPECT_EQ(Occurrences(output, kKittyPop), Occurrences(output, kKittyPush));
+  EXPECT_LT(output.rfind(kKittyPush), output.rfind(kKittyPop));
+  EXPECT_EQ(output.find("\x1b[>4"), std::string::npos) << "modifyOtherKeys sent to kitty";
+}
+
+// A terminal that answers only the device attributes, and one that answers nothing at all.
+class ShellAskingAnotherTerminal : public ShellAskingTheTerminal,
+                                   public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ShellAskingAnotherTerminal, GetsModifyOtherKeysAndNoKittyFlags) {
+  StartAnswering(GetParam());
+  Quit();
+  const std::string& output = pty.output();
+  ASSERT_NE(output.find(kModifyOtherKeysOn), std::string::npos);
+  EXPECT_LT(output.rfind(kModifyOtherKeysOn), output.rfind(kModifyOtherKeysOff));
+  EXPECT_EQ(output.find(kKittyPush), std::string::npos);
+  EXPECT_EQ(output.find(kKittyPop), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ShellAskingAnotherTerminal, ::testing::Values("\x1b[?62;22c", ""),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param.empty() ? "Nothing" : "DeviceAttributesOnly";
+                         });
 
 }  // namespace
 }  // namespace testing_terminal
