@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -68,6 +69,36 @@ TEST_F(ShellInTmux, AltEnterInTheQuitDialogRenamesNothing) {
   EXPECT_TRUE(terminal.WaitFor(
       [&] { return terminal.CaptureText().find(kQuitQuestion) == std::string::npos; }));
   EXPECT_TRUE(std::filesystem::exists(directory / "browse.com"));
+}
+
+// The times the process has been switched out since it started: every wake-up from a wait adds
+// one.
+long ContextSwitches(pid_t pid) {
+  std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+  long switches = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:") ||
+        line.starts_with("nonvoluntary_ctxt_switches:")) {
+      switches += std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  return switches;
+}
+
+// Nothing on the menu waits on the clock: the shell sleeps until a key or a signal comes.
+TEST(IdleShell, TheMenuDoesNotWakeWithoutInput) {
+  const std::filesystem::path directory = MakeIssueDirectory();
+  PtyTerminal pty;
+  pty.Start({QPL1_BINARY}, directory.string(), ShellEnvironment(directory, "xterm-256color"));
+  ASSERT_TRUE(pty.ReadUntil(std::string(kMenuHeading))) << pty.output();
+  pty.ReadFor(milliseconds(200));
+  const long before = ContextSwitches(pty.pid());
+  pty.ReadFor(milliseconds(1000));
+  EXPECT_LE(ContextSwitches(pty.pid()) - before, 1);
+  // It still answers at once.
+  const size_t offset = pty.OutputSize();
+  pty.Write("x");
+  EXPECT_TRUE(pty.ReadUntilAfter(offset, std::string(kQuitQuestion)));
 }
 
 // A terminal without cursor addressing gets one line on standard error and nothing else: no
