@@ -89,8 +89,8 @@ std::string SizeNotice(ViewSize needed, TerminalSize size) {
 // The keys that leave at the size notice: Ctrl+C, as the interrupt it stands for, and q.
 bool LeavesAtNotice(pc::BiosKey key) {
   constexpr uint8_t kCtrlC = 3;
-  return key == pc::BiosKey::Char(kCtrlC) || key == pc::BiosKey::Char('q') ||
-         key == pc::BiosKey::Char('Q');
+  return !key.IsExtended() &&
+         (key.character == kCtrlC || key.character == 'q' || key.character == 'Q');
 }
 
 }  // namespace
