@@ -119,9 +119,11 @@ bool HostLoop::Fits() {
 bool HostLoop::ChooseView() {
   const pc::DisplayAdapter& display = pc_.display;
   const auto cells = display.Cells();
-  if (viewChosen_ && view_ && !HidesContent(cells, *view_)) return true;
-  const std::optional<ScreenView> view =
-      FitView(cells, {display.textColumns(), display.textRows()}, {size_.columns, size_.rows});
+  const ViewSize screen{display.textColumns(), display.textRows()};
+  const bool sameScreen =
+      view_ && view_->screenColumns == screen.columns && view_->screenRows == screen.rows;
+  if (viewChosen_ && sameScreen && !HidesContent(cells, *view_)) return true;
+  const std::optional<ScreenView> view = FitView(cells, screen, {size_.columns, size_.rows});
   if (view != view_) clearNeeded_ = true;
   view_ = view;
   viewChosen_ = true;
