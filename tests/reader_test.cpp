@@ -213,6 +213,7 @@ TEST(ReaderScreenLines, TheStatusLineGivesTheRowsOnTheScreen) {
   EXPECT_EQ(narrow.size(), 40u);
   EXPECT_TRUE(narrow.ends_with(" Line 1-3 of 120 ")) << narrow;
   EXPECT_TRUE(narrow.starts_with(" \x18\x19 PgUp")) << narrow;
+  EXPECT_TRUE(narrow.ends_with("  Line 1-3 of 120 ")) << narrow;
 }
 
 // ---------------------------------------------------------------------------------------------

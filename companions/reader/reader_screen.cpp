@@ -15,7 +15,8 @@ std::string FullRow(std::string_view left, std::string_view right, int width) {
   std::string row(size, ' ');
   right = right.substr(0, size);
   const size_t rightStart = size - right.size();
-  left = left.substr(0, rightStart);
+  // A left part cut short still stands apart from the right one.
+  left = left.substr(0, right.empty() ? rightStart : rightStart - std::min(rightStart, kLeastGap));
   std::copy(left.begin(), left.end(), row.begin());
   std::copy(right.begin(), right.end(), row.begin() + static_cast<std::ptrdiff_t>(rightStart));
   return row;
