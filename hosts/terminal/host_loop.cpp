@@ -316,8 +316,9 @@ void HostLoop::Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer
   // but the notice's way out.
   if (!Fits()) {
     for (const InputEvent& event : events) {
-      if (event.kind == InputEvent::Kind::Key && LeavesAtNotice(event.key))
+      if (event.kind == InputEvent::Kind::Key && LeavesAtNotice(event.key)) {
         throw LeftAtSizeNotice{};
+      }
     }
     return;
   }
