@@ -212,6 +212,23 @@ TEST(OutputWriterTest, UnchangedScreenSendsNothingAndInvalidateRedrawsInFull) {
   EXPECT_EQ(writer.Update(screen), "");
 }
 
+TEST(OutputWriterTest, AViewStandsAtTheTopLeftAndAnotherViewRedrawsInFull) {
+  OutputWriter writer(kAnsi16Utf8);
+  Screen screen = BlankScreen();
+  At(screen, 2, 2) = {'A', 0x07};
+  // Screen rows 2-24 and columns 2-79, as a 78 x 23 terminal shows them.
+  const ScreenView view{.top = 1, .left = 1, .rows = 23, .columns = 78};
+  const std::string fullDraw = writer.Update(screen, view);
+  EXPECT_TRUE(fullDraw.starts_with("\x1b[0m\x1b[H" + kGreyOnBlack + "A")) << fullDraw;
+  EXPECT_TRUE(fullDraw.ends_with(Move(23, 1) + std::string(78, ' '))) << fullDraw;
+
+  At(screen, 25, 80) = {'Z', 0x07};  // left out
+  EXPECT_EQ(writer.Update(screen, view), "");
+  At(screen, 3, 3) = {'B', 0x07};
+  EXPECT_EQ(writer.Update(screen, view), Move(2, 2) + kGreyOnBlack + "B");
+  EXPECT_TRUE(writer.Update(screen).starts_with("\x1b[0m\x1b[H")) << "the whole screen again";
+}
+
 struct ChangeCase {
   const char* description;
   std::vector<std::pair<std::pair<int, int>, TextCell>> changes;  // (row, column) and new cell

@@ -68,27 +68,31 @@ int PollTerminal(pollfd& terminal, microseconds timeout) {
   return ready;
 }
 
-std::string SizeText(int columns, int rows) {
-  return std::to_string(columns) + " x " + std::to_string(rows);
+std::string SizeText(ViewSize size) {
+  return std::to_string(size.columns) + " x " + std::to_string(size.rows);
 }
 
 // Broken into lines that fit the terminal's width, since with autowrap off a longer line would be
 // cut where the terminal ends; the two sizes are never split.
-std::string SizeNotice(TerminalSize size) {
-  const std::string needed = SizeText(pc::kTextColumns, pc::kTextRows) + ";";
-  const std::string actual = SizeText(size.columns, size.rows) + ".";
-  const std::array<std::string_view, 12> words = {program_invocation_short_name,
+std::string SizeNotice(ViewSize needed, TerminalSize size) {
+  const std::string neededText = SizeText(needed) + ";";
+  const std::string actual = SizeText({size.columns, size.rows}) + ".";
+  const std::array<std::string_view, 16> words = {program_invocation_short_name,
                                                   "needs",
                                                   "a",
                                                   "terminal",
                                                   "of",
                                                   "at",
                                                   "least",
-                                                  needed,
+                                                  neededText,
                                                   "this",
                                                   "one",
                                                   "is",
-                                                  actual};
+                                                  actual,
+                                                  "Ctrl+C",
+                                                  "or",
+                                                  "q",
+                                                  "leaves."};
   std::string notice;
   AppendClearTerminal(notice);
   std::string line;
@@ -110,6 +114,13 @@ std::string SizeNotice(TerminalSize size) {
   return notice;
 }
 
+// The keys that leave at the size notice: Ctrl+C, as the interrupt it stands for, and q.
+bool LeavesAtNotice(pc::BiosKey key) {
+  constexpr uint8_t kCtrlC = 3;
+  return !key.IsExtended() &&
+         (key.character == kCtrlC || key.character == 'q' || key.character == 'Q');
+}
+
 }  // namespace
 
 HostLoop::HostLoop(TerminalSession& session, TerminalCapabilities capabilities, pc::Pc& pc)
@@ -125,16 +136,38 @@ bool HostLoop::ReportsOnScreen() const {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
-// The text screen needs 80 x 25 cells; a graphics picture is scaled to whatever there is.
-bool HostLoop::Fits() const {
-  return pc_.display.graphics() ||
-         (size_.columns >= pc::kTextColumns && size_.rows >= pc::kTextRows);
+// A graphics picture is scaled to whatever there is; the text screen fits where its view does.
+bool HostLoop::Fits() {
+  return pc_.display.graphics() || ChooseView();
+}
+
+// The view changes only at a full draw, so it never shifts while the screen changes, unless
+// something came into a row or column it leaves out: then that is a new screen, drawn in full.
+// While the screen does not fit, every update looks again.
+bool HostLoop::ChooseView() {
+  const pc::DisplayAdapter& display = pc_.display;
+  const auto cells = display.Cells();
+  const ViewSize screen{display.textColumns(), display.textRows()};
+  const bool sameScreen =
+      view_ && view_->screenColumns == screen.columns && view_->screenRows == screen.rows;
+  if (viewChosen_ && sameScreen && !HidesContent(cells, *view_)) return true;
+  const std::optional<ScreenView> view = FitView(cells, screen, {size_.columns, size_.rows});
+  if (view != view_) clearNeeded_ = true;
+  view_ = view;
+  viewChosen_ = true;
+  return view_.has_value();
+}
+
+pc::TextArea HostLoop::RoomForText() {
+  HandleSignalRequests();
+  return {size_.columns, size_.rows};
 }
 
 void HostLoop::Invalidate() {
   writer_.Invalidate();
   graphicsFrame_.Invalidate();
   clearNeeded_ = true;
+  viewChosen_ = false;
   noticeShown_ = false;  // a notice shown before a resize names the old size
 }
 
@@ -184,8 +217,13 @@ void HostLoop::Present() {
 }
 
 void HostLoop::PresentText() {
-  if (!Fits()) {
-    if (!noticeShown_) session_.Write(SizeNotice(size_));
+  const pc::DisplayAdapter& display = pc_.display;
+  if (!ChooseView()) {
+    if (!noticeShown_) {
+      const ViewSize needed =
+          NeededSize(display.Cells(), {display.textColumns(), display.textRows()});
+      session_.Write(SizeNotice(needed, size_));
+    }
     noticeShown_ = true;
     clearNeeded_ = true;
     writer_.Invalidate();
@@ -193,10 +231,13 @@ void HostLoop::PresentText() {
   }
   noticeShown_ = false;
   std::string frame;
-  // Whatever lies beside the 80 x 25 screen in a bigger terminal is cleared once per full draw.
-  if (clearNeeded_) AppendClearTerminal(frame);
+  // Whatever lies beside the screen in a bigger terminal is cleared once per full draw.
+  if (clearNeeded_) {
+    AppendClearTerminal(frame);
+    writer_.Invalidate();
+  }
   clearNeeded_ = false;
-  frame += writer_.Update(pc_.display.Cells());
+  frame += writer_.Update(display.Cells(), *view_);
   if (!frame.empty() && !session_.Write(frame)) throw TerminalGone{};
 }
 
@@ -297,8 +338,16 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
 }
 
 void HostLoop::Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer& keyboard) {
-  // Keys typed while the terminal is too small are not acted on: nothing of the screen shows.
-  if (!Fits()) return;
+  // Keys typed while the terminal is too small are not acted on, nothing of the screen showing,
+  // but the notice's way out.
+  if (!Fits()) {
+    for (const InputEvent& event : events) {
+      if (event.kind == InputEvent::Kind::Key && LeavesAtNotice(event.key)) {
+        throw LeftAtSizeNotice{};
+      }
+    }
+    return;
+  }
   for (const InputEvent& event : events) {
     if (event.kind == InputEvent::Kind::Key) {
       keyboard.Push(event.key);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "hosts/common/local_time.h"
 #include "hosts/terminal/graphics_frame.h"
 #include "hosts/terminal/input_decoder.h"
 #include "hosts/terminal/output_writer.h"
+#include "hosts/terminal/screen_view.h"
 #include "hosts/terminal/terminal_capabilities.h"
 #include "hosts/terminal/terminal_session.h"
 #include "pc/host_port.h"
@@ -17,6 +19,10 @@ namespace host {
 // Thrown out of the program when the terminal has gone away (hang-up, end of input): the program
 // ends at once instead of polling a dead terminal.
 struct TerminalGone {};
+
+// Thrown out of the program when the person takes the size notice's way out: the program ends as
+// an interrupt ends it, the terminal given back.
+struct LeftAtSizeNotice {};
 
 // The terminal host's side of the PC: whenever the program finds no key waiting, the terminal is
 // brought up to date, the processor rests until input arrives (or until what is due: a lone Esc's
@@ -29,6 +35,7 @@ class HostLoop : public pc::HostPort {
   bool ReportsOnScreen() const override;
   void Pause(std::chrono::milliseconds duration) override;
   double SecondsSinceMidnight() const override { return LocalSecondsSinceMidnight(); }
+  pc::TextArea RoomForText() override;
 
   // Sends what changed since the last update (or the size notice), in one write.
   void Present();
@@ -39,7 +46,8 @@ class HostLoop : public pc::HostPort {
 
  private:
   void HandleSignalRequests();
-  bool Fits() const;
+  bool Fits();
+  bool ChooseView();
   void PresentText();
   void PresentGraphics();
   void SwitchPresentation();
@@ -62,6 +70,10 @@ class HostLoop : public pc::HostPort {
   std::chrono::steady_clock::time_point nextPass_;
   TerminalSize size_;
   bool clearNeeded_ = true;
+  // The part of the text screen the terminal shows, chosen afresh at every full draw; nothing
+  // while the screen does not fit.
+  std::optional<ScreenView> view_;
+  bool viewChosen_ = false;
   bool noticeShown_ = false;
   std::chrono::steady_clock::time_point lastInput_;
 };

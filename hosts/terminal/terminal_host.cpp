@@ -20,6 +20,9 @@ namespace host {
 
 namespace {
 
+// The shell's status for a process that an interrupt ended (128 + SIGINT).
+constexpr int kInterruptedStatus = 130;
+
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -71,6 +74,9 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
   } catch (const TerminalGone&) {
     session.GiveBack();
     return 129;
+  } catch (const LeftAtSizeNotice&) {
+    session.GiveBack();
+    return kInterruptedStatus;
   }
   // DOS leaves the screen as the program left it: what stands above the cursor (the farewell
   // banner) is printed on the main screen, above the prompt.
