@@ -11,6 +11,7 @@
 
 #include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_signals.h"
+#include "pc/program_end.h"
 
 namespace host {
 
@@ -343,7 +344,7 @@ void HostLoop::Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer
   if (!Fits()) {
     for (const InputEvent& event : events) {
       if (event.kind == InputEvent::Kind::Key && LeavesAtNotice(event.key)) {
-        throw LeftAtSizeNotice{};
+        throw pc::ProgramInterrupted{};
       }
     }
     return;

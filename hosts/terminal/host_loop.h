@@ -20,10 +20,6 @@ namespace host {
 // ends at once instead of polling a dead terminal.
 struct TerminalGone {};
 
-// Thrown out of the program when the person takes the size notice's way out: the program ends as
-// an interrupt ends it, the terminal given back.
-struct LeftAtSizeNotice {};
-
 // The terminal host's side of the PC: whenever the program finds no key waiting, the terminal is
 // brought up to date, the processor rests until input arrives (or until what is due: a lone Esc's
 // time-out, the saver's next pass), and what was typed goes into the keyboard buffer.

@@ -20,9 +20,6 @@ namespace host {
 
 namespace {
 
-// The shell's status for a process that an interrupt ended (128 + SIGINT).
-constexpr int kInterruptedStatus = 130;
-
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -74,9 +71,11 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
   } catch (const TerminalGone&) {
     session.GiveBack();
     return 129;
-  } catch (const LeftAtSizeNotice&) {
+  } catch (const pc::ProgramInterrupted& interrupted) {
+    // The person left at the size notice: an error report that stood behind it is not lost.
     session.GiveBack();
-    return kInterruptedStatus;
+    WriteAll(STDOUT_FILENO, interrupted.report);
+    EndAsInterrupted();
   }
   // DOS leaves the screen as the program left it: what stands above the cursor (the farewell
   // banner) is printed on the main screen, above the prompt.

@@ -47,6 +47,10 @@ bool TakeResumeRequest();
 // Whether either is raised, without clearing it.
 bool RedrawRequested();
 
+// Ends the process as an interrupt from the keyboard does (by SIGINT, so the shell that started it
+// sees the usual status), once the terminal has been given back.
+[[noreturn]] void EndAsInterrupted();
+
 // While a command runs the shell ignores SIGINT and SIGQUIT, as system() does, so a Ctrl+C meant
 // for the child does not end the shell; the dispositions before come back when this goes. The child
 // itself starts with the usual ones.

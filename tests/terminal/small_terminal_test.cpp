@@ -2,13 +2,17 @@
 // menu, the quit dialog and an error report whole, and a terminal too small for them shows a
 // notice with its way out.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/terminal/terminal_fixture.h"
+#include "tests/terminal/terminal_modes.h"
 
 namespace testing_terminal {
 namespace {
@@ -104,10 +108,17 @@ TEST_P(ShellInASmallTerminal, ShowsAnErrorReportWholeWhereItFits) {
   ASSERT_TRUE(terminal.WaitForText(menu::kQuitQuestion));
   terminal.SendKeys("Enter");
   if (!GetParam().reportFits) {
-    EXPECT_TRUE(terminal.WaitFor([&] {
+    ASSERT_TRUE(terminal.WaitFor([&] {
       return Words(terminal.CaptureText()).find("at least 79 x 17; this one is") !=
              std::string::npos;
     })) << terminal.CaptureText();
+    // Leaving at the notice still prints the report that stood behind it.
+    terminal.SendKeys("q");
+    ASSERT_TRUE(terminal.WaitForText("status=")) << terminal.CaptureText();
+    const std::string text = terminal.CaptureText();
+    EXPECT_NE(text.find(std::string(menu::kFileNotFound) + "     at address "), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("status=130"), std::string::npos) << text;
     return;
   }
   ASSERT_TRUE(terminal.WaitForText(menu::kHitAnyKey)) << terminal.CaptureText();
@@ -165,6 +176,24 @@ TEST(ShellInATooSmallTerminal, TheNoticesWayOutGivesTheTerminalBackAndTheNextSta
     EXPECT_TRUE(terminal.WaitForText(menu::kHeading)) << terminal.CaptureText();
     EXPECT_EQ(ReadFile(directory / "commands.log"), "-c renread\n-c renread\n");
   }
+}
+
+// The way out ends the shell as an interrupt from the keyboard does, by SIGINT, so whatever started
+// it (a shell's loop, a script) stops as it would for Ctrl+C; the terminal is as it was found.
+TEST(ShellInATooSmallTerminal, CtrlCAtTheNoticeEndsItBySigint) {
+  const std::filesystem::path directory = MakeIssueDirectory();
+  PtyTerminal pty(60, 20);
+  pty.Start({QPL1_BINARY}, directory.string(), ShellEnvironment(directory, "xterm-256color"));
+  ASSERT_TRUE(pty.ReadUntil("leaves.")) << pty.output();
+  pty.Write("\x03");
+  const std::optional<int> status = pty.Wait();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << *status;
+  pty.ReadFor(std::chrono::milliseconds(50));
+  // The main screen again, after the notice.
+  EXPECT_NE(pty.output().find("\x1b[?1049l", pty.output().find("leaves.")), std::string::npos);
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.modesAtStart()));
+  EXPECT_TRUE(std::filesystem::exists(directory / "browse.com"));
 }
 
 }  // namespace
