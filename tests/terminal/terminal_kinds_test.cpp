@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -102,11 +103,10 @@ TEST(IdleShell, TheMenuDoesNotWakeWithoutInput) {
 }
 
 // A terminal without cursor addressing gets one line on standard error and nothing else: no
-// sequence written, its modes as they were.
-TEST(ShellOnADumbTerminal, SaysSoInOneLineWithStatus1AndLeavesTheTerminalUntouched) {
-  const std::filesystem::path directory = MakeIssueDirectory();
+// sequence written, its modes as they were, the issue directory untouched.
+void ExpectRefusedUntouched(const std::filesystem::path& directory,
+                            const std::map<std::string, std::string>& environment) {
   PtyTerminal pty;
-  std::map<std::string, std::string> environment = ShellEnvironment(directory, "dumb");
   pty.Start({QPL1_BINARY}, directory.string(), environment);
   const std::optional<int> status = pty.Wait();
   ASSERT_TRUE(status && WIFEXITED(*status)) << pty.output();
@@ -114,11 +114,33 @@ TEST(ShellOnADumbTerminal, SaysSoInOneLineWithStatus1AndLeavesTheTerminalUntouch
   pty.ReadFor(milliseconds(50));
   const std::string& output = pty.output();
   EXPECT_TRUE(output.starts_with("qpl1: ")) << output;
-  EXPECT_NE(output.find("TERM=dumb"), std::string::npos) << output;
+  EXPECT_NE(output.find("TERM=" + environment.at("TERM")), std::string::npos) << output;
   EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
   EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
   EXPECT_TRUE(SameModes(pty.Modes(), pty.modesAtStart()));
   EXPECT_TRUE(std::filesystem::exists(directory / "browse.com"));
+  EXPECT_EQ(ReadFile(directory / "commands.log"), "") << "a command ran";
+}
+
+TEST(ShellOnATerminalThatCannotMoveTheCursor, TermDumbIsRefusedInOneLine) {
+  const std::filesystem::path directory = MakeIssueDirectory();
+  ExpectRefusedUntouched(directory, ShellEnvironment(directory, "dumb"));
+}
+
+// An entry of this system's terminfo that has colours but no `cup`, as printing terminals have.
+TEST(ShellOnATerminalThatCannotMoveTheCursor, ATerminfoEntryWithoutCupIsRefusedInOneLine) {
+  const std::filesystem::path directory = MakeIssueDirectory();
+  const std::filesystem::path terminfo = directory / "terminfo";
+  WriteFile(directory / "nocup.src",
+            "nocup|colours but no cursor addressing,\n"
+            "\tam, colors#8, pairs#64, cols#80, lines#24,\n"
+            "\tbel=^G, cr=\\r, lf=\\n, setaf=\\E[3%p1%dm,\n");
+  const std::string compile = "tic -x -o " + ShellQuote(terminfo.string()) + " " +
+                              ShellQuote((directory / "nocup.src").string()) + " 2>/dev/null";
+  if (std::system(compile.c_str()) != 0) GTEST_SKIP() << "tic could not compile a terminfo entry";
+  std::map<std::string, std::string> environment = ShellEnvironment(directory, "nocup");
+  environment["TERMINFO"] = terminfo.string();
+  ExpectRefusedUntouched(directory, environment);
 }
 
 size_t Occurrences(std::string_view text, std::string_view part) {
