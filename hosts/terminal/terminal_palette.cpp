@@ -88,10 +88,6 @@ int PcColorToAnsi(int pcColor) {
   return kPcToAnsi[pcColor & (kPcColors - 1)];
 }
 
-}  // namespace host
-
-namespace host {
-
 int PcColorTo256(int pcColor) {
   return kPcTo256[pcColor & (kPcColors - 1)];
 }
