@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,15 +109,21 @@ class InstalledShell : public ::testing::Test {
   // stays, as a person's prompt would, and shows its exit status: the terminal keeps what the
   // program wrote last (a pane whose process has ended may drop its final output).
   void Start(TmuxTerminal& terminal, const fs::path& program) const {
-    const std::string prompt =
-        ShellQuote(program.string()) + "; echo " + std::string(kStatusMark) + "$?; sleep 60";
-    terminal.Start("env -u COMSPEC /bin/sh -c " + ShellQuote(prompt), issue.string(),
-                   {{"SHELL", "/bin/sh"},
-                    {"PATH", "/usr/bin:/bin"},
-                    {"COLORTERM", "truecolor"},
-                    {"TERM", "tmux-256color"},
-                    {"LANG", "C.UTF-8"},
-                    {"LC_ALL", "C.UTF-8"}});
+    StartCommand(terminal, ShellQuote(program.string()), issue, {});
+  }
+
+  // Runs `command`, a line for /bin/sh, in `directory` likewise; `environment` adds to the
+  // prompt's variables or replaces them.
+  static void StartCommand(TmuxTerminal& terminal, const std::string& command,
+                           const fs::path& directory,
+                           const std::map<std::string, std::string>& environment) {
+    const std::string prompt = command + "; echo " + std::string(kStatusMark) + "$?; sleep 60";
+    std::map<std::string, std::string> variables = {
+        {"SHELL", "/bin/sh"},      {"PATH", "/usr/bin:/bin"}, {"COLORTERM", "truecolor"},
+        {"TERM", "tmux-256color"}, {"LANG", "C.UTF-8"},       {"LC_ALL", "C.UTF-8"}};
+    for (const auto& [name, value] : environment) variables[name] = value;
+    terminal.Start("env -u COMSPEC -u QPL1_ISSUE_DIR /bin/sh -c " + ShellQuote(prompt),
+                   directory.string(), variables);
   }
 
   // The program's exit status as the prompt showed it, -1 before it ended.
@@ -231,6 +239,72 @@ TEST_F(InstalledShell, StartedThroughALinkElsewhereStillFindsItsCompanions) {
   ASSERT_NO_FATAL_FAILURE(ReadAndLeave(terminal, "h", issue / "manual.doc"));
   ASSERT_NO_FATAL_FAILURE(QuitConfirmed(terminal));
   EXPECT_EQ(ExitStatusShown(terminal), 0);
+}
+
+// The words of the installed desktop entry's command, as a desktop runs it.
+std::vector<std::string> DesktopEntryCommand(const fs::path& entry) {
+  for (const std::string& line : LinesOf(ReadFile(entry))) {
+    if (!line.starts_with("Exec=")) continue;
+    std::vector<std::string> words;
+    std::istringstream split(line.substr(5));
+    for (std::string word; split >> word;) words.push_back(word);
+    return words;
+  }
+  return {};
+}
+
+// What a person gets from the desktop's menu: the entry's command, found on PATH as a desktop
+// finds it, opens the demo issue in a working copy under the data home, the installed demo left
+// as it was. The window needs a display and is tested on its own; here the command runs without
+// --window, in a terminal.
+TEST_F(InstalledShell, TheDesktopEntryOpensTheDemoIssue) {
+  const fs::path entry = prefix / "share/applications/qpl1.desktop";
+  ASSERT_TRUE(fs::exists(entry));
+  std::vector<std::string> command = DesktopEntryCommand(entry);
+  ASSERT_EQ(command, (std::vector<std::string>{"qpl1", "--demo", "--window"}));
+  command.pop_back();
+
+  const fs::path dataHome = scratch / "data";
+  const fs::path workingCopy = dataHome / "qpl1/issue1";
+  fs::create_directories(scratch / "home");
+  TmuxTerminal terminal{80, 25};
+  StartCommand(terminal, command[0] + " " + command[1], scratch / "home",
+               {{"PATH", (prefix / "bin").string() + ":/usr/bin:/bin"},
+                {"HOME", (scratch / "home").string()},
+                {"XDG_DATA_HOME", dataHome.string()}});
+  ASSERT_TRUE(terminal.WaitFor([&] { return MenuShows(terminal); })) << terminal.CaptureText();
+  EXPECT_TRUE(fs::exists(workingCopy / "browse.com"));
+  ASSERT_NO_FATAL_FAILURE(ReadAndLeave(terminal, "h", workingCopy / "manual.doc"));
+  ASSERT_NO_FATAL_FAILURE(QuitConfirmed(terminal));
+  EXPECT_EQ(ExitStatusShown(terminal), 0);
+  EXPECT_TRUE(fs::exists(workingCopy / "reader.vol"));
+  EXPECT_FALSE(fs::exists(prefix / "share/qpl1/issue1/browse.com"));
+  EXPECT_TRUE(fs::exists(prefix / "share/qpl1/issue1/reader.vol"));
+}
+
+// Refused before the shell starts, so the terminal is never taken and the demo never changes.
+TEST_F(InstalledShell, DemoRefusesAWorkingCopyInsideTheInstalledDemo) {
+  const fs::path demo = prefix / "share/qpl1/issue1";
+  std::string output;
+  EXPECT_EQ(RunCapturing("QPL1_ISSUE_DIR=" + ShellQuote((demo / "mine").string()) + " " +
+                             ShellQuote(InstalledShellProgram().string()) + " --demo",
+                         output),
+            1);
+  EXPECT_NE(output.find("lies inside the demo issue"), std::string::npos) << output;
+  EXPECT_FALSE(fs::exists(demo / "mine"));
+}
+
+TEST_F(InstalledShell, TheDesktopEntryIsValid) {
+  std::string output;
+  if (RunCapturing("command -v desktop-file-validate", output) != 0) {
+    GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is not installed";
+  }
+  EXPECT_EQ(RunCapturing("desktop-file-validate " +
+                             ShellQuote((prefix / "share/applications/qpl1.desktop").string()),
+                         output),
+            0)
+      << output;
+  EXPECT_EQ(output, "");
 }
 
 // The page as installed: every request known to the formatter, so `man` shows all of it.

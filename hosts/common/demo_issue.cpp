@@ -1,0 +1,190 @@
+#include "hosts/common/demo_issue.h"
+
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include "pc/issue_files.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kDemoUnderPrefix[] = "share/qpl1/issue1";
+constexpr char kWorkingCopyUnderDataHome[] = "qpl1/issue1";
+constexpr mode_t kArticleMode = 0644;
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string HomeOfUser() {
+  std::string home = EnvironmentValue("HOME");
+  if (!home.empty()) return home;
+  const passwd* entry = getpwuid(getuid());
+  return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
+std::string Quoted(const fs::path& path) {
+  return "'" + path.string() + "'";
+}
+
+std::optional<std::string> ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return content.str();
+}
+
+bool SameContent(const std::string& content, const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return false;
+  const std::optional<std::string> other = ReadWhole(path);
+  return other && *other == content;
+}
+
+bool WriteAll(int descriptor, const std::string& content) {
+  for (size_t written = 0; written < content.size();) {
+    const ssize_t count = write(descriptor, content.data() + written, content.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    written += static_cast<size_t>(count);
+  }
+  return true;
+}
+
+// Writes `content` under a temporary name beside `target` and renames it into place, so an
+// interrupted copy never leaves a cut-off article where the shell would show it. Returns errno,
+// 0 on success.
+int ReplaceFile(const fs::path& target, const std::string& content) {
+  std::string temporary =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) return errno;
+  int error = 0;
+  if (fchmod(descriptor, kArticleMode) != 0 || !WriteAll(descriptor, content)) error = errno;
+  if (close(descriptor) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) unlink(temporary.c_str());
+  return error;
+}
+
+// Whether the working copy already holds the reader's settings under either name; a name that
+// is there in any form (even a dangling link) counts, so nothing of the person's is replaced.
+bool HoldsReaderSettings(const fs::path& workingCopy) {
+  std::error_code error;
+  for (const char* name : {pc::kReaderAtWork, pc::kReaderAtRest}) {
+    if (fs::exists(fs::symlink_status(workingCopy / name, error))) return true;
+  }
+  return false;
+}
+
+// The path with its links resolved as far as it exists, so a link cannot hide where it leads.
+fs::path Resolved(const fs::path& path) {
+  std::error_code error;
+  fs::path resolved = fs::weakly_canonical(path, error);
+  return error ? fs::absolute(path, error).lexically_normal() : resolved;
+}
+
+bool IsWithin(const fs::path& inner, const fs::path& outer) {
+  const fs::path innerResolved = Resolved(inner);
+  const fs::path outerResolved = Resolved(outer);
+  return std::mismatch(outerResolved.begin(), outerResolved.end(), innerResolved.begin(),
+                       innerResolved.end())
+             .first == outerResolved.end();
+}
+
+}  // namespace
+
+DemoEnvironment DemoEnvironmentOfProcess() {
+  return {.issueDirectory = EnvironmentValue("QPL1_ISSUE_DIR"),
+          .dataHome = EnvironmentValue("XDG_DATA_HOME"),
+          .home = HomeOfUser()};
+}
+
+fs::path DemoIssueBeside(const fs::path& executable) {
+  const fs::path demo = executable.parent_path().parent_path() / kDemoUnderPrefix;
+  std::error_code error;
+  if (!fs::is_directory(demo, error)) return {};
+  return demo.lexically_normal();
+}
+
+fs::path DemoIssueDirectory() {
+  std::error_code error;
+  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return DemoIssueBeside(executable);
+}
+
+fs::path WorkingCopyDirectory(const DemoEnvironment& environment) {
+  std::error_code error;
+  if (!environment.issueDirectory.empty()) {
+    return fs::absolute(environment.issueDirectory, error).lexically_normal();
+  }
+  // A relative XDG_DATA_HOME is not valid, and is passed over as if unset.
+  const fs::path dataHome = environment.dataHome;
+  if (dataHome.is_absolute()) return (dataHome / kWorkingCopyUnderDataHome).lexically_normal();
+  const fs::path home = environment.home;
+  if (!home.is_absolute()) return {};
+  return (home / ".local/share" / kWorkingCopyUnderDataHome).lexically_normal();
+}
+
+DemoIssue KeepWorkingCopy(const fs::path& demo, const fs::path& workingCopy) {
+  std::error_code error;
+  fs::create_directories(workingCopy, error);
+  if (error || !fs::is_directory(workingCopy, error)) {
+    return {.error = "cannot make the working copy " + Quoted(workingCopy) + ": " +
+                     (error ? error.message() : "not a directory")};
+  }
+  const bool keepReaderSettings = HoldsReaderSettings(workingCopy);
+  for (fs::directory_iterator entry{demo, error}, end; !error && entry != end;
+       entry.increment(error)) {
+    if (!entry->is_regular_file(error)) continue;
+    const fs::path name = entry->path().filename();
+    if (name == pc::kReaderAtRest && keepReaderSettings) continue;
+    const std::optional<std::string> content = ReadWhole(entry->path());
+    if (!content) return {.error = "cannot read " + Quoted(entry->path())};
+    const fs::path target = workingCopy / name;
+    if (SameContent(*content, target)) continue;
+    if (const int failure = ReplaceFile(target, *content); failure != 0) {
+      return {.error = "cannot copy " + Quoted(entry->path()) + " to " + Quoted(target) + ": " +
+                       std::strerror(failure)};
+    }
+  }
+  if (error)
+    return {.error = "cannot read the demo issue " + Quoted(demo) + ": " + error.message()};
+  return {.directory = workingCopy};
+}
+
+DemoIssue PrepareDemoIssue(const fs::path& demo, const DemoEnvironment& environment) {
+  if (demo.empty()) {
+    return {.error = std::string("the demo issue is not installed beside this program (") +
+                     kDemoUnderPrefix + " next to its bin/)"};
+  }
+  const fs::path workingCopy = WorkingCopyDirectory(environment);
+  if (workingCopy.empty()) {
+    return {.error = "no place for the working copy: set HOME, XDG_DATA_HOME or QPL1_ISSUE_DIR"};
+  }
+  if (IsWithin(workingCopy, demo)) {
+    return {.error = "the working copy " + Quoted(workingCopy) + " lies inside the demo issue " +
+                     Quoted(demo) + "; choose another QPL1_ISSUE_DIR"};
+  }
+  return KeepWorkingCopy(demo, workingCopy);
+}
+
+}  // namespace host

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace host {
+
+// What decides where a person's working copy of the demo issue lies, as the environment gives it.
+struct DemoEnvironment {
+  std::string issueDirectory{};  // QPL1_ISSUE_DIR: the working copy itself, when set
+  std::string dataHome{};        // XDG_DATA_HOME
+  std::string home{};            // HOME, else the password database's home directory
+};
+
+DemoEnvironment DemoEnvironmentOfProcess();
+
+// The demo issue as shipped: share/qpl1/issue1 beside the bin/ that holds `executable`, in the
+// build tree and once installed; empty when it is not there.
+std::filesystem::path DemoIssueBeside(const std::filesystem::path& executable);
+std::filesystem::path DemoIssueDirectory();  // beside the running executable
+
+// Where the working copy lies: QPL1_ISSUE_DIR, else $XDG_DATA_HOME/qpl1/issue1 (an absolute
+// XDG_DATA_HOME only), else ~/.local/share/qpl1/issue1; empty when there is no home either.
+std::filesystem::path WorkingCopyDirectory(const DemoEnvironment& environment);
+
+struct DemoIssue {
+  std::filesystem::path directory{};  // the working copy, ready to run in
+  std::string error{};                // what went wrong, for a person; empty on success
+};
+
+// Makes the working copy when it is missing and brings its articles and help text up to date with
+// the demo (each copied when it differs). The reader's settings stay where the last run left
+// them; the demo's are laid only when the working copy has none.
+DemoIssue KeepWorkingCopy(const std::filesystem::path& demo,
+                          const std::filesystem::path& workingCopy);
+
+// The whole of `qpl1 --demo` before the shell starts, on the demo found beside the executable
+// (empty when it was not found): the working copy found and kept. A working copy inside the demo
+// itself is refused, since the shell renames the reader's settings where it runs.
+DemoIssue PrepareDemoIssue(const std::filesystem::path& demo, const DemoEnvironment& environment);
+
+}  // namespace host
