@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "hosts/terminal/terminal_bytes.h"
 
@@ -29,13 +31,8 @@ OutputWriter::OutputWriter(TerminalCapabilities capabilities) {
 
 std::string OutputWriter::Update(std::span<const pc::TextCell> cells, const ScreenView& view) {
   const int width = std::max(view.columns, 0);
-  const int count = width * std::max(view.rows, 0);
-  // The cell of the screen at the view's `index`, a blank where the screen has none.
-  auto screenCell = [&](int index) {
-    const size_t at = static_cast<size_t>(view.top + index / width) * view.screenColumns +
-                      static_cast<size_t>(view.left + index % width);
-    return at < cells.size() ? cells[at] : pc::TextCell{};
-  };
+  const int rows = std::max(view.rows, 0);
+  const int count = width * rows;
   auto appendMoveToCell = [&](std::string& out, int index) {
     AppendCursorMove(out, index / width + 1, index % width + 1);
   };
@@ -77,24 +74,40 @@ std::string OutputWriter::Update(std::span<const pc::TextCell> cells, const Scre
     return true;
   };
 
-  for (int index = 0; index < count; ++index) {
-    const pc::TextCell cell = screenCell(index);
-    if (!full && cell == shown_[index]) continue;
-    if (cursor != index) {
-      const bool resent = cursor && *cursor < index && resendGapIfCheaper(*cursor, index);
-      if (!resent) appendMoveToCell(out, index);
+  // The view's rows of the screen, each padded with blanks where the screen has no cells.
+  std::vector<pc::TextCell> row(static_cast<size_t>(width));
+  const int left = std::max(view.left, 0);
+  const auto rowLength = static_cast<size_t>(std::clamp(view.screenColumns - left, 0, width));
+  for (int rowIndex = 0; rowIndex < rows; ++rowIndex) {
+    const size_t start =
+        static_cast<size_t>(view.top + rowIndex) * view.screenColumns + static_cast<size_t>(left);
+    const std::span<const pc::TextCell> screenRow =
+        start < cells.size() ? cells.subspan(start, std::min(rowLength, cells.size() - start))
+                             : std::span<const pc::TextCell>();
+    std::fill(std::copy(screenRow.begin(), screenRow.end(), row.begin()), row.end(),
+              pc::TextCell{});
+    const auto shownRow = shown_.begin() + static_cast<std::ptrdiff_t>(rowIndex) * width;
+    // Most updates change a row or two: the others are passed over whole.
+    if (!full && std::equal(row.begin(), row.end(), shownRow)) continue;
+    for (int column = 0; column < width; ++column) {
+      const int index = rowIndex * width + column;
+      const pc::TextCell cell = row[column];
+      if (!full && cell == shown_[index]) continue;
+      if (cursor != index) {
+        const bool resent = cursor && *cursor < index && resendGapIfCheaper(*cursor, index);
+        if (!resent) appendMoveToCell(out, index);
+      }
+      if (cell.attribute != sentAttribute) {
+        out += attributeSgr_[cell.attribute];
+        sentAttribute = cell.attribute;
+      }
+      out += glyph_[cell.character];
+      shown_[index] = cell;
+      // After the view's last column the next cell is always reached by a move, so the writer
+      // never depends on how the terminal wraps, and nothing written in the terminal's last cell
+      // can scroll the screen.
+      cursor = column == width - 1 ? CursorIndex() : CursorIndex(index + 1);
     }
-    if (cell.attribute != sentAttribute) {
-      out += attributeSgr_[cell.attribute];
-      sentAttribute = cell.attribute;
-    }
-    out += glyph_[cell.character];
-    shown_[index] = cell;
-    // After the view's last column the next cell is always reached by a move, so the writer
-    // never depends on how the terminal wraps, and nothing written in the terminal's last cell
-    // can scroll the screen.
-    const bool lastColumn = index % width == width - 1;
-    cursor = lastColumn ? CursorIndex() : CursorIndex(index + 1);
   }
   shownValid_ = true;
   return out;
