@@ -12,6 +12,8 @@ namespace bench {
 namespace {
 
 constexpr std::string_view kClearTerminal = "\x1b[0m\x1b[H\x1b[2J";
+constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+constexpr std::string_view kDeviceAttributes = "\x1b[?62;22c";
 // A full draw goes out in one write, but the terminal may hand it over in pieces.
 constexpr auto kQuietAfterDraw = std::chrono::milliseconds(40);
 constexpr auto kMenuTimeout = std::chrono::seconds(10);
@@ -47,6 +49,9 @@ Clock::duration MenuSession::Start() {
               {"LC_ALL", "C.UTF-8"},
               {"COMSPEC", "/bin/true"}},
              testing_support::BaseEnvironment::kEmpty);
+  // Answered as every terminal answers the device attributes query, so the start is not held up
+  // by the wait for an answer that a real terminal gives at once.
+  if (pty_.ReadUntilAfter(0, kDeviceAttributesQuery, kMenuTimeout)) pty_.Write(kDeviceAttributes);
   return AwaitMenu(0) - started;
 }
 

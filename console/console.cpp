@@ -23,6 +23,11 @@ int ScrollRegionBottom(const pc::DisplayAdapter& display) {
   return display.textRows() - 1;
 }
 
+// The report as printed again once the host has given the terminal back, on lines of its own.
+std::string Report(const std::string& line) {
+  return "\n" + line + "\n";
+}
+
 }  // namespace
 
 void Console::SetColor(std::optional<int16_t> foreground, std::optional<int16_t> background,
@@ -134,13 +139,18 @@ void Console::Fail(pc::DosError error, Where where) {
     PrintText(line, true);
     PrintText("", true);
     PrintText(kHitAnyKey, false);
-    platform_.host.Pause(kPauseBeforeKeyWait);
-    platform_.pc.keyboard.Clear();
-    while (ReadKey().empty()) {
+    try {
+      platform_.host.Pause(kPauseBeforeKeyWait);
+      platform_.pc.keyboard.Clear();
+      while (ReadKey().empty()) {
+      }
+    } catch (pc::ProgramInterrupted& interrupted) {
+      interrupted.report = Report(line);
+      throw;
     }
     PrintText("", true);
   }
-  throw pc::ProgramEnd{"\n" + line + "\n"};
+  throw pc::ProgramEnd{Report(line)};
 }
 
 }  // namespace console

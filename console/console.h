@@ -47,6 +47,8 @@ class Console {
   void SeedRandom(double seed);
   float RandomUnit();
   float TimeOfDay();
+  // The text grid the host's screen has room for now; it changes as the person resizes it.
+  pc::TextArea RoomForText() { return platform_.host.RoomForText(); }
 
   // Ends the program with the error report.
   [[noreturn]] void Fail(pc::DosError error, Where where = Where::current());

@@ -18,6 +18,7 @@ struct BiosKey {
 
 // Scan codes the program and the hosts name.
 namespace scan {
+inline constexpr uint8_t kCtrl2 = 3;
 inline constexpr uint8_t kShiftTab = 15;
 inline constexpr uint8_t kF1 = 59;  // F1-F10 are 59-68
 inline constexpr uint8_t kHome = 71;
@@ -44,6 +45,9 @@ inline constexpr uint8_t kAltEquals = 131;
 inline constexpr uint8_t kCtrlPageUp = 132;
 inline constexpr uint8_t kF11 = 133;
 inline constexpr uint8_t kF12 = 134;
+inline constexpr uint8_t kShiftF11 = 135;  // Shift+F12 136
+inline constexpr uint8_t kCtrlF11 = 137;   // Ctrl+F12 138
+inline constexpr uint8_t kAltF11 = 139;    // Alt+F12 140
 }  // namespace scan
 
 // Characters of the keys that arrive as one.

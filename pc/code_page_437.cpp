@@ -81,6 +81,24 @@ std::optional<uint8_t> UnicodeToCp437(char32_t codePoint) {
 char Cp437ToAscii(uint8_t code) {
   char32_t u = kCp437ToUnicode[code];
   if (u >= 0x20 && u < 0x7F) return static_cast<char>(u);
+  switch (u) {
+    case 0x2191:  // arrows and pointers up, down, right, left
+    case 0x25B2:
+      return '^';
+    case 0x2193:
+    case 0x25BC:
+      return 'v';
+    case 0x2192:
+    case 0x25BA:
+      return '>';
+    case 0x2190:
+    case 0x25C4:
+      return '<';
+    case 0x2261:  // identical to
+      return '=';
+    default:
+      break;
+  }
   if (u == 0x2500 || u == 0x2550 || u == 0x2580 || u == 0x2584) return '-';
   if (u == 0x2502 || u == 0x2551 || u == 0x258C || u == 0x2590) return '|';
   if (u >= 0x2500 && u <= 0x257F) return '+';  // corners and junctions

@@ -16,7 +16,8 @@ void AppendCp437AsUtf8(std::string& text, uint8_t code);
 std::optional<uint8_t> UnicodeToCp437(char32_t codePoint);
 
 // The nearest ASCII stand-in, for terminals outside a UTF-8 locale: '+', '-', '|' for lines,
-// '#' for blocks and shades.
+// '#' for blocks and shades, '=' for the triple bar, '^' 'v' '>' '<' for the arrows; '?' where
+// nothing comes near.
 char Cp437ToAscii(uint8_t code);
 
 }  // namespace pc

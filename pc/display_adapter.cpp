@@ -25,14 +25,30 @@ bool CanShow(DisplayClass display, int mode) {
 }
 
 DisplayAdapter::DisplayAdapter() : mode_(FindDisplayMode(kTextMode)) {
-  cells_.fill(TextCell{});
+  BlankCells();
+}
+
+// Room for the biggest grid of any mode, so that the cells of every mode's rows are there.
+void DisplayAdapter::BlankCells() {
+  const size_t count = std::max(TextCellCount(), size_t{kTextColumns} * kMostTextRows);
+  cells_.assign(count, TextCell{});
+}
+
+void DisplayAdapter::SetTextSize(int columns, int rows) {
+  mode_ = FindDisplayMode(kTextMode);
+  textSize_ = {std::max(columns, 1), std::max(rows, 1)};
+  BlankCells();
+  pixels_.clear();
+  SetCursor(1, 1);
+  ++pictureVersion_;
 }
 
 void DisplayAdapter::SetMode(int number) {
   const DisplayMode* mode = FindDisplayMode(number);
   if (mode == nullptr) return;
   mode_ = mode;
-  cells_.fill(TextCell{});
+  textSize_ = {};
+  BlankCells();
   pixels_.assign(static_cast<size_t>(mode->pixelWidth) * mode->pixelHeight, 0);
   SetCursor(1, 1);
   ++pictureVersion_;
@@ -41,7 +57,7 @@ void DisplayAdapter::SetMode(int number) {
 void DisplayAdapter::ScrollUp(int firstRow, int lastRow, TextCell fill) {
   auto first = cells_.begin() + Index(firstRow, 1);
   auto last = cells_.begin() + Index(lastRow + 1, 1);
-  std::copy(first + kTextColumns, last, first);
+  std::copy(first + textColumns(), last, first);
   std::fill(cells_.begin() + Index(lastRow, 1), last, fill);
   if (graphics()) ScrollPixelRowsUp(firstRow, lastRow, BackgroundColor(fill));
 }

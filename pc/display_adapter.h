@@ -60,8 +60,13 @@ class DisplayAdapter {
  public:
   DisplayAdapter();
 
-  // Blanks the screen (cells and pixels) and puts the cursor on row 1, column 1.
+  // Blanks the screen (cells and pixels) and puts the cursor on row 1, column 1. The text mode is
+  // 80 x 25 again.
   void SetMode(int number);
+  // The text mode with a grid of another size (at least one cell each way), as the extended text
+  // modes of later adapters: for a program that lays its page out to the room its host offers.
+  // Blanks the screen and puts the cursor on row 1, column 1.
+  void SetTextSize(int columns, int rows);
   int mode() const { return mode_->number; }
   const DisplayMode& modeFacts() const { return *mode_; }
   bool graphics() const { return mode_->pixelWidth > 0; }
@@ -69,17 +74,18 @@ class DisplayAdapter {
   DisplayClass displayClass() const { return displayClass_; }
   void SetDisplayClass(DisplayClass display) { displayClass_ = display; }
 
-  // The text grid of the current mode: 80 x 25, or 80 x 30 in the 640 x 480 mode.
-  int textRows() const { return mode_->textRows; }
-  int textColumns() const { return kTextColumns; }
+  // The text grid of the current mode: 80 x 25 (or the size set for the text mode), 80 x 30 in
+  // the 640 x 480 mode.
+  int textRows() const { return graphics() ? mode_->textRows : textSize_.rows; }
+  int textColumns() const { return graphics() ? kTextColumns : textSize_.columns; }
 
   // Rows and columns count from 1, as on the screen. In a graphics mode the cells keep the
   // characters printed on the mode's grid, but nothing draws them into the pixels.
   TextCell& Cell(int row, int column) { return cells_[Index(row, column)]; }
   const TextCell& Cell(int row, int column) const { return cells_[Index(row, column)]; }
-  // The 80 x 25 cells that the text mode shows.
-  std::span<TextCell> Cells() { return std::span(cells_).first(kTextCells); }
-  std::span<const TextCell> Cells() const { return std::span(cells_).first(kTextCells); }
+  // The cells that the text mode shows, row-major: its whole grid, 80 x 25 in a graphics mode.
+  std::span<TextCell> Cells() { return std::span(cells_).first(TextCellCount()); }
+  std::span<const TextCell> Cells() const { return std::span(cells_).first(TextCellCount()); }
 
   // Moves rows firstRow+1..lastRow up by one and blanks lastRow with `fill`. In a graphics mode
   // the rows' pixel lines move with them and the blanked lines take the fill's background
@@ -115,17 +121,25 @@ class DisplayAdapter {
 
  private:
   static constexpr int kMostTextRows = 30;
-  static constexpr int kTextCells = kTextColumns * kTextRows;
   static constexpr uint8_t kColorMask = 0x0F;
 
-  static int Index(int row, int column) { return (row - 1) * kTextColumns + (column - 1); }
+  int Index(int row, int column) const { return (row - 1) * textColumns() + (column - 1); }
+  size_t TextCellCount() const {
+    return graphics() ? size_t{kTextColumns} * kTextRows
+                      : static_cast<size_t>(textSize_.columns) * textSize_.rows;
+  }
+  void BlankCells();
   int PixelIndex(int x, int y) const { return y * pixelWidth() + x; }
   void ScrollPixelRowsUp(int firstRow, int lastRow, uint8_t color);
   void FillPixelRows(int firstRow, int lastRow, uint8_t color);
 
   const DisplayMode* mode_;
   DisplayClass displayClass_ = DisplayClass::kVga;
-  std::array<TextCell, kTextColumns * kMostTextRows> cells_;
+  struct GridSize {
+    int columns = kTextColumns;
+    int rows = kTextRows;
+  } textSize_;
+  std::vector<TextCell> cells_;
   std::vector<uint8_t> pixels_;
   uint64_t pictureVersion_ = 0;
   int cursorRow_ = 1;

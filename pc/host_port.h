@@ -3,8 +3,16 @@
 #include <chrono>
 
 #include "pc/keyboard_buffer.h"
+#include "pc/text_cell.h"
 
 namespace pc {
+
+// A text grid's size in cells.
+struct TextArea {
+  int columns = kTextColumns;
+  int rows = kTextRows;
+  friend constexpr bool operator==(TextArea, TextArea) = default;
+};
 
 // What the PC asks of the host that shows it to a person (or to a test).
 class HostPort {
@@ -24,6 +32,11 @@ class HostPort {
 
   // Seconds since local midnight, by the host's clock.
   virtual double SecondsSinceMidnight() const = 0;
+
+  // The text grid the person's screen has room for now (a terminal's size), for a program that
+  // lays its page out to the screen it is shown on; a host that shows only the PC's own screen
+  // offers its 80 x 25.
+  virtual TextArea RoomForText() { return {}; }
 };
 
 }  // namespace pc

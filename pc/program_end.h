@@ -12,4 +12,11 @@ struct ProgramEnd {
   std::string report;
 };
 
+// Thrown by a host when the person interrupts the program where its keys cannot reach it (at the
+// host's notice that the screen does not fit): it ends as an interrupt ends it, the terminal given
+// back. An error report on the screen at that moment goes with it, so the host can still print it.
+struct ProgramInterrupted {
+  std::string report;
+};
+
 }  // namespace pc

@@ -256,6 +256,40 @@ TEST(ConsolePrintText, AScrollBlanksTheRegionsBottomRowInTheCurrentColours) {
 
 // --- Keys ----------------------------------------------------------------------------------
 
+// A program that lays its page out to the host's room sets a text grid of that size; text, clears
+// and scrolls keep to it, and a mode switch brings back 80 x 25.
+TEST(ConsoleTextGrid, AGridOfTheHostsSizeWrapsClearsAndScrollsAtItsOwnWidth) {
+  HeadlessHost host;
+  host.SetRoomForText({100, 3});
+  ASSERT_EQ(host.Run([](Console& console) {
+                  const pc::TextArea room = console.RoomForText();
+                  console.display().SetTextSize(room.columns, room.rows);
+                  console.SetColor(14, 1);
+                  console.ClearScreen();
+                  console.LocateCursor(2, 5);
+                  console.PrintText("m", false);
+                  // "c" wraps from the last row, which scrolls the rows above it.
+                  console.LocateCursor(3, 99);
+                  console.PrintText("abc", false);
+                })
+                .kind,
+            RunOutcome::Kind::kReturned);
+  const pc::DisplayAdapter& display = host.display();
+  EXPECT_EQ(display.textColumns(), 100);
+  EXPECT_EQ(display.textRows(), 3);
+  ASSERT_EQ(display.Cells().size(), 300u);
+  EXPECT_EQ(display.Cell(3, 99).character, 'a');
+  EXPECT_EQ(display.Cell(3, 100).character, 'b');
+  EXPECT_EQ(display.Cell(2, 1).character, 'c');
+  EXPECT_EQ(display.Cell(1, 5).character, 'm');
+  EXPECT_EQ(display.Cell(2, 5), (pc::TextCell{' ', 0x1E}));
+  EXPECT_EQ(display.Cell(1, 100), (pc::TextCell{' ', 0x1E}));
+
+  host.pc().display.SetMode(pc::kTextMode);
+  EXPECT_EQ(display.textColumns(), 80);
+  EXPECT_EQ(display.Cells().size(), 2000u);
+}
+
 TEST(ConsoleKeys, ReadKeyNeverWaitsAndGivesExtendedKeysAsNulAndScanCode) {
   HeadlessHost host;
   host.EmptyPoll().Char('a').Extended(pc::scan::kUp).Char(static_cast<char>(pc::key::kEnter));

@@ -185,6 +185,7 @@ TEST(OutputWriterTest, FullDrawShowsEveryCellInItsColoursAndEndsAtTheLastCell) {
   At(screen, 1, 1) = {'A', 0x1E};
   At(screen, 25, 80) = {0xBC, 0x4F};  // double-line corner, white on red
   for (TerminalCapabilities capabilities : {TerminalCapabilities{ColorDepth::TrueColor, true},
+                                            TerminalCapabilities{ColorDepth::Ansi256, true},
                                             TerminalCapabilities{ColorDepth::Ansi16, true},
                                             TerminalCapabilities{ColorDepth::Ansi8, false}}) {
     SCOPED_TRACE(static_cast<int>(capabilities.colorDepth));
@@ -209,6 +210,23 @@ TEST(OutputWriterTest, UnchangedScreenSendsNothingAndInvalidateRedrawsInFull) {
   writer.Invalidate();
   EXPECT_EQ(writer.Update(screen), fullDraw);
   EXPECT_EQ(writer.Update(screen), "");
+}
+
+TEST(OutputWriterTest, AViewStandsAtTheTopLeftAndAnotherViewRedrawsInFull) {
+  OutputWriter writer(kAnsi16Utf8);
+  Screen screen = BlankScreen();
+  At(screen, 2, 2) = {'A', 0x07};
+  // Screen rows 2-24 and columns 2-79, as a 78 x 23 terminal shows them.
+  const ScreenView view{.top = 1, .left = 1, .rows = 23, .columns = 78};
+  const std::string fullDraw = writer.Update(screen, view);
+  EXPECT_TRUE(fullDraw.starts_with("\x1b[0m\x1b[H" + kGreyOnBlack + "A")) << fullDraw;
+  EXPECT_TRUE(fullDraw.ends_with(Move(23, 1) + std::string(78, ' '))) << fullDraw;
+
+  At(screen, 25, 80) = {'Z', 0x07};  // left out
+  EXPECT_EQ(writer.Update(screen, view), "");
+  At(screen, 3, 3) = {'B', 0x07};
+  EXPECT_EQ(writer.Update(screen, view), Move(2, 2) + kGreyOnBlack + "B");
+  EXPECT_TRUE(writer.Update(screen).starts_with("\x1b[0m\x1b[H")) << "the whole screen again";
 }
 
 struct ChangeCase {
@@ -343,7 +361,9 @@ TEST(OutputWriterTest, CharactersGoOutAsUtf8OrAsTheirAsciiStandIns) {
   const std::vector<Case> cases = {
       {0xC9, "\u2554", '+'}, {0xCD, "\u2550", '-'}, {0xBA, "\u2551", '|'}, {0xC4, "\u2500", '-'},
       {0xB3, "\u2502", '|'}, {0xDA, "\u250C", '+'}, {0xB0, "\u2591", '#'}, {0xDB, "\u2588", '#'},
-      {0x01, "\u263A", '?'}, {0x00, " ", ' '},      {'A', "A", 'A'},
+      {0x01, "\u263A", '?'}, {0x00, " ", ' '},      {'A', "A", 'A'},       {0xF0, "\u2261", '='},
+      {0x18, "\u2191", '^'}, {0x19, "\u2193", 'v'}, {0x1A, "\u2192", '>'}, {0x1B, "\u2190", '<'},
+      {0x1E, "\u25B2", '^'}, {0x1F, "\u25BC", 'v'}, {0x10, "\u25BA", '>'}, {0x11, "\u25C4", '<'},
   };
   for (bool utf8 : {true, false}) {
     OutputWriter writer({ColorDepth::Ansi16, utf8});
@@ -419,7 +439,8 @@ TEST_F(TerminalCapabilitiesTest, ColorTermTrueColorOr24BitWins) {
 }
 
 TEST_F(TerminalCapabilitiesTest, TerminfoColourCountDecides) {
-  EXPECT_EQ(DepthFor("xterm-256color"), ColorDepth::Ansi16);
+  EXPECT_EQ(DepthFor("xterm-256color"), ColorDepth::Ansi256);
+  EXPECT_EQ(DepthFor("xterm-16color"), ColorDepth::Ansi16);
   EXPECT_EQ(DepthFor("rxvt-unicode"), ColorDepth::Ansi16);  // 88 colours
   EXPECT_EQ(DepthFor("linux"), ColorDepth::Ansi8);
   EXPECT_EQ(DepthFor("vt100"), ColorDepth::Ansi8);  // no colours at all: the 8 are the least
@@ -438,6 +459,27 @@ TEST_F(TerminalCapabilitiesTest, TerminfoRgbFlagOrDirectColourCountIsTrueColor) 
   }
   EXPECT_EQ(DepthFor("qpl1-rgb"), ColorDepth::TrueColor);
   EXPECT_EQ(DepthFor("qpl1-direct"), ColorDepth::TrueColor);
+}
+
+TEST_F(TerminalCapabilitiesTest, DumbTerminalsAndEntriesWithoutCursorAddressingCannotShowIt) {
+  auto addressing = [&](const char* term) {
+    if (term) {
+      setenv("TERM", term, 1);
+    } else {
+      unsetenv("TERM");
+    }
+    return DetectTerminalCapabilities(terminalFd_).cursorAddressing;
+  };
+  EXPECT_FALSE(addressing("dumb"));
+  EXPECT_TRUE(addressing("vt100"));
+  EXPECT_TRUE(addressing("xterm-256color"));
+  // Unknown here (an entry left behind on another machine) or unset: driven as an xterm.
+  EXPECT_TRUE(addressing("no-such-terminal-qpl1"));
+  EXPECT_TRUE(addressing(nullptr));
+  if (!InstallTerminfo("qpl1-lines|prints lines only,\n\tcols#80, bel=^G, cr=\\r,\n")) {
+    GTEST_SKIP() << "tic cannot compile terminfo entries here";
+  }
+  EXPECT_FALSE(addressing("qpl1-lines"));
 }
 
 TEST_F(TerminalCapabilitiesTest, Utf8ComesFromTheLocalesCodeset) {

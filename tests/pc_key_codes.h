@@ -18,10 +18,14 @@ struct ScanCodeRun {
 };
 
 inline constexpr ScanCodeRun kScanCodeRuns[] = {
+    {1, 1, "Alt+Esc"},
+    {3, 3, "Ctrl+2"},
+    {14, 14, "Alt+Backspace"},
     {15, 15, "Shift+Tab"},
-    {16, 25, "Alt+Q to Alt+P"},
-    {30, 38, "Alt+A to Alt+L"},
-    {44, 50, "Alt+Z to Alt+M"},
+    {16, 27, "Alt+Q to Alt+P, Alt+[, Alt+]"},
+    {28, 28, "Alt+Enter"},
+    {30, 41, "Alt+A to Alt+L, Alt+;, Alt+', Alt+`"},
+    {43, 53, "Alt+\\, Alt+Z to Alt+M, Alt+comma, Alt+., Alt+/"},
     {59, 68, "F1 to F10"},
     {71, 73, "Home, Up, Page Up"},
     {75, 75, "Left"},
@@ -33,6 +37,14 @@ inline constexpr ScanCodeRun kScanCodeRuns[] = {
     {115, 119, "Ctrl+Left, Ctrl+Right, Ctrl+End, Ctrl+Page Down, Ctrl+Home"},
     {120, 131, "Alt+1 to Alt+0, Alt+-, Alt+="},
     {132, 134, "Ctrl+Page Up, F11, F12"},
+    {135, 140, "Shift+F11, Shift+F12, Ctrl+F11, Ctrl+F12, Alt+F11, Alt+F12"},
+    {141, 141, "Ctrl+Up"},
+    {145, 148, "Ctrl+Down, Ctrl+Insert, Ctrl+Delete, Ctrl+Tab"},
+    {151, 153, "Alt+Home, Alt+Up, Alt+Page Up"},
+    {155, 155, "Alt+Left"},
+    {157, 157, "Alt+Right"},
+    {159, 163, "Alt+End, Alt+Down, Alt+Page Down, Alt+Insert, Alt+Delete"},
+    {165, 165, "Alt+Tab"},
 };
 
 constexpr bool IsPcScanCode(uint8_t scan) {

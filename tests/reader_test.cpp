@@ -190,23 +190,30 @@ TEST(ReaderSettings, AFaultNamesItsLine) {
 // The title and status lines
 
 TEST(ReaderScreenLines, TheTitleLineHoldsBothTitlesOrTheArticlesAlone) {
-  const std::string both = reader::TitleLine("Issue", "Article");
+  const std::string both = reader::TitleLine("Issue", "Article", 80);
   EXPECT_EQ(both.size(), 80u);
   EXPECT_TRUE(both.starts_with(" Issue "));
   EXPECT_TRUE(both.ends_with(" Article "));
 
   const std::string longTitle(90, 'a');
-  const std::string alone = reader::TitleLine("Issue", longTitle);
+  const std::string alone = reader::TitleLine("Issue", longTitle, 80);
   EXPECT_EQ(alone, " " + longTitle.substr(0, 79));
 }
 
 TEST(ReaderScreenLines, TheStatusLineGivesTheRowsOnTheScreen) {
-  EXPECT_TRUE(reader::StatusLine(0, 120).ends_with(" Line 1-23 of 120 "));
-  EXPECT_TRUE(reader::StatusLine(97, 120).ends_with(" Line 98-120 of 120 "));
-  EXPECT_TRUE(reader::StatusLine(0, 5).ends_with(" Line 1-5 of 5 "));
-  EXPECT_TRUE(reader::StatusLine(0, 1).ends_with(" Line 1 of 1 "));
-  EXPECT_TRUE(reader::StatusLine(0, 0).ends_with(" No text "));
-  EXPECT_EQ(reader::StatusLine(0, 120).size(), 80u);
+  const reader::Page kPage;  // 80 x 25
+  EXPECT_TRUE(reader::StatusLine(0, 120, kPage).ends_with(" Line 1-23 of 120 "));
+  EXPECT_TRUE(reader::StatusLine(97, 120, kPage).ends_with(" Line 98-120 of 120 "));
+  EXPECT_TRUE(reader::StatusLine(0, 5, kPage).ends_with(" Line 1-5 of 5 "));
+  EXPECT_TRUE(reader::StatusLine(0, 1, kPage).ends_with(" Line 1 of 1 "));
+  EXPECT_TRUE(reader::StatusLine(0, 0, kPage).ends_with(" No text "));
+  EXPECT_EQ(reader::StatusLine(0, 120, kPage).size(), 80u);
+  // On the smallest page the rows stay whole and the keys give way.
+  const std::string narrow = reader::StatusLine(0, 120, reader::kSmallestPage);
+  EXPECT_EQ(narrow.size(), 40u);
+  EXPECT_TRUE(narrow.ends_with(" Line 1-3 of 120 ")) << narrow;
+  EXPECT_TRUE(narrow.starts_with(" \x18\x19 PgUp")) << narrow;
+  EXPECT_TRUE(narrow.ends_with("  Line 1-3 of 120 ")) << narrow;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -361,6 +368,94 @@ TEST_F(ReaderDirectory, ScrollKeysMoveWithinTheTextAndStopAtBothEnds) {
     EXPECT_EQ(RowOf(screens.back(), 2), c.topRow);
     EXPECT_TRUE(RowOf(screens.back(), 25).ends_with(c.position)) << RowOf(screens.back(), 25);
   }
+}
+
+// A row of the screen as it stands, whatever the width of its grid.
+std::string GridRow(const HeadlessHost& host, int row) {
+  std::string text;
+  for (int column = 1; column <= host.display().textColumns(); ++column) {
+    text.push_back(static_cast<char>(host.Cell(row, column).character));
+  }
+  return text;
+}
+
+TEST_F(ReaderDirectory, ThePageIsAsBigAsTheRoomTheScreenOffersDownToFortyByFive) {
+  Write("browse.com", kSettings);
+  Write("art1.dat", NumberedArticle(60));
+  struct Case {
+    pc::TextArea room;
+    int columns, rows;
+    const char* lastTextRow;
+    const char* position;
+  };
+  const Case cases[] = {
+      {{100, 40}, 100, 40, "row 38", "Line 1-38 of 60"},
+      {{80, 24}, 80, 24, "row 22", "Line 1-22 of 60"},
+      {{40, 5}, 40, 5, "row 3", "Line 1-3 of 60"},
+      {{30, 4}, 40, 5, "row 3", "Line 1-3 of 60"},  // the host shows its size notice
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.room.columns) + " x " + std::to_string(c.room.rows));
+    HeadlessHost host;
+    host.SetRoomForText(c.room);
+    host.Then([&] {
+      EXPECT_EQ(host.display().textColumns(), c.columns);
+      EXPECT_EQ(host.display().textRows(), c.rows);
+      const std::string title = GridRow(host, 1);
+      EXPECT_TRUE(title.starts_with(" Test Issue ")) << title;
+      EXPECT_TRUE(title.ends_with(" Numbered ")) << title;
+      EXPECT_EQ(Trimmed(GridRow(host, 2)), "row 1");
+      EXPECT_EQ(Trimmed(GridRow(host, c.rows - 1)), c.lastTextRow);
+      EXPECT_TRUE(Trimmed(GridRow(host, c.rows)).ends_with(c.position)) << GridRow(host, c.rows);
+      EXPECT_EQ(host.Cell(c.rows, c.columns).attribute, 0x70);
+    });
+    host.Char(pc::key::kEsc);
+    EXPECT_EQ(Read(host, "art1.dat").kind, RunOutcome::Kind::kReturned);
+  }
+}
+
+TEST_F(ReaderDirectory, AResizeLaysThePageOutAgainKeepingThePlaceInTheText) {
+  Write("browse.com", kSettings);
+  // Rows 1-10, a paragraph of 60 words of three letters ("w00" to "w59"), rows 11-40. The
+  // paragraph takes 5 rows of 12 words at 50 columns, 3 of 25 at 100 and 3 of 20 at 80.
+  std::string text = "Numbered\n";
+  for (int row = 1; row <= 10; ++row) text += "row " + std::to_string(row) + "\n";
+  for (int word = 0; word < 60; ++word)
+    text += (word < 10 ? "w0" : "w") + std::to_string(word) + " ";
+  text += "\n";
+  for (int row = 11; row <= 40; ++row) text += "row " + std::to_string(row) + "\n";
+  Write("art1.dat", text);
+
+  HeadlessHost host;
+  auto top = [&] { return Trimmed(GridRow(host, 2)); };
+  auto position = [&] { return Trimmed(GridRow(host, host.display().textRows())); };
+  auto resizeTo = [&](pc::TextArea room) {
+    host.Then([&host, room] { host.SetRoomForText(room); }).EmptyPoll();
+  };
+  host.Keys({kDown, kDown, kDown, kDown}).Then([&] { EXPECT_EQ(top(), "row 5"); });
+  resizeTo({50, 10});
+  host.Then([&] {
+    EXPECT_EQ(host.display().textColumns(), 50);
+    EXPECT_EQ(top(), "row 5");
+    EXPECT_TRUE(position().ends_with("Line 5-12 of 45")) << position();
+  });
+  // Eight rows down: the paragraph's third row of five.
+  host.Keys({kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown}).Then([&] {
+    EXPECT_TRUE(top().starts_with("w24 ")) << top();
+  });
+  // Two fifths into the paragraph is its second row of three.
+  resizeTo({100, 30});
+  host.Then([&] {
+    EXPECT_EQ(host.display().textColumns(), 100);
+    EXPECT_TRUE(top().starts_with("w25 ")) << top();
+  });
+  resizeTo({80, 25});
+  host.Then([&] {
+    EXPECT_TRUE(top().starts_with("w20 ")) << top();
+    EXPECT_TRUE(position().ends_with("Line 12-34 of 43")) << position();
+  });
+  host.Char(pc::key::kEsc);
+  EXPECT_EQ(Read(host, "art1.dat").kind, RunOutcome::Kind::kReturned);
 }
 
 TEST_F(ReaderDirectory, KeysPastEitherEndChangeNothingOnTheScreen) {

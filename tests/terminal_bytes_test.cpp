@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/terminal/terminal_palette.h"
+
 namespace host {
 namespace {
 
@@ -29,6 +31,8 @@ TEST(AttributeSgrTest, MapsPcColoursToEachColourDepth) {
       {0x16, ColorDepth::TrueColor, "\x1b[0;38;2;170;85;0;48;2;0;0;170m"},
       {0x8F, ColorDepth::TrueColor, "\x1b[0;5;38;2;255;255;255;48;2;0;0;0m"},
       {0x4C, ColorDepth::TrueColor, "\x1b[0;38;2;255;85;85;48;2;170;0;0m"},
+      {0x67, ColorDepth::Ansi256, "\x1b[0;38;5;248;48;5;130m"},   // grey on brown
+      {0x9E, ColorDepth::Ansi256, "\x1b[0;5;38;5;227;48;5;19m"},  // no bold: 256 colours
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AttributeSgr(c.attribute, c.depth), c.expected)
@@ -39,7 +43,8 @@ TEST(AttributeSgrTest, MapsPcColoursToEachColourDepth) {
 // The terminal's default colours differ between light and dark themes: no attribute may leave
 // either colour to them.
 TEST(AttributeSgrTest, EveryAttributeSetsBothColoursAfterAReset) {
-  for (ColorDepth depth : {ColorDepth::TrueColor, ColorDepth::Ansi16, ColorDepth::Ansi8}) {
+  for (ColorDepth depth :
+       {ColorDepth::TrueColor, ColorDepth::Ansi256, ColorDepth::Ansi16, ColorDepth::Ansi8}) {
     for (int attribute = 0; attribute < 256; ++attribute) {
       const std::string sgr = AttributeSgr(static_cast<uint8_t>(attribute), depth);
       ASSERT_TRUE(sgr.starts_with("\x1b[0;") && sgr.ends_with('m')) << sgr.substr(1);
@@ -58,7 +63,7 @@ TEST(AttributeSgrTest, EveryAttributeSetsBothColoursAfterAReset) {
         if (p >= 40 && p <= 47) ++backgrounds;
         if (p == 38 || p == 48) {
           ++(p == 38 ? foregrounds : backgrounds);
-          i += 4;  // 2;r;g;b
+          i += parameters.at(i + 1) == 5 ? 2 : 4;  // 5;n or 2;r;g;b
         }
       }
       EXPECT_EQ(foregrounds, 1) << sgr.substr(1);
@@ -88,6 +93,24 @@ TEST(AppendColorsTest, BrightBackgroundsAtEachColourDepth) {
     AppendColors(sgr, c.foreground, c.background, c.depth);
     EXPECT_EQ(sgr, c.expected) << c.foreground << " on " << c.background << ", depth "
                                << static_cast<int>(c.depth);
+  }
+}
+
+// Every PC colour to the 256-colour entry a person would pick by eye: the cube's for the pure
+// colours, the grey ramp's where it comes closer, and brown kept brown (175, 95, 0).
+TEST(PcColorTo256Test, NearestCubeOrGreyEntryForEachPcColour) {
+  struct Case {
+    int pcColor;
+    int entry;
+  };
+  const Case cases[] =
+      {
+          {0, 16},   {1, 19},   {2, 34},   {3, 37},   {4, 124}, {5, 127},
+          {6, 130},  {7, 248},  {8, 240},  {9, 63},   {10, 83}, {11, 87},
+          {12, 203}, {13, 207}, {14, 227}, {15, 231}, {16, 16},  // taken modulo 16
+      };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PcColorTo256(c.pcColor), c.entry) << "PC colour " << c.pcColor;
   }
 }
 

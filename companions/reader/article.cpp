@@ -22,6 +22,7 @@ Article LayOutArticle(std::string_view bytes, int width, std::string_view fallba
   for (size_t index = 1; index < lines.size(); ++index) {
     for (const std::u32string& row : WrapLine(ExpandTabs(lines[index]), width)) {
       article.rows.push_back(ToScreenCodes(row));
+      article.lineOfRow.push_back(static_cast<int>(index) - 1);
     }
   }
   return article;

@@ -11,6 +11,9 @@ namespace reader {
 struct Article {
   std::string title;
   std::vector<std::string> rows;
+  // For each row, the line of the text it comes from (the line after the title is 0), so a place
+  // in the text survives a layout at another width.
+  std::vector<int> lineOfRow;
 };
 
 // `fallbackTitle` (the file's name) stands in for a title line that is blank.

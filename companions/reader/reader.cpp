@@ -87,27 +87,42 @@ std::optional<ReaderSettings> LoadSettings(console::Console& console) {
   return std::get<ReaderSettings>(std::move(parsed));
 }
 
-std::optional<Article> LoadArticle(console::Console& console, std::string_view path) {
-  const FileContents contents = ReadFileContents(std::string(path));
+std::optional<std::string> LoadArticleText(console::Console& console, std::string_view path) {
+  FileContents contents = ReadFileContents(std::string(path));
   if (contents.problem != FileContents::Problem::kNone) {
     ShowMessage(console, {ProblemSentence(Quoted(path), contents)});
     return std::nullopt;
   }
-  return LayOutArticle(contents.bytes, kScreenWidth, path);
+  return std::move(contents.bytes);
 }
 
-// The article on the screen and the row at the top of its text area.
+// Where the page's top row stands in the text: its line, and how far into that line's rows
+// (rowsInto of rowsOfLine).
+struct Place {
+  int line = 0;
+  int rowsInto = 0;
+  int rowsOfLine = 1;
+};
+
+// The article on a page as big as the screen's room, laid out again whenever the room changes,
+// and the row at the top of its text area.
 class ArticleView {
  public:
-  ArticleView(console::Console& console, const ReaderSettings& settings, const Article& article)
-      : console_(console), settings_(settings), article_(article) {}
+  ArticleView(console::Console& console, const ReaderSettings& settings, std::string text,
+              std::string_view path)
+      : console_(console), settings_(settings), text_(std::move(text)), path_(path) {}
 
   void Run() {
-    DrawTitle();
-    DrawText();
-    DrawStatus();
+    LayOut(PageFor(console_.RoomForText()));
     while (true) {
-      const std::optional<ReaderAction> action = ActionOfKey(console_.ReadKey());
+      const std::string key = console_.ReadKey();
+      if (key.empty()) {
+        // No key, but perhaps a resize: the page follows the screen.
+        const Page page = PageFor(console_.RoomForText());
+        if (page != page_) LayOut(page);
+        continue;
+      }
+      const std::optional<ReaderAction> action = ActionOfKey(key);
       if (!action) continue;
       if (*action == ReaderAction::kLeave) return;
       const int first = Scrolled(*action);
@@ -121,7 +136,36 @@ class ArticleView {
 
  private:
   int RowCount() const { return static_cast<int>(article_.rows.size()); }
-  int LastFirstRow() const { return std::max(0, RowCount() - kTextRowsShown); }
+  int LastFirstRow() const { return std::max(0, RowCount() - page_.textRows()); }
+
+  // The text at the top of the page stays there: the same line, as far into it as the new
+  // width allows.
+  void LayOut(const Page& page) {
+    const Place place = TopPlace();
+    page_ = page;
+    article_ = LayOutArticle(text_, page.columns, path_);
+    firstRow_ = std::clamp(RowAt(place), 0, LastFirstRow());
+    console_.display().SetTextSize(page.columns, page.rows);
+    DrawTitle();
+    DrawText();
+    DrawStatus();
+  }
+
+  Place TopPlace() const {
+    if (firstRow_ >= RowCount()) return {};
+    const auto& lines = article_.lineOfRow;
+    const int line = lines[firstRow_];
+    const auto [begin, end] = std::equal_range(lines.begin(), lines.end(), line);
+    return {line, firstRow_ - static_cast<int>(begin - lines.begin()),
+            static_cast<int>(end - begin)};
+  }
+
+  int RowAt(const Place& place) const {
+    const auto& lines = article_.lineOfRow;
+    const auto [begin, end] = std::equal_range(lines.begin(), lines.end(), place.line);
+    const auto rows = static_cast<int>(end - begin);
+    return static_cast<int>(begin - lines.begin()) + place.rowsInto * rows / place.rowsOfLine;
+  }
 
   int Scrolled(ReaderAction action) const {
     int first = firstRow_;
@@ -133,10 +177,10 @@ class ArticleView {
         first += 1;
         break;
       case ReaderAction::kPageUp:
-        first -= kTextRowsShown;
+        first -= page_.textRows();
         break;
       case ReaderAction::kPageDown:
-        first += kTextRowsShown;
+        first += page_.textRows();
         break;
       case ReaderAction::kTop:
         first = 0;
@@ -151,31 +195,35 @@ class ArticleView {
   }
 
   void WriteRow(int row, std::string_view text, ColorPair colors) {
-    std::string cells(text.substr(0, kScreenWidth));
-    cells.resize(kScreenWidth, ' ');
+    std::string cells(text.substr(0, static_cast<size_t>(page_.columns)));
+    cells.resize(static_cast<size_t>(page_.columns), ' ');
     window::WriteDirect(console_.display(), cells, static_cast<int16_t>(row), 1,
                         colors.attribute());
   }
 
   void DrawTitle() {
-    WriteRow(kTitleRow, TitleLine(settings_.title, article_.title), settings_.titleLine);
+    WriteRow(Page::kTitleRow, TitleLine(settings_.title, article_.title, page_.columns),
+             settings_.titleLine);
   }
 
   void DrawText() {
-    for (int index = 0; index < kTextRowsShown; ++index) {
+    for (int index = 0; index < page_.textRows(); ++index) {
       const int row = firstRow_ + index;
       const std::string_view text = row < RowCount() ? std::string_view(article_.rows[row]) : "";
-      WriteRow(kFirstTextRow + index, text, settings_.text);
+      WriteRow(Page::kFirstTextRow + index, text, settings_.text);
     }
   }
 
   void DrawStatus() {
-    WriteRow(kStatusRow, StatusLine(firstRow_, RowCount()), settings_.statusLine);
+    WriteRow(page_.statusRow(), StatusLine(firstRow_, RowCount(), page_), settings_.statusLine);
   }
 
   console::Console& console_;
   const ReaderSettings& settings_;
-  const Article& article_;
+  const std::string text_;
+  const std::string path_;
+  Page page_;
+  Article article_;
   int firstRow_ = 0;
 };
 
@@ -183,8 +231,8 @@ class ArticleView {
 
 void RunReader(console::Console& console, std::string_view path) {
   if (std::optional<ReaderSettings> settings = LoadSettings(console)) {
-    if (std::optional<Article> article = LoadArticle(console, path)) {
-      ArticleView(console, *settings, *article).Run();
+    if (std::optional<std::string> text = LoadArticleText(console, path)) {
+      ArticleView(console, *settings, std::move(*text), path).Run();
     }
   }
   // Whatever shows until the menu draws itself again is a blank screen, not a stale article.

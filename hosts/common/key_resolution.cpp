@@ -6,23 +6,24 @@ namespace host::keys {
 
 namespace {
 
-bool AnyHeld(const Modifiers& held) {
-  return held.shift || held.alt || held.ctrl;
-}
-
 std::optional<pc::BiosKey> WithoutItsCode(pc::BiosKey alone) {
   if constexpr (kModifiersWithoutACode == WithoutACode::kTheKeyAlone) return alone;
   return std::nullopt;
 }
 
+// The BIOS looks at Alt, then Ctrl, then Shift, and the first of them held decides alone: a key it
+// has no code for with that modifier gives no code at all.
 std::optional<pc::BiosKey> ResolveNamed(NamedKey key, const Modifiers& held) {
   const ModifiedCodes& codes = CodesOf(key);
-  // The BIOS looks at Alt before Ctrl before Shift; one it has no code for gives way to the next.
-  if (held.alt && codes.alt) return codes.alt;
-  if (held.ctrl && codes.ctrl) return codes.ctrl;
-  if (held.shift && codes.shift) return codes.shift;
-  if (!AnyHeld(held)) return codes.plain;
-  return WithoutItsCode(codes.plain);
+  std::optional<pc::BiosKey> code = codes.plain;
+  if (held.alt) {
+    code = codes.alt;
+  } else if (held.ctrl) {
+    code = codes.ctrl;
+  } else if (held.shift) {
+    code = codes.shift;
+  }
+  return code ? code : WithoutItsCode(codes.plain);
 }
 
 // The character a key types by itself, or with Shift and Caps Lock when the host did not say.
@@ -37,17 +38,20 @@ char32_t TypedCharacter(const KeyPress& press) {
 
 std::optional<pc::BiosKey> ResolveCharacter(const KeyPress& press) {
   const Modifiers& held = press.modifiers;
+  std::optional<uint8_t> typed = pc::UnicodeToCp437(TypedCharacter(press));
+  if (typed && *typed == 0) typed.reset();
+  // Shift has made its character already; Alt or Ctrl decide by the key's place instead.
   if (held.alt) {
     if (auto scan = AltScanCode(press.character)) return pc::BiosKey::Extended(*scan);
+    if (press.character == ' ') return pc::BiosKey::Char(' ');
+  } else if (held.ctrl) {
+    if (auto code = ControlCode(press.character)) return code;
+  } else {
+    if (typed) return pc::BiosKey::Char(*typed);
+    return std::nullopt;
   }
-  if (held.ctrl) {
-    if (auto code = ControlCode(press.character)) return pc::BiosKey::Char(*code);
-  }
-  std::optional<uint8_t> code = pc::UnicodeToCp437(TypedCharacter(press));
-  if (!code || *code == 0) return std::nullopt;
-  // Shift has made its character already; only Alt or Ctrl can be left without a code.
-  if (held.alt || held.ctrl) return WithoutItsCode(pc::BiosKey::Char(*code));
-  return pc::BiosKey::Char(*code);
+  if (!typed) return std::nullopt;
+  return WithoutItsCode(pc::BiosKey::Char(*typed));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ struct KeyPress {
 };
 
 // The PC's code for the key, or nothing when the PC has none (a character that code page 437
-// lacks, NUL).
+// lacks, NUL, a modifier with a key that has no code with it).
 std::optional<pc::BiosKey> ResolveKey(const KeyPress& press);
 
 }  // namespace host::keys

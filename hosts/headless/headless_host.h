@@ -95,6 +95,10 @@ class HeadlessHost : public pc::HostPort {
   bool ReportsOnScreen() const override { return settings_.reportsOnScreen; }
   void Pause(std::chrono::milliseconds) override {}
   double SecondsSinceMidnight() const override { return settings_.secondsSinceMidnight; }
+  pc::TextArea RoomForText() override { return room_; }
+
+  // The room the host's screen offers, as a resize changes it; 80 x 25 unless a test says.
+  void SetRoomForText(pc::TextArea room) { room_ = room; }
 
  private:
   struct EmptyPollStep {
@@ -110,6 +114,7 @@ class HeadlessHost : public pc::HostPort {
   console::Console console_;
   std::deque<Step> script_;
   size_t idleCalls_ = 0;
+  pc::TextArea room_;
 };
 
 }  // namespace host

@@ -12,6 +12,7 @@
 
 #include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_signals.h"
+#include "pc/program_end.h"
 
 namespace host {
 
@@ -21,10 +22,11 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// How long an idle text screen rests when no input comes. Input and signals (a resize, a stop)
-// end the rest at once, and nothing on the text screen waits on the clock, so the rest can be long
-// enough that an idle menu costs nothing measurable.
-constexpr microseconds kIdleSlice{100000};
+// An idle text screen rests until input or a signal (a resize, a stop) comes: nothing on it waits
+// on the clock (the terminal blinks blinking cells itself), so an idle menu never wakes.
+constexpr microseconds kUntilInput = microseconds::max();
+// A picture shown in a mode without a saver's pace is looked at again this often.
+constexpr microseconds kPictureRest{100000};
 // A lone Esc is the Esc key once no more bytes of a sequence follow within this time.
 constexpr microseconds kEscapeTimeout{50000};
 // The rest of a paste cut off by a command is dropped until its end, or until no byte of it came
@@ -44,33 +46,64 @@ constexpr microseconds kFrameTolerance{5000};
 // How far the saver's passes may fall behind their pace and still catch up.
 constexpr microseconds kLongestLag{250000};
 
-// The saver's passes keep the pace of the mode; a mode without one rests as the text screen does.
+// The saver's passes keep the pace of the mode.
 microseconds PassPeriod(const pc::DisplayMode& mode) {
-  if (mode.saverPassesPerSecond <= 0) return kIdleSlice;
+  if (mode.saverPassesPerSecond <= 0) return kPictureRest;
   return microseconds{1000000 / mode.saverPassesPerSecond};
 }
 
-std::string SizeText(int columns, int rows) {
-  return std::to_string(columns) + " x " + std::to_string(rows);
+timespec AsTimespec(microseconds duration) {
+  return {static_cast<time_t>(duration.count() / 1000000),
+          static_cast<long>(duration.count() % 1000000 * 1000)};
+}
+
+// Waits for the terminal to have input, for `timeout` or, with kUntilInput, for as long as it
+// takes. Without a time-out, a resize or a resume asked for just before the wait would go unseen
+// until the next key: the signals that ask for them are held back until ppoll waits, and one that
+// has asked already makes the wait end at once.
+int PollTerminal(pollfd& terminal, microseconds timeout) {
+  if (timeout != kUntilInput) {
+    const timespec rest = AsTimespec(timeout);
+    return ppoll(&terminal, 1, &rest, nullptr);
+  }
+  sigset_t held;
+  sigset_t before;
+  sigemptyset(&held);
+  for (int redrawing : {SIGWINCH, SIGCONT, SIGTSTP}) sigaddset(&held, redrawing);
+  pthread_sigmask(SIG_BLOCK, &held, &before);
+  const timespec now{0, 0};
+  const int ready = ppoll(&terminal, 1, RedrawRequested() ? &now : nullptr, &before);
+  const int pollError = errno;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = pollError;
+  return ready;
+}
+
+std::string SizeText(ViewSize size) {
+  return std::to_string(size.columns) + " x " + std::to_string(size.rows);
 }
 
 // Broken into lines that fit the terminal's width, since with autowrap off a longer line would be
 // cut where the terminal ends; the two sizes are never split.
-std::string SizeNotice(TerminalSize size) {
-  const std::string needed = SizeText(pc::kTextColumns, pc::kTextRows) + ";";
-  const std::string actual = SizeText(size.columns, size.rows) + ".";
-  const std::array<std::string_view, 12> words = {program_invocation_short_name,
+std::string SizeNotice(ViewSize needed, TerminalSize size) {
+  const std::string neededText = SizeText(needed) + ";";
+  const std::string actual = SizeText({size.columns, size.rows}) + ".";
+  const std::array<std::string_view, 16> words = {program_invocation_short_name,
                                                   "needs",
                                                   "a",
                                                   "terminal",
                                                   "of",
                                                   "at",
                                                   "least",
-                                                  needed,
+                                                  neededText,
                                                   "this",
                                                   "one",
                                                   "is",
-                                                  actual};
+                                                  actual,
+                                                  "Ctrl+C",
+                                                  "or",
+                                                  "q",
+                                                  "leaves."};
   std::string notice;
   AppendClearTerminal(notice);
   std::string line;
@@ -92,6 +125,13 @@ std::string SizeNotice(TerminalSize size) {
   return notice;
 }
 
+// The keys that leave at the size notice: Ctrl+C, as the interrupt it stands for, and q.
+bool LeavesAtNotice(pc::BiosKey key) {
+  constexpr uint8_t kCtrlC = 3;
+  return !key.IsExtended() &&
+         (key.character == kCtrlC || key.character == 'q' || key.character == 'Q');
+}
+
 }  // namespace
 
 HostLoop::HostLoop(TerminalSession& session, TerminalCapabilities capabilities, pc::Pc& pc)
@@ -107,16 +147,38 @@ bool HostLoop::ReportsOnScreen() const {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
-// The text screen needs 80 x 25 cells; a graphics picture is scaled to whatever there is.
-bool HostLoop::Fits() const {
-  return pc_.display.graphics() ||
-         (size_.columns >= pc::kTextColumns && size_.rows >= pc::kTextRows);
+// A graphics picture is scaled to whatever there is; the text screen fits where its view does.
+bool HostLoop::Fits() {
+  return pc_.display.graphics() || ChooseView();
+}
+
+// The view changes only at a full draw, so it never shifts while the screen changes, unless
+// something came into a row or column it leaves out: then that is a new screen, drawn in full.
+// While the screen does not fit, every update looks again.
+bool HostLoop::ChooseView() {
+  const pc::DisplayAdapter& display = pc_.display;
+  const auto cells = display.Cells();
+  const ViewSize screen{display.textColumns(), display.textRows()};
+  const bool sameScreen =
+      view_ && view_->screenColumns == screen.columns && view_->screenRows == screen.rows;
+  if (viewChosen_ && sameScreen && !HidesContent(cells, *view_)) return true;
+  const std::optional<ScreenView> view = FitView(cells, screen, {size_.columns, size_.rows});
+  if (view != view_) clearNeeded_ = true;
+  view_ = view;
+  viewChosen_ = true;
+  return view_.has_value();
+}
+
+pc::TextArea HostLoop::RoomForText() {
+  HandleSignalRequests();
+  return {size_.columns, size_.rows};
 }
 
 void HostLoop::Invalidate() {
   writer_.Invalidate();
   graphicsFrame_.Invalidate();
   clearNeeded_ = true;
+  viewChosen_ = false;
   noticeShown_ = false;  // a notice shown before a resize names the old size
 }
 
@@ -166,8 +228,13 @@ void HostLoop::Present() {
 }
 
 void HostLoop::PresentText() {
-  if (!Fits()) {
-    if (!noticeShown_) session_.Write(SizeNotice(size_));
+  const pc::DisplayAdapter& display = pc_.display;
+  if (!ChooseView()) {
+    if (!noticeShown_) {
+      const ViewSize needed =
+          NeededSize(display.Cells(), {display.textColumns(), display.textRows()});
+      session_.Write(SizeNotice(needed, size_));
+    }
     noticeShown_ = true;
     clearNeeded_ = true;
     writer_.Invalidate();
@@ -175,10 +242,13 @@ void HostLoop::PresentText() {
   }
   noticeShown_ = false;
   std::string frame;
-  // Whatever lies beside the 80 x 25 screen in a bigger terminal is cleared once per full draw.
-  if (clearNeeded_) AppendClearTerminal(frame);
+  // Whatever lies beside the screen in a bigger terminal is cleared once per full draw.
+  if (clearNeeded_) {
+    AppendClearTerminal(frame);
+    writer_.Invalidate();
+  }
   clearNeeded_ = false;
-  frame += writer_.Update(pc_.display.Cells());
+  frame += writer_.Update(display.Cells(), *view_);
   if (!frame.empty() && !session_.Write(frame)) throw TerminalGone{};
 }
 
@@ -225,7 +295,7 @@ void HostLoop::Idle(pc::KeyboardBuffer& keyboard) {
     } while (keyboard.Empty() && steady_clock::now() < until);
     return;
   }
-  WaitForInput(kIdleSlice, keyboard);
+  WaitForInput(kUntilInput, keyboard);
 }
 
 void HostLoop::Pause(milliseconds duration) {
@@ -248,9 +318,7 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
   }
 
   pollfd terminal{session_.fd(), POLLIN, 0};
-  timespec rest{static_cast<time_t>(timeout.count() / 1000000),
-                static_cast<long>(timeout.count() % 1000000 * 1000)};
-  int ready = ppoll(&terminal, 1, &rest, nullptr);
+  int ready = PollTerminal(terminal, timeout);
   if (ready < 0) {
     if (errno == EINTR) return;  // a signal: the next idle handles what it asked for
     throw TerminalGone{};
@@ -281,8 +349,16 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
 }
 
 void HostLoop::Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer& keyboard) {
-  // Keys typed while the terminal is too small are not acted on: nothing of the screen shows.
-  if (!Fits()) return;
+  // Keys typed while the terminal is too small are not acted on, nothing of the screen showing,
+  // but the notice's way out.
+  if (!Fits()) {
+    for (const InputEvent& event : events) {
+      if (event.kind == InputEvent::Kind::Key && LeavesAtNotice(event.key)) {
+        throw pc::ProgramInterrupted{};
+      }
+    }
+    return;
+  }
   for (const InputEvent& event : events) {
     if (event.kind == InputEvent::Kind::Key) {
       keyboard.Push(event.key);

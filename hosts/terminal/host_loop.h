@@ -1,12 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "hosts/common/local_time.h"
 #include "hosts/terminal/graphics_frame.h"
 #include "hosts/terminal/input_decoder.h"
 #include "hosts/terminal/output_writer.h"
+#include "hosts/terminal/screen_view.h"
 #include "hosts/terminal/terminal_capabilities.h"
 #include "hosts/terminal/terminal_session.h"
 #include "pc/host_port.h"
@@ -19,8 +21,8 @@ namespace host {
 struct TerminalGone {};
 
 // The terminal host's side of the PC: whenever the program finds no key waiting, the terminal is
-// brought up to date, the processor rests until input arrives or a short slice passes, and what
-// was typed goes into the keyboard buffer.
+// brought up to date, the processor rests until input arrives (or until what is due: a lone Esc's
+// time-out, the saver's next pass), and what was typed goes into the keyboard buffer.
 class HostLoop : public pc::HostPort {
  public:
   HostLoop(TerminalSession& session, TerminalCapabilities capabilities, pc::Pc& pc);
@@ -29,6 +31,7 @@ class HostLoop : public pc::HostPort {
   bool ReportsOnScreen() const override;
   void Pause(std::chrono::milliseconds duration) override;
   double SecondsSinceMidnight() const override { return LocalSecondsSinceMidnight(); }
+  pc::TextArea RoomForText() override;
 
   // Sends what changed since the last update (or the size notice), in one write.
   void Present();
@@ -46,7 +49,8 @@ class HostLoop : public pc::HostPort {
 
  private:
   void HandleSignalRequests();
-  bool Fits() const;
+  bool Fits();
+  bool ChooseView();
   void PresentText();
   void PresentGraphics();
   void SwitchPresentation();
@@ -73,6 +77,10 @@ class HostLoop : public pc::HostPort {
   std::chrono::steady_clock::time_point nextPass_;
   TerminalSize size_;
   bool clearNeeded_ = true;
+  // The part of the text screen the terminal shows, chosen afresh at every full draw; nothing
+  // while the screen does not fit.
+  std::optional<ScreenView> view_;
+  bool viewChosen_ = false;
   bool noticeShown_ = false;
   std::chrono::steady_clock::time_point lastInput_;
 };

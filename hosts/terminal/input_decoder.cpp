@@ -15,8 +15,8 @@ using ecma48::kEsc;
 
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 
-bool IsAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+bool IsPrintableAscii(char c) {
+  return c > ' ' && c < '\x7f';
 }
 
 void EmitKey(const keys::KeyPress& press, std::vector<InputEvent>& out) {
@@ -68,8 +68,9 @@ void InputDecoder::Timeout(std::vector<InputEvent>& out) {
     } else if (pending_ == "\x1b\x1b") {
       out.push_back({InputEvent::Kind::Key, esc, {}});
       out.push_back({InputEvent::Kind::Key, esc, {}});
-    } else if (pending_.size() == 2 && IsAsciiLetter(pending_[1])) {
-      // Alt+Shift+O, P or X look like the opening of a sequence, until nothing follows.
+    } else if (pending_.size() == 2 && IsPrintableAscii(pending_[1])) {
+      // Alt+[, Alt+], Alt+Shift+O, P or X and the like look like the opening of a sequence or a
+      // string, until nothing follows.
       EmitKey({std::nullopt, static_cast<char32_t>(pending_[1]), 0, {.alt = true}}, out);
     }
   }

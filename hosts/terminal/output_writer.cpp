@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "hosts/terminal/terminal_bytes.h"
 
@@ -12,19 +14,10 @@ namespace {
 // Room for a full draw of three-byte characters with a colour change every few cells.
 constexpr size_t kFullDrawReserve = 16384;
 
-// A cursor position within the screen, or nowhere known: at the start of an update, and after a
-// character in column 80, where terminals differ (pending wrap or not, autowrap or not).
+// A cursor position within the view, or nowhere known: at the start of an update, and after a
+// character in the view's last column, where terminals differ (pending wrap or not, autowrap or
+// not).
 using CursorIndex = std::optional<int>;
-
-void AppendMoveToCell(std::string& out, int index) {
-  AppendCursorMove(out, index / pc::kTextColumns + 1, index % pc::kTextColumns + 1);
-}
-
-size_t CursorMoveLength(int index) {
-  std::string move;
-  AppendMoveToCell(move, index);
-  return move.size();
-}
 
 }  // namespace
 
@@ -36,15 +29,24 @@ OutputWriter::OutputWriter(TerminalCapabilities capabilities) {
   }
 }
 
-std::string OutputWriter::Update(std::span<const pc::TextCell> cells) {
-  std::array<pc::TextCell, kCells> padded{};
-  if (cells.size() < static_cast<size_t>(kCells)) {
-    std::ranges::copy(cells, padded.begin());
-    cells = padded;
-  }
-  cells = cells.first(kCells);
+std::string OutputWriter::Update(std::span<const pc::TextCell> cells, const ScreenView& view) {
+  const int width = std::max(view.columns, 0);
+  const int rows = std::max(view.rows, 0);
+  const int count = width * rows;
+  auto appendMoveToCell = [&](std::string& out, int index) {
+    AppendCursorMove(out, index / width + 1, index % width + 1);
+  };
+  auto cursorMoveLength = [&](int index) {
+    std::string move;
+    appendMoveToCell(move, index);
+    return move.size();
+  };
 
-  const bool full = !shownValid_;
+  const bool full = !shownValid_ || view != shownView_;
+  if (full) {
+    shownView_ = view;
+    shown_.assign(static_cast<size_t>(count), pc::TextCell{});
+  }
   std::string out;
   // Neither the cursor nor the colours are trusted across updates: whatever the host wrote in
   // between (a notice, a picture) may have moved or changed them.
@@ -60,8 +62,8 @@ std::string OutputWriter::Update(std::span<const pc::TextCell> cells) {
   // Unchanged cells between two changes on a row may be sent again instead of moving the cursor
   // over them, when they are in the colours already set and cost fewer bytes than the move.
   auto resendGapIfCheaper = [&](int from, int to) {
-    if (from / pc::kTextColumns != to / pc::kTextColumns) return false;
-    const size_t budget = CursorMoveLength(to);
+    if (from / width != to / width) return false;
+    const size_t budget = cursorMoveLength(to);
     size_t cost = 0;
     for (int index = from; index < to; ++index) {
       if (shown_[index].attribute != sentAttribute) return false;
@@ -72,23 +74,40 @@ std::string OutputWriter::Update(std::span<const pc::TextCell> cells) {
     return true;
   };
 
-  for (int index = 0; index < kCells; ++index) {
-    const pc::TextCell cell = cells[index];
-    if (!full && cell == shown_[index]) continue;
-    if (cursor != index) {
-      const bool resent = cursor && *cursor < index && resendGapIfCheaper(*cursor, index);
-      if (!resent) AppendMoveToCell(out, index);
+  // The view's rows of the screen, each padded with blanks where the screen has no cells.
+  std::vector<pc::TextCell> row(static_cast<size_t>(width));
+  const int left = std::max(view.left, 0);
+  const auto rowLength = static_cast<size_t>(std::clamp(view.screenColumns - left, 0, width));
+  for (int rowIndex = 0; rowIndex < rows; ++rowIndex) {
+    const size_t start =
+        static_cast<size_t>(view.top + rowIndex) * view.screenColumns + static_cast<size_t>(left);
+    const std::span<const pc::TextCell> screenRow =
+        start < cells.size() ? cells.subspan(start, std::min(rowLength, cells.size() - start))
+                             : std::span<const pc::TextCell>();
+    std::fill(std::copy(screenRow.begin(), screenRow.end(), row.begin()), row.end(),
+              pc::TextCell{});
+    const auto shownRow = shown_.begin() + static_cast<std::ptrdiff_t>(rowIndex) * width;
+    // Most updates change a row or two: the others are passed over whole.
+    if (!full && std::equal(row.begin(), row.end(), shownRow)) continue;
+    for (int column = 0; column < width; ++column) {
+      const int index = rowIndex * width + column;
+      const pc::TextCell cell = row[column];
+      if (!full && cell == shown_[index]) continue;
+      if (cursor != index) {
+        const bool resent = cursor && *cursor < index && resendGapIfCheaper(*cursor, index);
+        if (!resent) appendMoveToCell(out, index);
+      }
+      if (cell.attribute != sentAttribute) {
+        out += attributeSgr_[cell.attribute];
+        sentAttribute = cell.attribute;
+      }
+      out += glyph_[cell.character];
+      shown_[index] = cell;
+      // After the view's last column the next cell is always reached by a move, so the writer
+      // never depends on how the terminal wraps, and nothing written in the terminal's last cell
+      // can scroll the screen.
+      cursor = column == width - 1 ? CursorIndex() : CursorIndex(index + 1);
     }
-    if (cell.attribute != sentAttribute) {
-      out += attributeSgr_[cell.attribute];
-      sentAttribute = cell.attribute;
-    }
-    out += glyph_[cell.character];
-    shown_[index] = cell;
-    // After column 80 the next cell is always reached by a move, so the writer never depends on
-    // how the terminal wraps, and nothing written at row 25, column 80 can scroll the screen.
-    const bool lastColumn = index % pc::kTextColumns == pc::kTextColumns - 1;
-    cursor = lastColumn ? CursorIndex() : CursorIndex(index + 1);
   }
   shownValid_ = true;
   return out;

@@ -18,9 +18,10 @@ constexpr int kSgrForeground = 30;
 constexpr int kSgrBrightForeground = 90;
 constexpr int kSgrBackground = 40;
 constexpr int kSgrBrightBackground = 100;
-constexpr int kSgrRgbForeground = 38;
-constexpr int kSgrRgbBackground = 48;
-constexpr int kSgrRgbFollows = 2;  // after 38 or 48: red, green and blue follow
+constexpr int kSgrExtendedForeground = 38;
+constexpr int kSgrExtendedBackground = 48;
+constexpr int kSgrRgbFollows = 2;      // after 38 or 48: red, green and blue follow
+constexpr int kSgrPaletteFollows = 5;  // after 38 or 48: an entry of the 256-colour palette
 
 void AppendNumber(std::string& out, int number) {
   char digits[12];
@@ -46,8 +47,18 @@ void AppendRgb(std::string& out, int selector, Rgb color) {
 
 // The PC's own palette, exactly.
 void AppendTrueColors(std::string& out, int foreground, int background) {
-  AppendRgb(out, kSgrRgbForeground, PcColorRgb(foreground));
-  AppendRgb(out, kSgrRgbBackground, PcColorRgb(background));
+  AppendRgb(out, kSgrExtendedForeground, PcColorRgb(foreground));
+  AppendRgb(out, kSgrExtendedBackground, PcColorRgb(background));
+}
+
+// The nearest entries of the 256-colour palette.
+void Append256Colors(std::string& out, int foreground, int background) {
+  AppendParameter(out, kSgrExtendedForeground);
+  AppendParameter(out, kSgrPaletteFollows);
+  AppendParameter(out, PcColorTo256(foreground));
+  AppendParameter(out, kSgrExtendedBackground);
+  AppendParameter(out, kSgrPaletteFollows);
+  AppendParameter(out, PcColorTo256(background));
 }
 
 // The terminal's ANSI colour that stands for each PC colour, the bright ones from 90 and 100.
@@ -87,6 +98,9 @@ void AppendColors(std::string& out, int foreground, int background, ColorDepth d
   switch (depth) {
     case ColorDepth::TrueColor:
       AppendTrueColors(out, foreground, background);
+      break;
+    case ColorDepth::Ansi256:
+      Append256Colors(out, foreground, background);
       break;
     case ColorDepth::Ansi16:
       AppendAnsi16Colors(out, foreground, background);

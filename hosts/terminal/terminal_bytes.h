@@ -38,15 +38,44 @@ inline constexpr std::string_view kProgramModes =
     "\x1b[?25l"    // cursor hidden: the program never takes typed text
     "\x1b[?2004h"  // bracketed paste, so a paste is typed in as its characters
     "\x1b[?7l";    // no autowrap: the last cell of the screen never scrolls it
-// Resets everything the program or a child may have switched on.
+// Resets everything the program or a child may have switched on, but the key protocol (below).
 inline constexpr std::string_view kNormalModes =
     "\x1b[0m"
     "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l"  // mouse reports off
     "\x1b[?2004l"                                              // bracketed paste off
     "\x1b[?1l\x1b>"                                            // cursor and keypad keys normal
-    "\x1b[>4m\x1b[<u"  // modifyOtherKeys off, kitty keyboard flags popped
-    "\x1b[?7h"         // autowrap on
-    "\x1b[?25h";       // cursor shown
+    "\x1b[?7h"                                                 // autowrap on
+    "\x1b[?25h";                                               // cursor shown
+// How the terminal is asked to tell keys with modifiers apart (Ctrl+Enter from Enter, Alt+Tab
+// from Esc Tab), each switched off again with its own undo: kitty's protocol, a stack of flags
+// in the terminals that answer its query, with only the flag that disambiguates pushed; elsewhere
+// xterm's modifyOtherKeys, which a terminal of kitty's kind would report as a sequence it cannot
+// parse. None before the terminal has been asked which it speaks.
+enum class KeyProtocol { kNone, kModifyOtherKeys, kKitty };
+constexpr std::string_view KeyProtocolOn(KeyProtocol protocol) {
+  switch (protocol) {
+    case KeyProtocol::kNone:
+      return "";
+    case KeyProtocol::kModifyOtherKeys:
+      return "\x1b[>4;1m";
+    case KeyProtocol::kKitty:
+      return "\x1b[>1u";
+  }
+  return "";
+}
+// kitty's flags are popped, so whatever stood on its stack before is in force again.
+constexpr std::string_view KeyProtocolOff(KeyProtocol protocol) {
+  switch (protocol) {
+    case KeyProtocol::kNone:
+      return "";
+    case KeyProtocol::kModifyOtherKeys:
+      return "\x1b[>4m";
+    case KeyProtocol::kKitty:
+      return "\x1b[<u";
+  }
+  return "";
+}
+
 // Mouse motion reports in the SGR encoding, which has no limit on the column.
 inline constexpr std::string_view kMouseReportsOn = "\x1b[?1003h\x1b[?1006h";
 inline constexpr std::string_view kMouseReportsOff = "\x1b[?1003l\x1b[?1006l";

@@ -18,6 +18,7 @@ namespace {
 
 // terminfo's way of saying "direct colour": a colour count of 2^24.
 constexpr int kDirectColorCount = 1 << 24;
+constexpr int kAnsi256ColorCount = 256;
 constexpr int kAnsi16ColorCount = 16;
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -34,35 +35,50 @@ bool ColorTermSaysTrueColor() {
   return colorTerm == "truecolor" || colorTerm == "24bit";
 }
 
-struct TerminfoColors {
+struct TerminfoEntry {
   bool rgb;    // the RGB flag: colours are given as red, green and blue
   int colors;  // negative when the entry has no colour count
+  bool cursorAddressing;
 };
 
-// The colour capabilities of TERM's terminfo entry, or nothing when TERM is unset or unknown.
-std::optional<TerminfoColors> ReadTerminfoColors(int terminalFd) {
+// The terminal that says it can do nothing but print lines, whether or not terminfo has its entry.
+constexpr std::string_view kDumbTerminal = "dumb";
+
+std::string_view Term() {
   const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') return std::nullopt;
+  return term == nullptr ? std::string_view() : term;
+}
+
+// What TERM's terminfo entry says, or nothing when TERM is unset or unknown.
+std::optional<TerminfoEntry> ReadTerminfo(int terminalFd) {
+  const std::string_view term = Term();  // from getenv: NUL-terminated
+  if (term.empty()) return std::nullopt;
   // setupterm replaces libtinfo's current terminal; whoever had set one before gets it back, and
   // ours is freed once read.
   TERMINAL* previous = cur_term;
   int error = 0;
-  const bool found = setupterm(term, terminalFd, &error) == OK;
+  const bool found = setupterm(term.data(), terminalFd, &error) == OK;
   TERMINAL* ours = cur_term;
-  std::optional<TerminfoColors> colors;
-  if (found) colors = TerminfoColors{tigetflag("RGB") > 0, tigetnum("colors")};
+  std::optional<TerminfoEntry> entry;
+  if (found) {
+    // tigetstr gives a null pointer for a string the entry lacks, and (char*)-1 for a name that is
+    // not a string capability.
+    const char* cursorAddress = tigetstr("cup");
+    entry = TerminfoEntry{tigetflag("RGB") > 0, tigetnum("colors"),
+                          cursorAddress != nullptr && cursorAddress != reinterpret_cast<char*>(-1)};
+  }
   if (ours != previous) {
     set_curterm(previous);
     del_curterm(ours);
   }
-  return colors;
+  return entry;
 }
 
-ColorDepth DetectColorDepth(int terminalFd) {
+ColorDepth DetectColorDepth(const std::optional<TerminfoEntry>& terminfo) {
   if (ColorTermSaysTrueColor()) return ColorDepth::TrueColor;
-  const std::optional<TerminfoColors> terminfo = ReadTerminfoColors(terminalFd);
   if (!terminfo) return ColorDepth::Ansi16;
   if (terminfo->rgb || terminfo->colors >= kDirectColorCount) return ColorDepth::TrueColor;
+  if (terminfo->colors >= kAnsi256ColorCount) return ColorDepth::Ansi256;
   if (terminfo->colors >= kAnsi16ColorCount) return ColorDepth::Ansi16;
   return ColorDepth::Ansi8;
 }
@@ -75,7 +91,10 @@ bool LocaleIsUtf8() {
 }  // namespace
 
 TerminalCapabilities DetectTerminalCapabilities(int terminalFd) {
-  return {DetectColorDepth(terminalFd), LocaleIsUtf8()};
+  const std::optional<TerminfoEntry> terminfo = ReadTerminfo(terminalFd);
+  const bool cursorAddressing =
+      Term() != kDumbTerminal && (!terminfo || terminfo->cursorAddressing);
+  return {DetectColorDepth(terminfo), LocaleIsUtf8(), cursorAddressing};
 }
 
 }  // namespace host

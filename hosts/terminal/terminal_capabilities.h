@@ -3,16 +3,20 @@
 namespace host {
 
 // How the terminal can show the PC's 16 colours, best first.
-enum class ColorDepth { TrueColor, Ansi16, Ansi8 };
+enum class ColorDepth { TrueColor, Ansi256, Ansi16, Ansi8 };
 
 struct TerminalCapabilities {
   ColorDepth colorDepth;
   bool utf8;  // the locale's character set is UTF-8; otherwise only ASCII is sent
+  // The terminal can put the cursor anywhere: false for TERM=dumb and terminfo entries without
+  // `cup`, on which the screen cannot be shown at all.
+  bool cursorAddressing = true;
 };
 
 // What the terminal on `terminalFd` can show, from COLORTERM, TERM's terminfo entry and the
 // locale (the caller has run setlocale(LC_ALL, "") before). Never fails: a terminal that cannot be
-// looked up is taken to have the 16 colours nearly every terminal has.
+// looked up (TERM unset, or an entry this system lacks) is taken to be an xterm with the 16 colours
+// nearly every terminal has.
 TerminalCapabilities DetectTerminalCapabilities(int terminalFd);
 
 }  // namespace host

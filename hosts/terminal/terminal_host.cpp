@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -54,6 +55,14 @@ void NoteUnwritableIssueDirectory() {
                pc::kReaderAtRest, pc::kReaderAtWork);
 }
 
+// Said before the terminal is touched, so it is left exactly as it was.
+void ReportTerminalThatCannotShowIt() {
+  const char* term = std::getenv("TERM");
+  std::fprintf(stderr,
+               "%s: this terminal (TERM=%s) cannot move the cursor, which the screen needs\n",
+               program_invocation_short_name, term ? term : "");
+}
+
 }  // namespace
 
 int RunOnTerminal(const std::function<void(console::Console&)>& program,
@@ -73,10 +82,15 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
                  program_invocation_short_name, session.error().c_str());
     return 1;
   }
+  const TerminalCapabilities capabilities = DetectTerminalCapabilities(session.fd());
+  if (!capabilities.cursorAddressing) {
+    ReportTerminalThatCannotShowIt();
+    return 1;
+  }
   InstallTerminalSignalHandlers();
 
   pc::Pc pc;
-  HostLoop loop(session, DetectTerminalCapabilities(session.fd()), pc);
+  HostLoop loop(session, capabilities, pc);
   host::LinuxDosServices linuxDos({.workingDirectory = "",
                                    .companionDirectory = options.companionDirectory,
                                    .commandLineMarker = TerminalSession::NestedStartMarker(),
@@ -96,6 +110,12 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
   } catch (const TerminalGone&) {
     session.GiveBack();
     return 129;
+  } catch (const pc::ProgramInterrupted& interrupted) {
+    // The person left at the size notice: an error report that stood behind it is not lost.
+    session.GiveBack();
+    session.Write(interrupted.report);
+    if (!IsControllingTerminal(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, interrupted.report);
+    EndAsInterrupted();
   }
   // DOS leaves the screen as the program left it: what stands above the cursor (the farewell
   // banner) is printed on the main screen, above the prompt.

@@ -15,7 +15,8 @@ struct TerminalHostOptions {
 // Runs `program` on the controlling terminal: the PC's screen shown in the terminal and the
 // terminal's keys fed to its keyboard, the terminal given back as it was found at every end.
 // Returns the process's exit status: 0 when the program ended (through EndProgram, an error report
-// or by returning), 1 when there is no terminal to run on, 129 when the terminal went away.
+// or by returning), 1 when there is no terminal to run on, 129 when the terminal went away. When
+// the person leaves at the size notice the process ends by SIGINT, as an interrupt ends it.
 int RunOnTerminal(const std::function<void(console::Console&)>& program,
                   const TerminalHostOptions& options = {});
 

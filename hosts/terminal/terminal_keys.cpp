@@ -265,13 +265,12 @@ InputUnit ReadTypedUnit(std::string_view bytes, bool utf8) {
       return Key(1, Named(NamedKey::kBackspace));
     case '\t':
       return Key(1, Named(NamedKey::kTab));
-    case '\0':
-      return Nothing(1);  // Ctrl+Space: the PC's buffer holds no NUL character
     default:
       break;
   }
-  if (byte > 0 && byte < 0x20) {
-    // Ctrl with the key of the byte's ASCII column, so that Alt can still be added to it.
+  if (byte >= 0 && byte < 0x20) {
+    // Ctrl with the key of the byte's ASCII column, so that Alt can still be added to it; NUL is
+    // Ctrl+@, which is Ctrl+2 on the PC.
     KeyPress press{std::nullopt, static_cast<char32_t>(byte + 0x40)};
     press.modifiers.ctrl = true;
     return Key(1, press);

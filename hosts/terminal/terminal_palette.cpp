@@ -35,6 +35,49 @@ constexpr std::array<uint8_t, kPcColors> kPcToAnsi = {
     8, 12, 10, 14, 9, 13, 11, 15,  // their bright forms
 };
 
+// xterm's 256-colour palette beyond the ANSI colours: 16-231 a cube of these six levels for red,
+// green and blue (16 + 36 r + 6 g + b), 232-255 a ramp of greys from 8 in steps of 10.
+constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
+constexpr int kFirstCubeEntry = 16;
+constexpr int kFirstGreyEntry = 232;
+constexpr int kLastEntry = 255;
+
+constexpr Rgb Entry256(int entry) {
+  if (entry >= kFirstGreyEntry) {
+    const auto grey = static_cast<uint8_t>(8 + 10 * (entry - kFirstGreyEntry));
+    return {grey, grey, grey};
+  }
+  const int cube = entry - kFirstCubeEntry;
+  return {static_cast<uint8_t>(kCubeLevels[cube / 36]),
+          static_cast<uint8_t>(kCubeLevels[cube / 6 % 6]),
+          static_cast<uint8_t>(kCubeLevels[cube % 6])};
+}
+
+constexpr int SquaredDistance(Rgb a, Rgb b) {
+  const int red = a.red - b.red;
+  const int green = a.green - b.green;
+  const int blue = a.blue - b.blue;
+  return red * red + green * green + blue * blue;
+}
+
+// Worked out once, at compile time; on a tie the cube's entry wins, as it comes first.
+constexpr std::array<uint8_t, kPcColors> kPcTo256 = [] {
+  std::array<uint8_t, kPcColors> nearest{};
+  for (int color = 0; color < kPcColors; ++color) {
+    int best = kFirstCubeEntry;
+    for (int entry = kFirstCubeEntry; entry <= kLastEntry; ++entry) {
+      if (SquaredDistance(Entry256(entry), kPcPalette[color]) <
+          SquaredDistance(Entry256(best), kPcPalette[color])) {
+        best = entry;
+      }
+    }
+    nearest[color] = static_cast<uint8_t>(best);
+  }
+  return nearest;
+}();
+// Brown must not drift towards the cube's olive or orange.
+static_assert(kPcTo256[6] == 130);
+
 }  // namespace
 
 Rgb PcColorRgb(int pcColor) {
@@ -43,6 +86,10 @@ Rgb PcColorRgb(int pcColor) {
 
 int PcColorToAnsi(int pcColor) {
   return kPcToAnsi[pcColor & (kPcColors - 1)];
+}
+
+int PcColorTo256(int pcColor) {
+  return kPcTo256[pcColor & (kPcColors - 1)];
 }
 
 }  // namespace host

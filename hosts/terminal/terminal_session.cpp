@@ -1,6 +1,7 @@
 #include "hosts/terminal/terminal_session.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -19,6 +20,10 @@ namespace {
 // neither leaves it nor enters it again: no flash of the main screen on the way in or out.
 constexpr std::string_view kNestedVariable = "QPL1_ON_ALTERNATE_SCREEN";
 
+// Terminals answer within a few milliseconds, over a remote login within a round trip; one that
+// answers later is driven without kitty's protocol, and its late answer is dropped as input.
+constexpr std::chrono::milliseconds kQueryTimeout{300};
+
 termios RawModes(termios modes) {
   modes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   modes.c_oflag &= ~OPOST;
@@ -34,14 +39,16 @@ termios RawModes(termios modes) {
 // screen (a full-screen program run from the interpreter does), or not. Leaving and entering again
 // lands on it either way; entering alone while still on it makes some terminals save the
 // alternate screen as the main one. A nested start leaves the screen to its parent, which entered
-// it, so it ends on the screen it started on.
-std::string RetakeBytes(bool nested) {
+// it, so it ends on the screen it started on. kitty's flags are pushed again, not popped first: the
+// hand-over or the stop before popped them.
+std::string RetakeBytes(bool nested, KeyProtocol keyProtocol) {
   std::string bytes(kNormalModes);
   if (!nested) {
     bytes += kLeaveAlternateScreen;
     bytes += kEnterAlternateScreen;
   }
   bytes += kProgramModes;
+  bytes += KeyProtocolOn(keyProtocol);
   return bytes;
 }
 
@@ -79,7 +86,7 @@ TerminalSession::~TerminalSession() {
 void TerminalSession::ApplyProgramModes() {
   termios raw = RawModes(found_);
   tcsetattr(fd_, TCSANOW, &raw);
-  std::string bytes = RetakeBytes(nested_);
+  std::string bytes = RetakeBytes(nested_, keyProtocol_);
   if (mouseReports_) bytes += kMouseReportsOn;
   Write(bytes);
 }
@@ -87,17 +94,8 @@ void TerminalSession::ApplyProgramModes() {
 void TerminalSession::Take() {
   if (!ok() || taken_) return;
   // The signal path's undo is in place before the first change it undoes.
-  std::string undo(kNormalModes);
-  if (!nested_) undo += kLeaveAlternateScreen;
+  ArmSignalPath();
   const termios raw = RawModes(found_);
-  const std::string retake = RetakeBytes(nested_);
-  ArmSignalRestore({.fd = fd_,
-                    .found = found_,
-                    .undo = undo,
-                    .taken = raw,
-                    .retake = retake,
-                    .mouseReportsOn = kMouseReportsOn,
-                    .childScreen = nested_ ? std::string_view() : kEnterAlternateScreen});
   tcsetattr(fd_, TCSANOW, &raw);
   std::string bytes;
   if (!nested_) bytes += kEnterAlternateScreen;
@@ -105,12 +103,46 @@ void TerminalSession::Take() {
   Write(bytes);
   taken_ = true;
   SetTerminalHolder(TerminalHolder::kProgram);
+  ChooseKeyProtocol();
+}
+
+// Asked once the keyboard is raw, so the answers are neither echoed nor held for a whole line.
+void TerminalSession::ChooseKeyProtocol() {
+  replies_ = QueryTerminal(fd_, kQueryTimeout);
+  keyProtocol_ = replies_.keyboardFlags ? KeyProtocol::kKitty : KeyProtocol::kModifyOtherKeys;
+  ArmSignalPath();
+  Write(KeyProtocolOn(keyProtocol_));
+}
+
+void TerminalSession::ArmSignalPath() {
+  // The key protocol is switched off while the alternate screen still shows: kitty keeps a stack
+  // of flags for each screen.
+  std::string undo(kNormalModes);
+  undo += KeyProtocolOff(keyProtocol_);
+  if (!nested_) undo += kLeaveAlternateScreen;
+  const std::string retake = RetakeBytes(nested_, keyProtocol_);
+  // No signal may find the plan half written.
+  sigset_t every;
+  sigset_t before;
+  sigfillset(&every);
+  pthread_sigmask(SIG_BLOCK, &every, &before);
+  ArmSignalRestore({.fd = fd_,
+                    .found = found_,
+                    .undo = undo,
+                    .taken = RawModes(found_),
+                    .retake = retake,
+                    .mouseReportsOn = kMouseReportsOn,
+                    .childScreen = nested_ ? std::string_view() : kEnterAlternateScreen});
+  if (taken_) SetTerminalHolder(TerminalHolder::kProgram);
+  if (mouseReports_) SetSignalMouseReports(true);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void TerminalSession::HandOver(int cursorRow, int cursorColumn) {
   if (!taken_) return;
   SetTerminalHolder(TerminalHolder::kChild);
   std::string bytes(kNormalModes);
+  bytes += KeyProtocolOff(keyProtocol_);
   AppendCursorMove(bytes, cursorRow, cursorColumn);
   Write(bytes);
   // The keyboard's own modes (line input, echo, signal keys) come back in the child, once the
@@ -129,6 +161,7 @@ void TerminalSession::GiveBack(std::string_view epilogue) {
   if (!taken_) return;
   SetTerminalHolder(TerminalHolder::kNobody);
   std::string bytes(kNormalModes);
+  bytes += KeyProtocolOff(keyProtocol_);
   if (!nested_) bytes += kLeaveAlternateScreen;
   bytes += epilogue;
   Write(bytes);

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/terminal/terminal_bytes.h"
+#include "hosts/terminal/terminal_query.h"
+
 namespace host {
 
 struct TerminalSize {
@@ -31,7 +34,8 @@ class TerminalSession {
   int fd() const { return fd_; }
 
   // Raw keyboard, the alternate screen (unless the program started on it, as a companion run from
-  // the shell does), hidden cursor, bracketed paste, no autowrap.
+  // the shell does), hidden cursor, bracketed paste, no autowrap; then the terminal is asked what
+  // it speaks, and keys with modifiers are asked for in kitty's protocol or as modifyOtherKeys.
   void Take();
   // For a child program: the terminal's normal screen modes and the cursor shown at (row, column)
   // of the screen, which stays on the alternate screen as it stands. The keyboard stays raw: the
@@ -43,6 +47,9 @@ class TerminalSession {
   // `epilogue` is written on the main screen in the same write.
   void GiveBack(std::string_view epilogue = {});
   bool taken() const { return taken_; }
+  // What the terminal answered when first taken.
+  const TerminalReplies& replies() const { return replies_; }
+  KeyProtocol keyProtocol() const { return keyProtocol_; }
 
   // The terminal's modes as found, which a child gets, and the program's own.
   const termios& FoundModes() const { return found_; }
@@ -60,6 +67,9 @@ class TerminalSession {
 
  private:
   void ApplyProgramModes();
+  void ChooseKeyProtocol();
+  // The signal path's plan for the modes as they now stand.
+  void ArmSignalPath();
 
   int fd_ = -1;
   std::string error_;
@@ -67,6 +77,8 @@ class TerminalSession {
   bool nested_ = false;  // started on the alternate screen by a parent that stays on it
   bool taken_ = false;
   bool mouseReports_ = false;
+  KeyProtocol keyProtocol_ = KeyProtocol::kNone;
+  TerminalReplies replies_;
 };
 
 }  // namespace host

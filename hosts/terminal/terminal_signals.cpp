@@ -236,4 +236,18 @@ bool TakeResumeRequest() {
   return true;
 }
 
+bool RedrawRequested() {
+  return restore.resizeRequested || restore.resumeRequested;
+}
+
+void EndAsInterrupted() {
+  signal(SIGINT, SIG_DFL);
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+  raise(SIGINT);
+  _exit(128 + SIGINT);  // only if the signal could not end it
+}
+
 }  // namespace host

@@ -50,5 +50,11 @@ void SetTerminalHolder(TerminalHolder holder);
 // Flags the handlers raise for the host loop; each read clears it.
 bool TakeResizeRequest();
 bool TakeResumeRequest();
+// Whether either is raised, without clearing it.
+bool RedrawRequested();
+
+// Ends the process as an interrupt from the keyboard does (by SIGINT, so the shell that started it
+// sees the usual status), once the terminal has been given back.
+[[noreturn]] void EndAsInterrupted();
 
 }  // namespace host

@@ -3,6 +3,7 @@
 // terminal is too small for the menu are not acted on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,30 +21,31 @@ void PrintTo(Size size, std::ostream* out) {
   *out << size.columns << " x " << size.rows;
 }
 
-// Sizes a person's dragging goes through, from well below the menu's 80 x 25 to above it.
+// Sizes a person's dragging goes through, from well below the menu's 78 x 17 to above 80 x 25.
 constexpr Size kBurst[] = {{60, 20},  {20, 5}, {100, 30}, {79, 25}, {40, 12}, {80, 24},
                            {120, 40}, {21, 6}, {81, 26},  {20, 5},  {80, 25}, {30, 8}};
 
-// The notice as a person reads it, whatever lines the terminal's width breaks it into.
+// The notice as a person reads it, whatever lines the terminal's width breaks it into: what the
+// menu needs without its blank edges, and the way out.
 std::string SizeNotice(Size size) {
-  return "qpl1 needs a terminal of at least 80 x 25; this one is " + std::to_string(size.columns) +
-         " x " + std::to_string(size.rows) + ".";
+  return "qpl1 needs a terminal of at least 78 x 17; this one is " + std::to_string(size.columns) +
+         " x " + std::to_string(size.rows) + ". Ctrl+C or q leaves.";
 }
 
-// The screen's text as one line of words, each run of blanks and line ends one space.
-std::string Words(const std::string& text) {
-  std::string words;
-  for (char c : text) {
-    const bool blank = c == ' ' || c == '\n';
-    if (blank && (words.empty() || words.back() == ' ')) continue;
-    words.push_back(blank ? ' ' : c);
-  }
-  while (!words.empty() && words.back() == ' ') words.pop_back();
-  return words;
-}
-
+// The menu stands on rows 5-21 and columns 2-79, with blank rows and columns around it.
 bool Fits(Size size) {
-  return size.columns >= 80 && size.rows >= 25;
+  return size.columns >= 78 && size.rows >= 17;
+}
+
+// What of the menu a terminal it fits shows: the rows left out come from the bottom and the top
+// in turn, bottom first, the columns from the right and the left.
+Shown MenuShownAt(Size size) {
+  const int rowsOut = std::max(0, 25 - size.rows);
+  const int columnsOut = std::max(0, 80 - size.columns);
+  return {.firstRow = 1 + rowsOut / 2,
+          .lastRow = 25 - (rowsOut + 1) / 2,
+          .firstColumn = 1 + columnsOut / 2,
+          .lastColumn = 80 - (columnsOut + 1) / 2};
 }
 
 class ShellResized : public ::testing::TestWithParam<Size> {
@@ -62,12 +64,13 @@ class ShellResized : public ::testing::TestWithParam<Size> {
     terminal.Resize(last.columns, last.rows);
   }
 
-  // The menu drawn in full at the top-left, or the notice of the size when it does not fit.
+  // The menu drawn at the top-left, whole but for blank edges, or the notice of the size when it
+  // does not fit.
   void ExpectRightScreenFor(Size size) {
     if (Fits(size)) {
       std::string mismatches;
       EXPECT_TRUE(terminal.WaitFor([&] {
-        mismatches = CellMismatches(terminal.Capture(), menu);
+        mismatches = CellMismatches(terminal.Capture(), menu, MenuShownAt(size));
         return mismatches.empty();
       })) << mismatches
           << "\n"
@@ -110,7 +113,7 @@ TEST_P(ShellResized, InTheScreenSaverKeepsItRunningAndEndsWithTheRightScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Bursts, ShellResized,
                          ::testing::Values(Size{80, 25}, Size{100, 30}, Size{20, 5}, Size{79, 25},
-                                           Size{80, 24}),
+                                           Size{80, 24}, Size{60, 20}),
                          [](const ::testing::TestParamInfo<Size>& info) {
                            return "To" + std::to_string(info.param.columns) + "x" +
                                   std::to_string(info.param.rows);

@@ -100,18 +100,30 @@ inline bool BarOn(const Screen& screen, int article) {
   return true;
 }
 
-// How `screen` (a tmux capture in 24-bit colour) differs from the 80 x 25 `expected` cells: the
-// first few differing cells, "" when it shows them all alike.
-inline std::string CellMismatches(const Screen& screen, const std::vector<pc::TextCell>& expected) {
+// The rows and columns of the 80 x 25 screen that a terminal shows at its top-left (1-based,
+// inclusive): all of them, or fewer where a smaller terminal leaves blank edges out.
+struct Shown {
+  int firstRow = 1;
+  int lastRow = pc::kTextRows;
+  int firstColumn = 1;
+  int lastColumn = pc::kTextColumns;
+};
+
+// How `screen` (a tmux capture in 24-bit colour) differs from the `shown` part of the 80 x 25
+// `expected` cells: the first few differing cells, "" when it shows them all alike.
+inline std::string CellMismatches(const Screen& screen, const std::vector<pc::TextCell>& expected,
+                                  Shown shown = {}) {
   std::ostringstream mismatches;
   int count = 0;
-  for (int row = 0; row < pc::kTextRows; ++row) {
-    for (int column = 0; column < pc::kTextColumns; ++column) {
+  for (int row = shown.firstRow - 1; row < shown.lastRow; ++row) {
+    for (int column = shown.firstColumn - 1; column < shown.lastColumn; ++column) {
       const pc::TextCell& want = expected.at(row * pc::kTextColumns + column);
       const char32_t character = pc::Cp437ToUnicode(want.character);
-      const bool shown =
-          row < static_cast<int>(screen.size()) && column < static_cast<int>(screen[row].size());
-      const ScreenCell got = shown ? screen[row][column] : ScreenCell{};
+      const int shownRow = row - (shown.firstRow - 1);
+      const int shownColumn = column - (shown.firstColumn - 1);
+      const bool inCapture = shownRow < static_cast<int>(screen.size()) &&
+                             shownColumn < static_cast<int>(screen[shownRow].size());
+      const ScreenCell got = inCapture ? screen[shownRow][shownColumn] : ScreenCell{};
       if (got.character == character && got.foreground == kPcColourRgb[want.attribute & 15] &&
           got.background == kPcColourRgb[want.attribute >> 4 & 7]) {
         continue;
@@ -125,6 +137,19 @@ inline std::string CellMismatches(const Screen& screen, const std::vector<pc::Te
     }
   }
   return mismatches.str();
+}
+
+// The screen's text as one line of words, each run of blanks and line ends one space: text as a
+// person reads it, whatever lines the terminal's width breaks it into.
+inline std::string Words(const std::string& text) {
+  std::string words;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (blank && (words.empty() || words.back() == ' ')) continue;
+    words.push_back(blank ? ' ' : c);
+  }
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
 }
 
 }  // namespace testing_terminal
