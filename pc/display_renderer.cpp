@@ -1,0 +1,106 @@
+#include "pc/display_renderer.h"
+
+#include <algorithm>
+
+namespace pc {
+
+namespace {
+
+using std::chrono::nanoseconds;
+
+// The VGA's text mode refreshes 70 times a second.
+constexpr nanoseconds kRetrace{1'000'000'000 / 70};
+constexpr int kRetracesPerCursorPhase = 8;
+constexpr int kRetracesPerCharacterPhase = 16;
+
+// The VGA's cursor in its default shape: the two lines above the glyph's last, where the
+// underline of a character would go.
+constexpr int kCursorLinesFromBottom = 3;
+constexpr int kCursorLines = 2;
+
+bool PhaseShown(nanoseconds sinceStart, int retracesPerPhase) {
+  return sinceStart / (kRetrace * retracesPerPhase) % 2 == 0;
+}
+
+nanoseconds UntilPhaseChange(nanoseconds sinceStart, int retracesPerPhase) {
+  const nanoseconds phase = kRetrace * retracesPerPhase;
+  return phase - sinceStart % phase;
+}
+
+}  // namespace
+
+BlinkPhase BlinkPhaseAt(nanoseconds sinceStart) {
+  return {.charactersShown = PhaseShown(sinceStart, kRetracesPerCharacterPhase),
+          .cursorShown = PhaseShown(sinceStart, kRetracesPerCursorPhase)};
+}
+
+nanoseconds UntilBlinkChange(nanoseconds sinceStart, bool cursorToo) {
+  return UntilPhaseChange(sinceStart,
+                          cursorToo ? kRetracesPerCursorPhase : kRetracesPerCharacterPhase);
+}
+
+bool AnyBlinks(std::span<const TextCell> cells) {
+  return std::any_of(cells.begin(), cells.end(),
+                     [](TextCell cell) { return attribute::Blinks(cell.attribute); });
+}
+
+void DisplayRenderer::Render(const DisplayAdapter& display, const RenderOptions& options,
+                             IndexedFrame& frame) const {
+  if (!options.overlay.empty() || !display.graphics()) {
+    RenderText(options.overlay.empty() ? display.Cells() : options.overlay, options, frame);
+    return;
+  }
+  frame.width = display.pixelWidth();
+  frame.height = display.pixelHeight();
+  const std::span<const uint8_t> pixels = display.Pixels();
+  frame.pixels.assign(pixels.begin(), pixels.end());
+}
+
+IndexedFrame DisplayRenderer::Render(const DisplayAdapter& display,
+                                     const RenderOptions& options) const {
+  IndexedFrame frame;
+  Render(display, options, frame);
+  return frame;
+}
+
+void DisplayRenderer::RenderText(std::span<const TextCell> cells, const RenderOptions& options,
+                                 IndexedFrame& frame) const {
+  const int glyphWidth = font_.width();
+  const int glyphHeight = font_.height();
+  frame.width = kTextColumns * glyphWidth;
+  frame.height = kTextRows * glyphHeight;
+  frame.pixels.resize(static_cast<size_t>(frame.width * frame.height));
+
+  uint8_t* line = frame.pixels.data();
+  for (int row = 0; row < kTextRows; ++row) {
+    const std::span<const TextCell> rowCells = cells.subspan(row * kTextColumns, kTextColumns);
+    for (int y = 0; y < glyphHeight; ++y, line += frame.width) {
+      uint8_t* pixel = line;
+      for (const TextCell cell : rowCells) {
+        const auto foreground = static_cast<uint8_t>(attribute::Foreground(cell.attribute));
+        const auto background = static_cast<uint8_t>(attribute::Background(cell.attribute));
+        // A blinking character hides in its off phase; its background stays.
+        const bool hidden = attribute::Blinks(cell.attribute) && !options.blink.charactersShown;
+        const unsigned bits = hidden ? 0u : font_.Row(cell.character, y);
+        for (int x = glyphWidth - 1; x >= 0; --x)
+          *pixel++ = (bits >> x & 1) ? foreground : background;
+      }
+    }
+  }
+
+  if (!options.cursor || !options.blink.cursorShown) return;
+  const CellPosition at = *options.cursor;
+  if (at.row < 1 || at.row > kTextRows || at.column < 1 || at.column > kTextColumns) return;
+  const TextCell cell = cells[static_cast<size_t>((at.row - 1) * kTextColumns + at.column - 1)];
+  const auto color = static_cast<uint8_t>(attribute::Foreground(cell.attribute));
+  const int firstLine = std::max(0, glyphHeight - kCursorLinesFromBottom);
+  const int lastLine = std::min(glyphHeight - 1, firstLine + kCursorLines - 1);
+  for (int y = firstLine; y <= lastLine; ++y) {
+    uint8_t* start =
+        frame.pixels.data() + static_cast<size_t>(((at.row - 1) * glyphHeight + y) * frame.width +
+                                                  (at.column - 1) * glyphWidth);
+    std::fill(start, start + glyphWidth, color);
+  }
+}
+
+}  // namespace pc
