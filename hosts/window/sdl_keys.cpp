@@ -1,0 +1,188 @@
+#include "hosts/window/sdl_keys.h"
+
+#include <utility>
+
+#include "hosts/terminal/key_tables.h"
+#include "pc/code_page_437.h"
+
+namespace host {
+
+namespace {
+
+using keys::NamedKey;
+
+struct ScancodeName {
+  SDL_Scancode scancode;
+  NamedKey key;
+};
+
+// Keys known by their place, whatever the layout. The keypad's own keys are here with Num Lock
+// off; with it on they type digits, which come as text.
+constexpr ScancodeName kNamedScancodes[] = {
+    {SDL_SCANCODE_UP, NamedKey::kUp},
+    {SDL_SCANCODE_DOWN, NamedKey::kDown},
+    {SDL_SCANCODE_LEFT, NamedKey::kLeft},
+    {SDL_SCANCODE_RIGHT, NamedKey::kRight},
+    {SDL_SCANCODE_HOME, NamedKey::kHome},
+    {SDL_SCANCODE_END, NamedKey::kEnd},
+    {SDL_SCANCODE_PAGEUP, NamedKey::kPageUp},
+    {SDL_SCANCODE_PAGEDOWN, NamedKey::kPageDown},
+    {SDL_SCANCODE_INSERT, NamedKey::kInsert},
+    {SDL_SCANCODE_DELETE, NamedKey::kDelete},
+    {SDL_SCANCODE_F1, NamedKey::kF1},
+    {SDL_SCANCODE_F2, NamedKey::kF2},
+    {SDL_SCANCODE_F3, NamedKey::kF3},
+    {SDL_SCANCODE_F4, NamedKey::kF4},
+    {SDL_SCANCODE_F5, NamedKey::kF5},
+    {SDL_SCANCODE_F6, NamedKey::kF6},
+    {SDL_SCANCODE_F7, NamedKey::kF7},
+    {SDL_SCANCODE_F8, NamedKey::kF8},
+    {SDL_SCANCODE_F9, NamedKey::kF9},
+    {SDL_SCANCODE_F10, NamedKey::kF10},
+    {SDL_SCANCODE_F11, NamedKey::kF11},
+    {SDL_SCANCODE_F12, NamedKey::kF12},
+    {SDL_SCANCODE_TAB, NamedKey::kTab},
+    {SDL_SCANCODE_RETURN, NamedKey::kEnter},
+    {SDL_SCANCODE_KP_ENTER, NamedKey::kEnter},
+    {SDL_SCANCODE_ESCAPE, NamedKey::kEscape},
+    {SDL_SCANCODE_BACKSPACE, NamedKey::kBackspace},
+};
+
+constexpr ScancodeName kKeypadWithoutNumLock[] = {
+    {SDL_SCANCODE_KP_8, NamedKey::kUp},     {SDL_SCANCODE_KP_2, NamedKey::kDown},
+    {SDL_SCANCODE_KP_4, NamedKey::kLeft},   {SDL_SCANCODE_KP_6, NamedKey::kRight},
+    {SDL_SCANCODE_KP_7, NamedKey::kHome},   {SDL_SCANCODE_KP_1, NamedKey::kEnd},
+    {SDL_SCANCODE_KP_9, NamedKey::kPageUp}, {SDL_SCANCODE_KP_3, NamedKey::kPageDown},
+    {SDL_SCANCODE_KP_0, NamedKey::kInsert}, {SDL_SCANCODE_KP_PERIOD, NamedKey::kDelete},
+};
+
+// The character of each key of a US keyboard, which decides what Ctrl or Alt with it give, as
+// on the PC, whatever the layout.
+struct ScancodeCharacter {
+  SDL_Scancode scancode;
+  char character;
+};
+
+constexpr ScancodeCharacter kUsCharacters[] = {
+    {SDL_SCANCODE_1, '1'},           {SDL_SCANCODE_2, '2'},
+    {SDL_SCANCODE_3, '3'},           {SDL_SCANCODE_4, '4'},
+    {SDL_SCANCODE_5, '5'},           {SDL_SCANCODE_6, '6'},
+    {SDL_SCANCODE_7, '7'},           {SDL_SCANCODE_8, '8'},
+    {SDL_SCANCODE_9, '9'},           {SDL_SCANCODE_0, '0'},
+    {SDL_SCANCODE_MINUS, '-'},       {SDL_SCANCODE_EQUALS, '='},
+    {SDL_SCANCODE_LEFTBRACKET, '['}, {SDL_SCANCODE_RIGHTBRACKET, ']'},
+    {SDL_SCANCODE_BACKSLASH, '\\'},  {SDL_SCANCODE_SEMICOLON, ';'},
+    {SDL_SCANCODE_APOSTROPHE, '\''}, {SDL_SCANCODE_GRAVE, '`'},
+    {SDL_SCANCODE_COMMA, ','},       {SDL_SCANCODE_PERIOD, '.'},
+    {SDL_SCANCODE_SLASH, '/'},       {SDL_SCANCODE_SPACE, ' '},
+};
+
+std::optional<NamedKey> NameOf(SDL_Scancode scancode, uint16_t modifiers) {
+  for (const ScancodeName& entry : kNamedScancodes) {
+    if (entry.scancode == scancode) return entry.key;
+  }
+  if ((modifiers & KMOD_NUM) == 0) {
+    for (const ScancodeName& entry : kKeypadWithoutNumLock) {
+      if (entry.scancode == scancode) return entry.key;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<char> UsCharacterOf(SDL_Scancode scancode) {
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+    return static_cast<char>('a' + (scancode - SDL_SCANCODE_A));
+  }
+  for (const ScancodeCharacter& entry : kUsCharacters) {
+    if (entry.scancode == scancode) return entry.character;
+  }
+  return std::nullopt;
+}
+
+struct Held {
+  bool shift;
+  bool alt;
+  bool ctrl;
+};
+
+// The BIOS's choice among a key's codes. Kept in one place so that the window resolves keys as
+// the terminal does.
+std::optional<pc::BiosKey> Resolve(std::optional<NamedKey> named, char character, Held held) {
+  if (named) {
+    const keys::ModifiedCodes& codes = keys::CodesOf(*named);
+    // The BIOS looks at Alt before Ctrl before Shift; one it has no code for gives way.
+    if (held.alt && codes.alt != 0) return pc::BiosKey::Extended(codes.alt);
+    if (held.ctrl && codes.ctrl != 0) return pc::BiosKey::Extended(codes.ctrl);
+    if (held.shift && codes.shift != 0) return pc::BiosKey::Extended(codes.shift);
+    return codes.plain;
+  }
+  if (held.alt) {
+    if (auto scan = keys::AltScanCode(static_cast<unsigned char>(character))) {
+      return pc::BiosKey::Extended(*scan);
+    }
+  }
+  if (held.ctrl) {
+    if (auto code = keys::ControlCode(static_cast<unsigned char>(character))) {
+      return pc::BiosKey::Char(*code);
+    }
+  }
+  return std::nullopt;
+}
+
+// One UTF-8 character off the front of `text`; U+FFFD for a broken one.
+char32_t TakeCodePoint(std::string_view& text) {
+  const auto lead = static_cast<unsigned char>(text.front());
+  const int length = lead < 0x80         ? 1
+                     : lead >> 5 == 0x6  ? 2
+                     : lead >> 4 == 0xE  ? 3
+                     : lead >> 3 == 0x1E ? 4
+                                         : 0;
+  if (length == 0 || static_cast<size_t>(length) > text.size()) {
+    text.remove_prefix(1);
+    return 0xFFFD;
+  }
+  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
+    if (next >> 6 != 0x2) {
+      text.remove_prefix(1);
+      return 0xFFFD;
+    }
+    code = code << 6 | (next & 0x3F);
+  }
+  text.remove_prefix(static_cast<size_t>(length));
+  return code;
+}
+
+}  // namespace
+
+std::optional<pc::BiosKey> KeyFromSdl(SDL_Scancode scancode, uint16_t modifiers) {
+  const Held held{.shift = (modifiers & KMOD_SHIFT) != 0,
+                  .alt = (modifiers & KMOD_ALT) != 0,
+                  .ctrl = (modifiers & KMOD_CTRL) != 0};
+  if (std::optional<NamedKey> named = NameOf(scancode, modifiers)) {
+    return Resolve(named, 0, held);
+  }
+  // Without Ctrl or Alt a character key's character comes as text, in the person's layout.
+  if (!held.alt && !held.ctrl) return std::nullopt;
+  if (std::optional<char> character = UsCharacterOf(scancode)) {
+    return Resolve(std::nullopt, *character, held);
+  }
+  return std::nullopt;
+}
+
+bool TogglesFullScreen(SDL_Scancode scancode, uint16_t modifiers) {
+  return (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) &&
+         (modifiers & KMOD_ALT) != 0;
+}
+
+std::vector<pc::BiosKey> KeysFromText(std::string_view utf8) {
+  std::vector<pc::BiosKey> keys;
+  while (!utf8.empty()) {
+    std::optional<uint8_t> code = pc::UnicodeToCp437(TakeCodePoint(utf8));
+    if (code && *code != 0) keys.push_back(pc::BiosKey::Char(*code));
+  }
+  return keys;
+}
+
+}  // namespace host

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "pc/bios_key.h"
+
+namespace host {
+
+// The PC's code for a key pressed in the window, or nothing when the key's character comes as
+// typed text instead (a character key without Ctrl or Alt) or the PC has no code for it (a
+// modifier alone).
+std::optional<pc::BiosKey> KeyFromSdl(SDL_Scancode scancode, uint16_t modifiers);
+
+// Alt+Enter, the one key the program never sees: it switches the window to full screen and back.
+bool TogglesFullScreen(SDL_Scancode scancode, uint16_t modifiers);
+
+// The characters of typed text (UTF-8, as SDL's text input gives it) in code page 437; those the
+// code page lacks are dropped.
+std::vector<pc::BiosKey> KeysFromText(std::string_view utf8);
+
+}  // namespace host

@@ -1,0 +1,78 @@
+#include "hosts/window/window_host.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include "hosts/window/pc_fonts.h"
+#include "hosts/window/sdl_window.h"
+#include "pc/linux_dos_services.h"
+#include "pc/program_end.h"
+
+namespace host {
+
+namespace {
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+bool StandardOutputOpen() {
+  return fcntl(STDOUT_FILENO, F_GETFD) != -1;
+}
+
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int RunInWindow(const std::function<void(console::Console&)>& program,
+                const WindowHostOptions& options) {
+  pc::CharacterGenerator fonts;
+  try {
+    fonts = LoadPcFonts();
+  } catch (const FontError& error) {
+    return Refuse(error.what());
+  }
+  std::optional<SdlWindow> window;
+  try {
+    window.emplace(options.title);
+  } catch (const WindowError& error) {
+    return Refuse(error.what());
+  }
+
+  pc::Pc pc;
+  WindowLoop loop(*window, fonts.text, pc, options.loop);
+  pc::LinuxDosServices linuxDos(
+      {.workingDirectory = "", .companionDirectory = options.companionDirectory});
+  pc::DosServices& dos = options.dos != nullptr ? *options.dos : linuxDos;
+  console::XorshiftRandom ownRandom;
+  console::Console console(
+      {pc, dos, loop, options.random != nullptr ? *options.random : ownRandom});
+
+  std::optional<pc::ProgramEnd> end;
+  try {
+    program(console);
+  } catch (const pc::ProgramEnd& programEnd) {
+    end = programEnd;
+  } catch (const WindowClosed&) {
+    return 129;
+  } catch (const WindowError& error) {
+    return Refuse(error.what());
+  }
+  // The report was shown in the window with its key wait; on standard output it stays where the
+  // person started the program from, or in the file it went to.
+  if (end && !end->report.empty() && StandardOutputOpen()) WriteAll(STDOUT_FILENO, end->report);
+  return 0;
+}
+
+}  // namespace host

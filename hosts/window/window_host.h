@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "console/console.h"
+#include "console/random_source.h"
+#include "hosts/window/window_loop.h"
+
+namespace host {
+
+struct WindowHostOptions {
+  // Put first on the PATH of every command the program runs; empty for none.
+  std::string companionDirectory;
+  std::string title = "qpl1";
+  // Another source of chance than the console's own generator, such as a test's sequence.
+  console::RandomSource* random = nullptr;
+  // Other DOS services than Linux's, such as a test's recording ones.
+  pc::DosServices* dos = nullptr;
+  WindowLoopSettings loop;
+};
+
+// Runs `program` in a desktop window: the PC's monitor drawn with the PC's own fonts and colours,
+// the window's keys and mouse fed to its keyboard and mouse driver. Returns the process's exit
+// status: 0 when the program ended (through EndProgram, an error report or by returning), 1 when
+// no window can be opened or the PC's fonts are missing, 129 when the window was closed.
+int RunInWindow(const std::function<void(console::Console&)>& program,
+                const WindowHostOptions& options = {});
+
+}  // namespace host

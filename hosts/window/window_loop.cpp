@@ -1,0 +1,239 @@
+#include "hosts/window/window_loop.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "hosts/window/sdl_keys.h"
+
+namespace host {
+
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+// Graphics frames go out at most this often, and only when the picture changed; the saver draws
+// faster than anyone needs to see.
+constexpr microseconds kFrameInterval{1000000 / 30};
+// Passes come on the saver's pace, not the frame clock's: a frame due within this much goes with
+// the pass at hand rather than one pass late.
+constexpr microseconds kFrameTolerance{5000};
+
+}  // namespace
+
+WindowLoop::WindowLoop(SdlWindow& window, pc::GlyphSet textFont, pc::Pc& pc,
+                       WindowLoopSettings settings)
+    : window_(window),
+      renderer_(std::move(textFont)),
+      pc_(pc),
+      settings_(std::move(settings)),
+      start_(Clock::now()) {}
+
+void WindowLoop::SetOverlay(std::span<const pc::TextCell> cells,
+                            std::optional<pc::CellPosition> cursor) {
+  overlay_.assign(cells.begin(), cells.end());
+  overlayCursor_ = cursor;
+}
+
+void WindowLoop::ClearOverlay() {
+  overlay_.clear();
+  overlayCursor_.reset();
+}
+
+WindowLoop::Shown WindowLoop::WhatToShow(Clock::time_point now) const {
+  Shown next;
+  next.mode = pc_.display.mode();
+  if (!overlay_.empty()) {
+    next.mode = pc::kTextMode;
+    next.cells = overlay_;
+    next.cursor = overlayCursor_;
+  } else if (pc_.display.graphics()) {
+    next.pictureVersion = pc_.display.pictureVersion();
+  } else {
+    const std::span<const pc::TextCell> cells = pc_.display.Cells();
+    next.cells.assign(cells.begin(), cells.end());
+  }
+  // The clock changes the picture only where something blinks.
+  const pc::BlinkPhase phase = pc::BlinkPhaseAt(now - start_);
+  next.blink.charactersShown = !pc::AnyBlinks(next.cells) || phase.charactersShown;
+  next.blink.cursorShown = !next.cursor || phase.cursorShown;
+  return next;
+}
+
+bool WindowLoop::Blinking() const {
+  return shown_ && (shown_->cursor || pc::AnyBlinks(shown_->cells));
+}
+
+// When the picture next changes by itself: a frame held back falls due, or a blink turns.
+std::optional<WindowLoop::Clock::time_point> WindowLoop::NextRedraw() const {
+  if (frameHeld_) return lastFrame_ + kFrameInterval - kFrameTolerance;
+  if (!Blinking()) return std::nullopt;
+  const auto now = Clock::now();
+  return now + pc::UntilBlinkChange(now - start_, shown_->cursor.has_value());
+}
+
+// The pointer is hidden over a picture, where the program follows the mouse itself.
+void WindowLoop::SwitchPresentation() {
+  const bool graphics = pc_.display.graphics() && overlay_.empty();
+  if (graphics == showingGraphics_) return;
+  showingGraphics_ = graphics;
+  window_.SetPointerHidden(graphics);
+  pace_.Restart(Clock::now());
+  lastFrame_ = {};
+}
+
+void WindowLoop::Present() {
+  SwitchPresentation();
+  const auto now = Clock::now();
+  Shown next = WhatToShow(now);
+  if (shown_ && next == *shown_) {
+    frameHeld_ = false;
+    if (repaintNeeded_) window_.Repaint();
+    repaintNeeded_ = false;
+    return;
+  }
+  if (showingGraphics_ && now - lastFrame_ < kFrameInterval - kFrameTolerance) {
+    frameHeld_ = true;
+    return;
+  }
+  const pc::RenderOptions options{.blink = next.blink, .cursor = next.cursor, .overlay = overlay_};
+  renderer_.Render(pc_.display, options, frame_);
+  window_.Show(frame_);
+  shown_ = std::move(next);
+  lastFrame_ = now;
+  frameHeld_ = false;
+  repaintNeeded_ = false;
+}
+
+void WindowLoop::Idle(pc::KeyboardBuffer& keyboard) {
+  Present();
+  if (settings_.onIdle) settings_.onIdle(*this);
+  if (showingGraphics_) {
+    // The saver polls once a pass: resting here until the pass is due paces it.
+    const auto now = Clock::now();
+    const auto until = now + pace_.UntilNextPass(pc_.display.mode(), now);
+    do {
+      Wait(until, keyboard);
+    } while (keyboard.Empty() && Clock::now() < until);
+    return;
+  }
+  Wait(std::nullopt, keyboard);
+}
+
+void WindowLoop::Pause(milliseconds duration) {
+  const auto until = Clock::now() + duration;
+  Present();
+  while (Clock::now() < until) Wait(until, pc_.keyboard);
+}
+
+// Rests until events come or `until` passes (with none, until events come), drawing what falls
+// due meanwhile.
+void WindowLoop::Wait(std::optional<Clock::time_point> until, pc::KeyboardBuffer& keyboard) {
+  for (;;) {
+    std::optional<Clock::time_point> deadline = until;
+    if (std::optional<Clock::time_point> redraw = NextRedraw()) {
+      if (!deadline || *redraw < *deadline) deadline = redraw;
+    }
+    if (WaitForEvents(deadline, keyboard)) return;
+    Present();
+    if (until && Clock::now() >= *until) return;
+  }
+}
+
+// Whether events came before the deadline; those that did are handled.
+bool WindowLoop::WaitForEvents(std::optional<Clock::time_point> deadline,
+                               pc::KeyboardBuffer& keyboard) {
+  SDL_Event event;
+  int got = 0;
+  if (!deadline) {
+    got = SDL_WaitEvent(&event);
+    if (got == 0) throw WindowError(std::string("the window stopped answering: ") + SDL_GetError());
+  } else {
+    const auto rest = *deadline - Clock::now();
+    if (rest <= Clock::duration::zero()) {
+      got = SDL_PollEvent(&event);
+    } else {
+      // Rounded up, so that the wait never ends just before what it waits for.
+      const auto restMs = std::chrono::ceil<milliseconds>(rest);
+      got = SDL_WaitEventTimeout(&event, static_cast<int>(restMs.count()));
+    }
+  }
+  if (got == 0) return false;
+  do {
+    Handle(event, keyboard);
+  } while (SDL_PollEvent(&event));
+  if (repaintNeeded_) {
+    window_.Repaint();
+    repaintNeeded_ = false;
+  }
+  return true;
+}
+
+void WindowLoop::Handle(const SDL_Event& event, pc::KeyboardBuffer& keyboard) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw WindowClosed{};
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          throw WindowClosed{};
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+          repaintNeeded_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      HandleKey(event.key, keyboard);
+      break;
+    case SDL_TEXTINPUT:
+      for (pc::BiosKey key : KeysFromText(event.text.text)) keyboard.Push(key);
+      break;
+    case SDL_MOUSEMOTION:
+      MovePointer(event.motion.x, event.motion.y);
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowLoop::HandleKey(const SDL_KeyboardEvent& key, pc::KeyboardBuffer& keyboard) {
+  const SDL_Keysym& pressed = key.keysym;
+  if (TogglesFullScreen(pressed.scancode, pressed.mod)) {
+    if (!key.repeat) window_.ToggleFullScreen();
+    return;
+  }
+  const std::optional<pc::BiosKey> bios = KeyFromSdl(pressed.scancode, pressed.mod);
+  if (!bios) return;
+  // The text SDL makes of the same key press comes right after it.
+  SDL_Event next;
+  const bool textFollows =
+      SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+      next.type == SDL_TEXTINPUT;
+  if (textFollows) {
+    // Right Alt alone is AltGr on most layouts outside the US: what it types counts.
+    const bool altGr =
+        (pressed.mod & KMOD_RALT) != 0 && (pressed.mod & (KMOD_LALT | KMOD_CTRL)) == 0;
+    if (altGr) return;
+    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+  }
+  keyboard.Push(*bios);
+}
+
+// The pointer goes to the pixel of the picture under it, in pixels of the mode.
+void WindowLoop::MovePointer(int windowX, int windowY) {
+  if (!showingGraphics_) return;
+  const SDL_Rect picture = window_.PictureInWindow();
+  if (picture.w <= 0 || picture.h <= 0) return;
+  const int width = pc_.display.pixelWidth();
+  const int height = pc_.display.pixelHeight();
+  const int x = static_cast<int>((static_cast<int64_t>(windowX - picture.x) * width) / picture.w);
+  const int y = static_cast<int>((static_cast<int64_t>(windowY - picture.y) * height) / picture.h);
+  pc_.mouse.MoveTo(static_cast<int16_t>(std::clamp(x, 0, width - 1)),
+                   static_cast<int16_t>(std::clamp(y, 0, height - 1)));
+}
+
+}  // namespace host
