@@ -99,6 +99,7 @@ void WindowLoop::Present() {
   const pc::RenderOptions options{.blink = next.blink, .cursor = next.cursor, .overlay = overlay_};
   renderer_.Render(pc_.display, options, frame_);
   window_.Show(frame_);
+  ++framesShown_;
   shown_ = std::move(next);
   lastFrame_ = now;
   frameHeld_ = false;

@@ -55,6 +55,8 @@ class WindowLoop : public pc::HostPort {
   // The last frame shown, unscaled.
   const pc::IndexedFrame& frame() const { return frame_; }
   const pc::DisplayRenderer& renderer() const { return renderer_; }
+  // How many frames were drawn so far: one more for each change shown.
+  uint64_t framesShown() const { return framesShown_; }
 
  private:
   // What the picture depends on: when none of it changed, nothing is drawn.
@@ -88,6 +90,7 @@ class WindowLoop : public pc::HostPort {
   bool frameHeld_ = false;
   Clock::time_point lastFrame_;
   bool showingGraphics_ = false;
+  uint64_t framesShown_ = 0;
   PassPace pace_;
   std::vector<pc::TextCell> overlay_;
   std::optional<pc::CellPosition> overlayCursor_;

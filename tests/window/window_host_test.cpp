@@ -1,0 +1,284 @@
+#include "hosts/window/window_host.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/recording_dos.h"
+#include "shell/main_menu.h"
+#include "shell/screen_saver.h"
+
+namespace {
+
+using host::HeadlessHost;
+using host::WindowLoop;
+
+// SDL's window-less video drivers, so the host runs without a display.
+class WindowHost : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* driver : {"dummy", "offscreen"}) {
+      setenv("SDL_VIDEODRIVER", driver, 1);
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+      }
+    }
+    GTEST_SKIP() << "SDL has no offscreen or dummy video driver here: " << SDL_GetError();
+  }
+
+  // A step runs at an idle and says whether it is done; one that is not runs again at the next.
+  using Step = std::function<bool(WindowLoop&)>;
+
+  // Runs `program` in the window with `steps` run at its idles, in order; the window is closed
+  // at the first idle after the last is done, one that ends the program aside.
+  int Run(const std::function<void(console::Console&)>& program, std::vector<Step> steps,
+          console::RandomSource* random = nullptr) {
+    size_t next = 0;
+    host::WindowHostOptions options;
+    options.dos = &dos_;
+    options.random = random;
+    options.loop.onIdle = [&](WindowLoop& loop) {
+      if (next == steps.size()) {
+        PushEvent(SDL_QUIT);
+      } else if (steps[next](loop) && ++next == steps.size()) {
+        PushEvent(SDL_USEREVENT);  // so that the program comes back to idle
+      }
+    };
+    return host::RunInWindow(program, options);
+  }
+
+  // Steps that are done at once.
+  static Step Once(std::function<void(WindowLoop&)> action) {
+    return [action = std::move(action)](WindowLoop& loop) {
+      action(loop);
+      return true;
+    };
+  }
+
+  static void PushEvent(SDL_EventType type) {
+    SDL_Event event{};
+    event.type = type;
+    SDL_PushEvent(&event);
+  }
+
+  static void PushKey(SDL_Scancode scancode, uint16_t modifiers = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+  }
+
+  static void PushText(const char* utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+    SDL_PushEvent(&event);
+  }
+
+  host::RecordingDos dos_;
+};
+
+pc::IndexedFrame TextFrame(const WindowLoop& loop, const std::vector<pc::TextCell>& cells) {
+  pc::IndexedFrame frame;
+  loop.renderer().RenderText(cells, {}, frame);
+  return frame;
+}
+
+TEST_F(WindowHost, TheMenuShowsItsScreenAndDownMovesTheBar) {
+  // The screens the headless host sees at the same two idles.
+  std::vector<pc::TextCell> menu;
+  std::vector<pc::TextCell> afterDown;
+  HeadlessHost headless;
+  headless.Then([&] { menu = headless.Snapshot(); }).Extended(pc::scan::kDown).Then([&] {
+    afterDown = headless.Snapshot();
+  });
+  headless.Run([](console::Console& console) { shell::RunMainMenu(console); });
+  ASSERT_NE(menu, afterDown);
+
+  pc::IndexedFrame first;
+  const int status = Run([](console::Console& console) { shell::RunMainMenu(console); },
+                         {Once([&](WindowLoop& loop) {
+                            first = loop.frame();
+                            EXPECT_EQ(first, TextFrame(loop, menu));
+                            PushKey(SDL_SCANCODE_DOWN);
+                          }),
+                          Once([&](WindowLoop& loop) {
+                            EXPECT_EQ(loop.frame(), TextFrame(loop, afterDown));
+                            EXPECT_NE(loop.frame(), first);
+                          })});
+  EXPECT_EQ(status, 129) << "closing the window ends the program as a hang-up does";
+  EXPECT_EQ(first.width, 720);
+  EXPECT_EQ(first.height, 400);
+  EXPECT_EQ(dos_.commands(), std::vector<std::string>{"renread"});
+}
+
+TEST_F(WindowHost, ClosingTheWindowEndsTheProgram) {
+  for (bool asWindowEvent : {false, true}) {
+    SCOPED_TRACE(asWindowEvent);
+    const int status =
+        Run([](console::Console& console) { shell::RunMainMenu(console); }, {[&](WindowLoop&) {
+              SDL_Event event{};
+              event.type = asWindowEvent ? SDL_WINDOWEVENT : SDL_QUIT;
+              event.window.event = SDL_WINDOWEVENT_CLOSE;
+              SDL_PushEvent(&event);
+              return false;  // the close ends the run, not the harness
+            }});
+    EXPECT_EQ(status, 129);
+  }
+}
+
+TEST_F(WindowHost, TheSaverShowsEachEffectsPixelsExactlyAndAKeyEndsIt) {
+  constexpr size_t kFirstLook = 12;  // passes before the frame is looked at
+  for (float effect : {0.25f, 0.5f}) {
+    SCOPED_TRACE(effect);
+    const std::vector<float> values = {effect, 0.1f, 0.7f, 0.35f, 0.9f, 0.55f, 0.2f, 0.8f, 0.45f};
+    host::ScriptedRandom random(values);
+    size_t idles = 0;
+    uint64_t framesBefore = 0;
+    pc::IndexedFrame seen;
+    bool pointerHidden = false;
+    const int status =
+        Run([](console::Console& console) { shell::ScreenSaver(console); }, {[&](WindowLoop& loop) {
+              ++idles;
+              // A frame drawn at this idle shows the picture the program left.
+              const bool fresh = loop.framesShown() != framesBefore;
+              framesBefore = loop.framesShown();
+              if (idles < kFirstLook || !fresh) return false;
+              seen = loop.frame();
+              pointerHidden = SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE;
+              PushText(" ");
+              return true;
+            }},
+            &random);
+    EXPECT_EQ(status, 0) << "the key ended the saver and the program with it";
+    EXPECT_TRUE(pointerHidden);
+
+    host::HeadlessSettings settings;
+    settings.randomValues = values;
+    HeadlessHost headless(settings);
+    std::vector<uint8_t> expected;
+    int width = 0;
+    headless.EmptyPolls(idles - 1)
+        .Then([&] {
+          expected.assign(headless.display().Pixels().begin(), headless.display().Pixels().end());
+          width = headless.display().pixelWidth();
+        })
+        .Char(' ');
+    headless.Run([](console::Console& console) { shell::ScreenSaver(console); });
+    EXPECT_EQ(seen.width, width);
+    EXPECT_EQ(seen.height, effect < 0.5f ? 350 : 480);
+    EXPECT_TRUE(seen.pixels == expected) << "the window's frame differs from the pixel plane";
+    EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](uint8_t p) { return p != 0; }), 0);
+  }
+}
+
+TEST_F(WindowHost, KeysAndTextReachTheProgramAsTheBiosGivesThem) {
+  std::vector<std::string> keys;
+  const int status = Run(
+      [&](console::Console& console) {
+        for (;;) {
+          const std::string key = console.ReadKey();
+          if (key == "z") return;
+          if (!key.empty()) keys.push_back(key);
+        }
+      },
+      {Once([&](WindowLoop&) {
+        // As SDL sends them: each key down, then the text it typed, if any.
+        PushKey(SDL_SCANCODE_A);
+        PushText("a");
+        PushKey(SDL_SCANCODE_A, KMOD_LALT);  // Alt+A: SDL's text for it is dropped
+        PushText("a");
+        PushKey(SDL_SCANCODE_Q, KMOD_RALT);  // AltGr+Q types @ on a German layout
+        PushText("@");
+        PushKey(SDL_SCANCODE_RETURN, KMOD_LALT);  // full screen, never seen
+        PushKey(SDL_SCANCODE_DOWN);
+        PushKey(SDL_SCANCODE_C, KMOD_LCTRL);
+        PushKey(SDL_SCANCODE_2);  // é on a French layout
+        PushText("é");
+        PushText("z");
+      })});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", std::string("\0\x1e", 2), "@",
+                                            std::string("\0P", 2), "\x03", "\x82"}));
+}
+
+TEST_F(WindowHost, NothingIsDrawnWhileNothingChangesButABlinkingCellBlinks) {
+  for (bool blinking : {false, true}) {
+    SCOPED_TRACE(blinking);
+    uint64_t framesAtStart = 0;
+    uint64_t framesLater = 0;
+    bool typed = false;
+    std::thread typist;
+    const int status = Run(
+        [&](console::Console& console) {
+          console.SetColor(blinking ? 30 : 14, 1);
+          console.PrintText("Blink", false);
+          while (console.ReadKey() != "y") {
+          }
+          typed = true;
+          while (console.ReadKey() != "z") {
+          }
+        },
+        {Once([&](WindowLoop& loop) {
+           framesAtStart = loop.framesShown();
+           // A key from elsewhere after about two blinks; meanwhile the host rests.
+           typist = std::thread([] {
+             std::this_thread::sleep_for(std::chrono::milliseconds(600));
+             PushText("y");
+           });
+         }),
+         [&](WindowLoop& loop) {
+           if (!typed) return false;
+           framesLater = loop.framesShown();
+           PushText("z");
+           return true;
+         }});
+    typist.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(framesAtStart, 1u);
+    if (blinking) {
+      // 600 ms is two full phases of the characters and part of a third.
+      EXPECT_GE(framesLater - framesAtStart, 2u);
+      EXPECT_LE(framesLater - framesAtStart, 3u);
+    } else {
+      EXPECT_EQ(framesLater, framesAtStart);
+    }
+  }
+}
+
+TEST_F(WindowHost, TheErrorReportShowsInTheWindowWithItsKeyWaitAndOnStandardOutput) {
+  const auto failing = [](console::Console& console) {
+    console.PrintText("Working", true);
+    console.Fail(pc::DosError::kFileNotFound);
+  };
+  std::vector<pc::TextCell> reportScreen;
+  host::HeadlessSettings settings;
+  settings.reportsOnScreen = true;
+  HeadlessHost headless(settings);
+  headless.Then([&] { reportScreen = headless.Snapshot(); }).Char(' ');
+  const host::RunOutcome outcome = headless.Run(failing);
+  ASSERT_FALSE(outcome.report.empty());
+
+  testing::internal::CaptureStdout();
+  const int status = Run(failing, {Once([&](WindowLoop& loop) {
+                           EXPECT_EQ(loop.frame(), TextFrame(loop, reportScreen))
+                               << "the key wait's screen";
+                           PushText(" ");
+                         })});
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(printed, outcome.report);
+}
+
+}  // namespace
