@@ -28,15 +28,6 @@ SDL_Point OpeningSize() {
   return kOpeningSizes.back();
 }
 
-std::array<uint32_t, 16> PaletteAsArgb() {
-  std::array<uint32_t, 16> colors{};
-  for (size_t i = 0; i < colors.size(); ++i) {
-    const pc::Rgb rgb = pc::kPalette[i];
-    colors[i] = 0xFF000000u | uint32_t{rgb.red} << 16 | uint32_t{rgb.green} << 8 | rgb.blue;
-  }
-  return colors;
-}
-
 WindowError SdlFailure(const char* what) {
   return WindowError(std::string(what) + ": " + SDL_GetError());
 }
@@ -54,23 +45,17 @@ SDL_Rect PlacePicture(int areaWidth, int areaHeight) {
 }
 
 SdlWindow::SdlWindow(const std::string& title) {
-  // Nearest-neighbour scaling: no pixel of the PC is blurred into its neighbours.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // A desktop program should not switch off the screen saver of the desktop it runs on.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window's pixels are drawn here, a few lines at a time, and go to the display as they are
+  // (shared memory on X11): a renderer behind them would redraw the whole window every frame.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw SdlFailure("cannot open a window");
   const SDL_Point size = OpeningSize();
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
-                             size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             size.y, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
     const WindowError error = SdlFailure("cannot open a window");
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw error;
-  }
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) {
-    const WindowError error = SdlFailure("cannot draw in the window");
-    SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw error;
   }
@@ -79,50 +64,91 @@ SdlWindow::SdlWindow(const std::string& title) {
 
 SdlWindow::~SdlWindow() {
   SDL_StopTextInput();
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void SdlWindow::EnsureTexture(int width, int height) {
-  if (texture_ != nullptr && width == textureWidth_ && height == textureHeight_) return;
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               width, height);
-  if (texture_ == nullptr) throw SdlFailure("cannot draw in the window");
-  textureWidth_ = width;
-  textureHeight_ = height;
-}
-
 void SdlWindow::Show(const pc::IndexedFrame& frame) {
-  static const std::array<uint32_t, 16> kArgb = PaletteAsArgb();
-  EnsureTexture(frame.width, frame.height);
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
-    throw SdlFailure("cannot draw in the window");
+  const bool sameSize = frame.width == shown_.width && frame.height == shown_.height;
+  int first = 0;
+  int last = frame.height - 1;
+  if (sameSize) {
+    const auto lineChanged = [&](int y) {
+      const size_t start = static_cast<size_t>(y * frame.width);
+      return !std::equal(frame.pixels.begin() + start, frame.pixels.begin() + start + frame.width,
+                         shown_.pixels.begin() + start);
+    };
+    while (first <= last && !lineChanged(first)) ++first;
+    while (last >= first && !lineChanged(last)) --last;
   }
-  const uint8_t* source = frame.pixels.data();
-  for (int y = 0; y < frame.height; ++y, source += frame.width) {
-    auto* line = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-    for (int x = 0; x < frame.width; ++x) line[x] = kArgb[source[x] & 0x0F];
-  }
-  SDL_UnlockTexture(texture_);
-  Repaint();
+  shown_ = frame;
+  if (first <= last) Draw(first, last, !sameSize);
 }
 
 void SdlWindow::Repaint() {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (texture_ != nullptr) {
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const SDL_Rect place = PlacePicture(width, height);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &place);
+  Draw(0, shown_.height - 1, true);
+}
+
+void SdlWindow::Draw(int firstLine, int lastLine, bool full) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) throw SdlFailure("cannot draw in the window");
+  // Drawn in 32 bits a pixel; a window of another depth gets a converted copy.
+  SDL_Surface* canvas = surface;
+  if (surface->format->BytesPerPixel != 4) {
+    canvas =
+        SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (canvas == nullptr) throw SdlFailure("cannot draw in the window");
+    full = true;
   }
-  SDL_RenderPresent(renderer_);
+  const SDL_Rect place = PlacePicture(canvas->w, canvas->h);
+  if (full) SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, 0, 0, 0));
+  if (shown_.width <= 0 || shown_.height <= 0 || place.w <= 0 || place.h <= 0) {
+    firstLine = 0;
+    lastLine = -1;
+  }
+
+  std::array<uint32_t, 16> colors{};
+  for (size_t i = 0; i < colors.size(); ++i) {
+    colors[i] = SDL_MapRGB(canvas->format, pc::kPalette[i].red, pc::kPalette[i].green,
+                           pc::kPalette[i].blue);
+  }
+  std::vector<int> sourceX(static_cast<size_t>(std::max(0, place.w)));
+  for (int x = 0; x < place.w; ++x) sourceX[static_cast<size_t>(x)] = x * shown_.width / place.w;
+
+  // The window lines that show the frame's lines firstLine..lastLine.
+  const int top = (firstLine * place.h + shown_.height - 1) / std::max(1, shown_.height);
+  int bottom = top - 1;
+  if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
+  int drawnFrom = -1;
+  for (int y = top; y < place.h; ++y) {
+    const int line = y * shown_.height / place.h;
+    if (line > lastLine) break;
+    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(canvas->pixels) +
+                                            (place.y + y) * canvas->pitch) +
+                place.x;
+    if (line == drawnFrom) {
+      // A frame line taller than one window line: the line above already holds it.
+      std::memcpy(out, reinterpret_cast<uint8_t*>(out) - canvas->pitch,
+                  static_cast<size_t>(place.w) * 4);
+    } else {
+      const uint8_t* in = shown_.pixels.data() + static_cast<size_t>(line * shown_.width);
+      for (int x = 0; x < place.w; ++x) out[x] = colors[in[sourceX[static_cast<size_t>(x)]] & 0x0F];
+      drawnFrom = line;
+    }
+    bottom = y;
+  }
+  if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+
+  if (canvas != surface) {
+    SDL_BlitSurface(canvas, nullptr, surface, nullptr);
+    SDL_FreeSurface(canvas);
+  }
+  if (full) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (bottom >= top) {
+    const SDL_Rect band{place.x, place.y + top, place.w, bottom - top + 1};
+    SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+  }
 }
 
 void SdlWindow::ToggleFullScreen() {

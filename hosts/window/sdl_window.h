@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "pc/display_renderer.h"
 
@@ -18,9 +19,10 @@ struct WindowError : std::runtime_error {
 // centred, the rest left black.
 SDL_Rect PlacePicture(int areaWidth, int areaHeight);
 
-// The desktop window the PC's monitor is shown in: SDL's video set up and shut down, the window,
-// its renderer, and one texture with the last frame. A frame is converted with the PC's palette
-// and scaled without smoothing, so every pixel of the PC stays a sharp block.
+// The desktop window the PC's monitor is shown in: SDL's video set up and shut down, the window
+// and the last frame. A frame is scaled without smoothing, so every pixel of the PC stays a sharp
+// block, straight into the window's own pixels with the PC's palette; only the lines that changed
+// since the last frame are drawn and sent to the display, so a saver pass costs what it drew.
 class SdlWindow {
  public:
   explicit SdlWindow(const std::string& title);
@@ -28,9 +30,9 @@ class SdlWindow {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  // Takes a new frame and shows it.
+  // Takes a new frame and shows what changed.
   void Show(const pc::IndexedFrame& frame);
-  // Shows the last frame again, such as after a resize or when the window was uncovered.
+  // Shows the whole of the last frame again, such as after a resize or when uncovered.
   void Repaint();
 
   void ToggleFullScreen();
@@ -40,13 +42,12 @@ class SdlWindow {
   SDL_Rect PictureInWindow() const;
 
  private:
-  void EnsureTexture(int width, int height);
+  // Draws the frame's lines firstLine..lastLine into the window and sends them to the display;
+  // a full draw blackens the bars too.
+  void Draw(int firstLine, int lastLine, bool full);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int textureWidth_ = 0;
-  int textureHeight_ = 0;
+  pc::IndexedFrame shown_;
   bool fullScreen_ = false;
 };
 
