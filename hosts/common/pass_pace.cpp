@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "pc/display_adapter.h"
-
 namespace host {
 
 namespace {
@@ -15,17 +13,16 @@ constexpr microseconds kLongestLag{250000};
 
 }  // namespace
 
-// A pass of the circles effect (640 x 350) took about a sixtieth of a second, one of the bubbles
-// effect (640 x 480) about a twentieth.
-microseconds PassPeriod(int mode) {
-  return mode == pc::kEgaGraphicsMode ? microseconds{1000000 / 60} : microseconds{1000000 / 20};
+std::optional<microseconds> PassPeriod(const pc::DisplayMode& mode) {
+  if (mode.saverPassesPerSecond <= 0) return std::nullopt;
+  return microseconds{1000000 / mode.saverPassesPerSecond};
 }
 
-microseconds PassPace::UntilNextPass(int mode, Clock::time_point now) {
+microseconds PassPace::UntilNextPass(microseconds period, Clock::time_point now) {
   // Passes held up by a frame catch up; after a real stall (a stop, a slow display) the pace
   // starts afresh instead of racing.
   if (nextPass_ + kLongestLag < now) nextPass_ = now;
-  nextPass_ += PassPeriod(mode);
+  nextPass_ += period;
   return std::max(microseconds{0}, std::chrono::duration_cast<microseconds>(nextPass_ - now));
 }
 

@@ -43,14 +43,6 @@ constexpr microseconds kFrameInterval{1000000 / 30};
 // Passes come on the saver's pace, not the frame clock's: a frame due within this much is sent
 // with the pass at hand rather than one pass late.
 constexpr microseconds kFrameTolerance{5000};
-// How far the saver's passes may fall behind their pace and still catch up.
-constexpr microseconds kLongestLag{250000};
-
-// The saver's passes keep the pace of the mode.
-microseconds PassPeriod(const pc::DisplayMode& mode) {
-  if (mode.saverPassesPerSecond <= 0) return kPictureRest;
-  return microseconds{1000000 / mode.saverPassesPerSecond};
-}
 
 timespec AsTimespec(microseconds duration) {
   return {static_cast<time_t>(duration.count() / 1000000),
@@ -213,7 +205,7 @@ void HostLoop::SwitchPresentation() {
   showingGraphics_ = graphics;
   session_.SetMouseReports(graphics);
   Invalidate();
-  nextPass_ = steady_clock::now();
+  pace_.Restart(steady_clock::now());
 }
 
 void HostLoop::Present() {
@@ -272,14 +264,11 @@ void HostLoop::PresentGraphics() {
   if (!frame.empty() && !session_.Write(frame)) throw TerminalGone{};
 }
 
+// The saver's passes keep the pace of the mode; a picture in a mode without one is looked at
+// again now and then.
 microseconds HostLoop::UntilNextPass() {
-  const auto now = steady_clock::now();
-  const microseconds period = PassPeriod(pc_.display.modeFacts());
-  // Passes held up by a frame catch up; after a real stall (a stop, a slow terminal) the pace
-  // starts afresh instead of racing.
-  if (nextPass_ + kLongestLag < now) nextPass_ = now;
-  nextPass_ += period;
-  return std::max(microseconds{0}, std::chrono::duration_cast<microseconds>(nextPass_ - now));
+  const microseconds period = PassPeriod(pc_.display.modeFacts()).value_or(kPictureRest);
+  return pace_.UntilNextPass(period, steady_clock::now());
 }
 
 void HostLoop::Idle(pc::KeyboardBuffer& keyboard) {

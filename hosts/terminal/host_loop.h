@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hosts/common/local_time.h"
+#include "hosts/common/pass_pace.h"
 #include "hosts/terminal/graphics_frame.h"
 #include "hosts/terminal/input_decoder.h"
 #include "hosts/terminal/output_writer.h"
@@ -74,7 +75,7 @@ class HostLoop : public pc::HostPort {
   bool showingGraphics_ = false;
   std::chrono::steady_clock::time_point lastFrame_;
   std::chrono::microseconds frameInterval_{1000000 / 30};
-  std::chrono::steady_clock::time_point nextPass_;
+  PassPace pace_;
   TerminalSize size_;
   bool clearNeeded_ = true;
   // The part of the text screen the terminal shows, chosen afresh at every full draw; nothing

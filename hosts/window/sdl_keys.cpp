@@ -1,9 +1,11 @@
 #include "hosts/window/sdl_keys.h"
 
+#include <algorithm>
 #include <utility>
 
-#include "hosts/terminal/key_tables.h"
+#include "hosts/common/key_resolution.h"
 #include "pc/code_page_437.h"
+#include "pc/utf8.h"
 
 namespace host {
 
@@ -99,74 +101,23 @@ std::optional<char> UsCharacterOf(SDL_Scancode scancode) {
   return std::nullopt;
 }
 
-struct Held {
-  bool shift;
-  bool alt;
-  bool ctrl;
-};
-
-// The BIOS's choice among a key's codes. Kept in one place so that the window resolves keys as
-// the terminal does.
-std::optional<pc::BiosKey> Resolve(std::optional<NamedKey> named, char character, Held held) {
-  if (named) {
-    const keys::ModifiedCodes& codes = keys::CodesOf(*named);
-    // The BIOS looks at Alt before Ctrl before Shift; one it has no code for gives way.
-    if (held.alt && codes.alt != 0) return pc::BiosKey::Extended(codes.alt);
-    if (held.ctrl && codes.ctrl != 0) return pc::BiosKey::Extended(codes.ctrl);
-    if (held.shift && codes.shift != 0) return pc::BiosKey::Extended(codes.shift);
-    return codes.plain;
-  }
-  if (held.alt) {
-    if (auto scan = keys::AltScanCode(static_cast<unsigned char>(character))) {
-      return pc::BiosKey::Extended(*scan);
-    }
-  }
-  if (held.ctrl) {
-    if (auto code = keys::ControlCode(static_cast<unsigned char>(character))) {
-      return pc::BiosKey::Char(*code);
-    }
-  }
-  return std::nullopt;
-}
-
-// One UTF-8 character off the front of `text`; U+FFFD for a broken one.
-char32_t TakeCodePoint(std::string_view& text) {
-  const auto lead = static_cast<unsigned char>(text.front());
-  const int length = lead < 0x80         ? 1
-                     : lead >> 5 == 0x6  ? 2
-                     : lead >> 4 == 0xE  ? 3
-                     : lead >> 3 == 0x1E ? 4
-                                         : 0;
-  if (length == 0 || static_cast<size_t>(length) > text.size()) {
-    text.remove_prefix(1);
-    return 0xFFFD;
-  }
-  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
-    if (next >> 6 != 0x2) {
-      text.remove_prefix(1);
-      return 0xFFFD;
-    }
-    code = code << 6 | (next & 0x3F);
-  }
-  text.remove_prefix(static_cast<size_t>(length));
-  return code;
-}
-
 }  // namespace
 
 std::optional<pc::BiosKey> KeyFromSdl(SDL_Scancode scancode, uint16_t modifiers) {
-  const Held held{.shift = (modifiers & KMOD_SHIFT) != 0,
-                  .alt = (modifiers & KMOD_ALT) != 0,
-                  .ctrl = (modifiers & KMOD_CTRL) != 0};
+  const keys::Modifiers held{.shift = (modifiers & KMOD_SHIFT) != 0,
+                             .alt = (modifiers & KMOD_ALT) != 0,
+                             .ctrl = (modifiers & KMOD_CTRL) != 0,
+                             .capsLock = (modifiers & KMOD_CAPS) != 0};
   if (std::optional<NamedKey> named = NameOf(scancode, modifiers)) {
-    return Resolve(named, 0, held);
+    return keys::ResolveKey({.named = named, .character = 0, .typed = 0, .modifiers = held});
   }
   // Without Ctrl or Alt a character key's character comes as text, in the person's layout.
   if (!held.alt && !held.ctrl) return std::nullopt;
   if (std::optional<char> character = UsCharacterOf(scancode)) {
-    return Resolve(std::nullopt, *character, held);
+    return keys::ResolveKey({.named = std::nullopt,
+                             .character = static_cast<char32_t>(*character),
+                             .typed = 0,
+                             .modifiers = held});
   }
   return std::nullopt;
 }
@@ -179,8 +130,12 @@ bool TogglesFullScreen(SDL_Scancode scancode, uint16_t modifiers) {
 std::vector<pc::BiosKey> KeysFromText(std::string_view utf8) {
   std::vector<pc::BiosKey> keys;
   while (!utf8.empty()) {
-    std::optional<uint8_t> code = pc::UnicodeToCp437(TakeCodePoint(utf8));
-    if (code && *code != 0) keys.push_back(pc::BiosKey::Char(*code));
+    const pc::Utf8Read read = pc::ReadUtf8(utf8);
+    if (read.status == pc::Utf8Read::Status::kComplete) {
+      std::optional<uint8_t> code = pc::UnicodeToCp437(read.codePoint);
+      if (code && *code != 0) keys.push_back(pc::BiosKey::Char(*code));
+    }
+    utf8.remove_prefix(std::max<size_t>(1, read.length));
   }
   return keys;
 }

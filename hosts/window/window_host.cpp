@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "hosts/common/linux_dos_services.h"
 #include "hosts/window/pc_fonts.h"
 #include "hosts/window/sdl_window.h"
-#include "pc/linux_dos_services.h"
 #include "pc/program_end.h"
 
 namespace host {
@@ -52,7 +52,7 @@ int RunInWindow(const std::function<void(console::Console&)>& program,
 
   pc::Pc pc;
   WindowLoop loop(*window, fonts.text, pc, options.loop);
-  pc::LinuxDosServices linuxDos(
+  LinuxDosServices linuxDos(
       {.workingDirectory = "", .companionDirectory = options.companionDirectory});
   pc::DosServices& dos = options.dos != nullptr ? *options.dos : linuxDos;
   console::XorshiftRandom ownRandom;

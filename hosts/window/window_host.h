@@ -11,13 +11,13 @@ namespace host {
 
 struct WindowHostOptions {
   // Put first on the PATH of every command the program runs; empty for none.
-  std::string companionDirectory;
+  std::string companionDirectory{};
   std::string title = "qpl1";
   // Another source of chance than the console's own generator, such as a test's sequence.
   console::RandomSource* random = nullptr;
   // Other DOS services than Linux's, such as a test's recording ones.
   pc::DosServices* dos = nullptr;
-  WindowLoopSettings loop;
+  WindowLoopSettings loop{};
 };
 
 // Runs `program` in a desktop window: the PC's monitor drawn with the PC's own fonts and colours,

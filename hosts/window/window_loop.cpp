@@ -18,6 +18,8 @@ constexpr microseconds kFrameInterval{1000000 / 30};
 // Passes come on the saver's pace, not the frame clock's: a frame due within this much goes with
 // the pass at hand rather than one pass late.
 constexpr microseconds kFrameTolerance{5000};
+// A graphics mode without a pace of its own polls this often.
+constexpr microseconds kUnpacedPass{1000000 / 20};
 
 }  // namespace
 
@@ -112,7 +114,8 @@ void WindowLoop::Idle(pc::KeyboardBuffer& keyboard) {
   if (showingGraphics_) {
     // The saver polls once a pass: resting here until the pass is due paces it.
     const auto now = Clock::now();
-    const auto until = now + pace_.UntilNextPass(pc_.display.mode(), now);
+    const auto period = PassPeriod(pc_.display.modeFacts()).value_or(kUnpacedPass);
+    const auto until = now + pace_.UntilNextPass(period, now);
     do {
       Wait(until, keyboard);
     } while (keyboard.Empty() && Clock::now() < until);

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "hosts/common/local_time.h"
 #include "hosts/common/pass_pace.h"
 #include "hosts/window/sdl_window.h"
 #include "pc/display_renderer.h"
@@ -26,7 +27,7 @@ class WindowLoop;
 struct WindowLoopSettings {
   // Runs each time the program finds no key waiting, once the picture is up to date and before
   // the host rests: tests look at the frame here and push the events that come next.
-  std::function<void(WindowLoop&)> onIdle;
+  std::function<void(WindowLoop&)> onIdle{};
 };
 
 // The window host's side of the PC: whenever the program finds no key waiting, the window is
@@ -43,6 +44,7 @@ class WindowLoop : public pc::HostPort {
   // The window is always what the person looks at.
   bool ReportsOnScreen() const override { return true; }
   void Pause(std::chrono::milliseconds duration) override;
+  double SecondsSinceMidnight() const override { return LocalSecondsSinceMidnight(); }
 
   // Draws what changed since the last frame; nothing when nothing did.
   void Present();

@@ -7,19 +7,20 @@ cmake_minimum_required(VERSION 3.25)
 
 # Which folders each top-level folder may include, besides itself. Tests and benchmarks may include
 # anything.
-set(layers pc console window shell hosts companions tests bench)
+set(layers pc console window shell hosts app companions tests bench)
 set(may_include_pc "")
 set(may_include_console pc)
 set(may_include_window console pc)
 set(may_include_shell window console pc)
 set(may_include_hosts console pc)
+set(may_include_app hosts console pc)
 set(may_include_companions window console pc hosts)
 set(may_include_tests ${layers})
 set(may_include_bench ${layers})
 
 # The one file or folder that starts the shell, and so the only code outside the tests and
 # benchmarks that includes shell/.
-set(entry_point hosts/terminal/main.cpp)
+set(entry_point app)
 
 set(source_patterns *.cpp *.h *.hpp *.cc *.inc)
 

@@ -143,8 +143,10 @@ TEST_F(MenuInTerminal, WithOutputRedirectedTheReportGoesThereTooWithoutAKeyWait)
 
 TEST(ShellWithoutTerminal, SaysSoInOneLineAndEndsWithStatus1) {
   const std::filesystem::path directory = MakeScratchDirectory();
-  // setsid leaves the program without a controlling terminal.
-  const std::string command = "cd " + ShellQuote(directory.string()) + " && setsid " +
+  // setsid leaves the program without a controlling terminal, and with no display either it has
+  // nowhere to show the PC.
+  const std::string command = "cd " + ShellQuote(directory.string()) +
+                              " && env -u DISPLAY -u WAYLAND_DISPLAY setsid " +
                               ShellQuote(QPL1_BINARY) + " < /dev/null > out.txt 2> err.txt";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));

@@ -36,7 +36,8 @@ TEST(SdlKeys, KeysAndModifiersGiveTheBiosCodes) {
       // A character key alone comes as text; a modifier alone is no key.
       {SDL_SCANCODE_A, KMOD_LSHIFT, std::nullopt},
       {SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, std::nullopt},
-      {SDL_SCANCODE_SPACE, KMOD_LCTRL, std::nullopt},
+      // A modifier the key has no code with gives the key alone.
+      {SDL_SCANCODE_SPACE, KMOD_LCTRL, BiosKey::Char(' ')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << SDL_GetScancodeName(c.scancode) << " mod " << c.modifiers);

@@ -1,0 +1,67 @@
+#include "app/command_line.h"
+
+namespace app {
+
+namespace {
+
+struct Option {
+  std::string_view name;
+  void (*apply)(CommandLine&);
+};
+
+constexpr Option kOptions[] = {
+    {"--terminal", [](CommandLine& line) { line.host = Host::kTerminal; }},
+    {"--window", [](CommandLine& line) { line.host = Host::kWindow; }},
+    {"--demo", [](CommandLine& line) { line.demo = true; }},
+    {"--help", [](CommandLine& line) { line.help = true; }},
+    {"-h", [](CommandLine& line) { line.help = true; }},
+    {"--version", [](CommandLine& line) { line.version = true; }},
+};
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
+  CommandLine line;
+  std::optional<Host> chosen;
+  for (std::string_view argument : arguments) {
+    const Option* known = nullptr;
+    for (const Option& option : kOptions) {
+      if (option.name == argument) known = &option;
+    }
+    if (known == nullptr) {
+      line.error = argument.starts_with('-') ? "unknown option " + std::string(argument)
+                                             : "unexpected argument " + std::string(argument);
+      return line;
+    }
+    known->apply(line);
+    if (chosen && line.host != chosen) {
+      line.error = "--terminal and --window exclude each other";
+      return line;
+    }
+    chosen = line.host;
+  }
+  return line;
+}
+
+std::optional<Host> ChooseHost(const CommandLine& commandLine, Surroundings surroundings) {
+  if (commandLine.host) return commandLine.host;
+  if (surroundings.terminal) return Host::kTerminal;
+  if (surroundings.display) return Host::kWindow;
+  return std::nullopt;
+}
+
+std::string Usage(std::string_view program) {
+  const std::string name(program);
+  return "Usage: " + name +
+         " [--demo] [--terminal | --window]\n"
+         "Shows the issue in the current directory: in the terminal it is started from, else in a\n"
+         "window on the desktop.\n"
+         "\n"
+         "  --demo      open your working copy of the demo issue instead, made when missing\n"
+         "  --terminal  run in the terminal\n"
+         "  --window    run in a desktop window\n"
+         "  --help      show this help and exit\n"
+         "  --version   show the version and exit\n";
+}
+
+}  // namespace app
