@@ -101,7 +101,53 @@ std::optional<char> UsCharacterOf(SDL_Scancode scancode) {
   return std::nullopt;
 }
 
+// The child's terminal knows the same keys by name.
+constexpr std::pair<NamedKey, ChildKey> kChildKeys[] = {
+    {NamedKey::kUp, ChildKey::kUp},         {NamedKey::kDown, ChildKey::kDown},
+    {NamedKey::kLeft, ChildKey::kLeft},     {NamedKey::kRight, ChildKey::kRight},
+    {NamedKey::kHome, ChildKey::kHome},     {NamedKey::kEnd, ChildKey::kEnd},
+    {NamedKey::kPageUp, ChildKey::kPageUp}, {NamedKey::kPageDown, ChildKey::kPageDown},
+    {NamedKey::kInsert, ChildKey::kInsert}, {NamedKey::kDelete, ChildKey::kDelete},
+    {NamedKey::kF1, ChildKey::kF1},         {NamedKey::kF2, ChildKey::kF2},
+    {NamedKey::kF3, ChildKey::kF3},         {NamedKey::kF4, ChildKey::kF4},
+    {NamedKey::kF5, ChildKey::kF5},         {NamedKey::kF6, ChildKey::kF6},
+    {NamedKey::kF7, ChildKey::kF7},         {NamedKey::kF8, ChildKey::kF8},
+    {NamedKey::kF9, ChildKey::kF9},         {NamedKey::kF10, ChildKey::kF10},
+    {NamedKey::kF11, ChildKey::kF11},       {NamedKey::kF12, ChildKey::kF12},
+    {NamedKey::kTab, ChildKey::kTab},       {NamedKey::kEnter, ChildKey::kEnter},
+    {NamedKey::kEscape, ChildKey::kEscape}, {NamedKey::kBackspace, ChildKey::kBackspace},
+};
+
+std::optional<ChildKey> ChildKeyOf(NamedKey named) {
+  for (const auto& [key, childKey] : kChildKeys) {
+    if (key == named) return childKey;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<ChildKeyPress> ChildKeyFromSdl(SDL_Scancode scancode, SDL_Keycode keycode,
+                                             uint16_t modifiers) {
+  const KeyModifiers held{.shift = (modifiers & KMOD_SHIFT) != 0,
+                          .ctrl = (modifiers & KMOD_CTRL) != 0,
+                          .alt = (modifiers & KMOD_ALT) != 0};
+  if (std::optional<NamedKey> named = NameOf(scancode, modifiers)) {
+    std::optional<ChildKey> key = ChildKeyOf(*named);
+    if (!key) return std::nullopt;
+    return ChildKeyPress{.key = key, .character = 0, .modifiers = held};
+  }
+  if (!held.alt && !held.ctrl) return std::nullopt;
+  char32_t character = 0;
+  if (keycode >= ' ' && keycode < 0x7F) {
+    character = static_cast<char32_t>(keycode);
+  } else if (std::optional<char> us = UsCharacterOf(scancode)) {
+    character = static_cast<char32_t>(*us);
+  } else {
+    return std::nullopt;
+  }
+  return ChildKeyPress{.key = std::nullopt, .character = character, .modifiers = held};
+}
 
 std::optional<pc::BiosKey> KeyFromSdl(SDL_Scancode scancode, uint16_t modifiers) {
   const keys::Modifiers held{.shift = (modifiers & KMOD_SHIFT) != 0,
@@ -138,6 +184,16 @@ std::vector<pc::BiosKey> KeysFromText(std::string_view utf8) {
     utf8.remove_prefix(std::max<size_t>(1, read.length));
   }
   return keys;
+}
+
+std::vector<char32_t> CharactersFromText(std::string_view utf8) {
+  std::vector<char32_t> characters;
+  while (!utf8.empty()) {
+    const pc::Utf8Read read = pc::ReadUtf8(utf8);
+    if (read.status == pc::Utf8Read::Status::kComplete) characters.push_back(read.codePoint);
+    utf8.remove_prefix(std::max<size_t>(1, read.length));
+  }
+  return characters;
 }
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include "hosts/common/linux_dos_services.h"
 #include "hosts/window/pc_fonts.h"
 #include "hosts/window/sdl_window.h"
+#include "hosts/window/window_dos.h"
 #include "pc/program_end.h"
 
 namespace host {
@@ -52,9 +53,9 @@ int RunInWindow(const std::function<void(console::Console&)>& program,
 
   pc::Pc pc;
   WindowLoop loop(*window, fonts.text, pc, options.loop);
-  LinuxDosServices linuxDos(
-      {.workingDirectory = "", .companionDirectory = options.companionDirectory});
-  pc::DosServices& dos = options.dos != nullptr ? *options.dos : linuxDos;
+  WindowDos windowDos(loop, {.workingDirectory = options.workingDirectory,
+                             .companionDirectory = options.companionDirectory});
+  pc::DosServices& dos = options.dos != nullptr ? *options.dos : windowDos;
   console::XorshiftRandom ownRandom;
   console::Console console(
       {pc, dos, loop, options.random != nullptr ? *options.random : ownRandom});
@@ -69,9 +70,14 @@ int RunInWindow(const std::function<void(console::Console&)>& program,
   } catch (const WindowError& error) {
     return Refuse(error.what());
   }
-  // The report was shown in the window with its key wait; on standard output it stays where the
-  // person started the program from, or in the file it went to.
-  if (end && !end->report.empty() && StandardOutputOpen()) WriteAll(STDOUT_FILENO, end->report);
+  if (end && end->report.empty()) {
+    // The farewell banner would vanish with the window at once.
+    loop.HoldLastScreen();
+  } else if (end && StandardOutputOpen()) {
+    // The report was shown in the window with its key wait; on standard output it stays where
+    // the person started the program from, or in the file it went to.
+    WriteAll(STDOUT_FILENO, end->report);
+  }
   return 0;
 }
 

@@ -29,7 +29,12 @@ WindowLoop::WindowLoop(SdlWindow& window, pc::GlyphSet textFont, pc::Pc& pc,
       renderer_(std::move(textFont)),
       pc_(pc),
       settings_(std::move(settings)),
-      start_(Clock::now()) {}
+      start_(Clock::now()),
+      childReadyEvent_(SDL_RegisterEvents(1)) {
+  if (childReadyEvent_ == static_cast<uint32_t>(-1)) {
+    throw WindowError("SDL has no event type left for a command's terminal");
+  }
+}
 
 void WindowLoop::SetOverlay(std::span<const pc::TextCell> cells,
                             std::optional<pc::CellPosition> cursor) {
@@ -124,6 +129,50 @@ void WindowLoop::Idle(pc::KeyboardBuffer& keyboard) {
   Wait(std::nullopt, keyboard);
 }
 
+void WindowLoop::RunChild(ChildTerminal& child) {
+  // On the PC the command would have read them; they cannot be handed over as keys it knows.
+  pc_.keyboard.Clear();
+  DescriptorWatch watch(child.ReadyDescriptor(), childReadyEvent_);
+  child_ = &child;
+  childWatch_ = &watch;
+  struct BackToTheProgram {
+    WindowLoop& loop;
+    ~BackToTheProgram() {
+      loop.child_ = nullptr;
+      loop.childWatch_ = nullptr;
+      loop.ClearOverlay();
+    }
+  } backToTheProgram{*this};
+  while (!child.Ended()) {
+    Present();
+    if (settings_.onIdle) settings_.onIdle(*this);
+    Wait(std::nullopt, pc_.keyboard);
+  }
+}
+
+void WindowLoop::PumpChild() {
+  const bool changed = child_->Pump();
+  childWatch_->Rearm();
+  if (!changed) return;
+  const ChildCursor cursor = child_->Cursor();
+  SetOverlay(child_->cells(), cursor.visible
+                                  ? std::optional<pc::CellPosition>(
+                                        {.row = cursor.row + 1, .column = cursor.column + 1})
+                                  : std::nullopt);
+}
+
+void WindowLoop::HoldLastScreen() {
+  const auto until = Clock::now() + settings_.lastScreenHeld;
+  keyPressed_ = false;
+  try {
+    Present();
+    if (settings_.onIdle) settings_.onIdle(*this);
+    while (!keyPressed_ && Clock::now() < until) Wait(until, pc_.keyboard);
+  } catch (const WindowClosed&) {
+    // The close button only hurries the end along.
+  }
+}
+
 void WindowLoop::Pause(milliseconds duration) {
   const auto until = Clock::now() + duration;
   Present();
@@ -194,12 +243,17 @@ void WindowLoop::Handle(const SDL_Event& event, pc::KeyboardBuffer& keyboard) {
       HandleKey(event.key, keyboard);
       break;
     case SDL_TEXTINPUT:
-      for (pc::BiosKey key : KeysFromText(event.text.text)) keyboard.Push(key);
+      if (child_ != nullptr) {
+        HandleChildText(event.text.text);
+      } else {
+        for (pc::BiosKey key : KeysFromText(event.text.text)) keyboard.Push(key);
+      }
       break;
     case SDL_MOUSEMOTION:
       MovePointer(event.motion.x, event.motion.y);
       break;
     default:
+      if (childWatch_ != nullptr && childWatch_->IsMine(event)) PumpChild();
       break;
   }
 }
@@ -210,21 +264,44 @@ void WindowLoop::HandleKey(const SDL_KeyboardEvent& key, pc::KeyboardBuffer& key
     if (!key.repeat) window_.ToggleFullScreen();
     return;
   }
+  if (!key.repeat) keyPressed_ = true;
+  if (child_ != nullptr) {
+    HandleChildKey(key);
+    return;
+  }
   const std::optional<pc::BiosKey> bios = KeyFromSdl(pressed.scancode, pressed.mod);
-  if (!bios) return;
+  if (!bios || TypedTextWins(pressed)) return;
+  keyboard.Push(*bios);
+}
+
+void WindowLoop::HandleChildKey(const SDL_KeyboardEvent& key) {
+  const SDL_Keysym& pressed = key.keysym;
+  const std::optional<ChildKeyPress> press =
+      ChildKeyFromSdl(pressed.scancode, pressed.sym, pressed.mod);
+  if (!press || TypedTextWins(pressed)) return;
+  if (press->key) {
+    child_->PressKey(*press->key, press->modifiers);
+  } else {
+    child_->TypeCharacter(press->character, press->modifiers);
+  }
+}
+
+void WindowLoop::HandleChildText(const char* utf8) {
+  for (char32_t character : CharactersFromText(utf8)) child_->TypeCharacter(character);
+}
+
+bool WindowLoop::TypedTextWins(const SDL_Keysym& pressed) {
   // The text SDL makes of the same key press comes right after it.
   SDL_Event next;
   const bool textFollows =
       SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
       next.type == SDL_TEXTINPUT;
-  if (textFollows) {
-    // Right Alt alone is AltGr on most layouts outside the US: what it types counts.
-    const bool altGr =
-        (pressed.mod & KMOD_RALT) != 0 && (pressed.mod & (KMOD_LALT | KMOD_CTRL)) == 0;
-    if (altGr) return;
-    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
-  }
-  keyboard.Push(*bios);
+  if (!textFollows) return false;
+  // Right Alt alone is AltGr on most layouts outside the US: what it types counts.
+  const bool altGr = (pressed.mod & KMOD_RALT) != 0 && (pressed.mod & (KMOD_LALT | KMOD_CTRL)) == 0;
+  if (altGr) return true;
+  SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+  return false;
 }
 
 // The pointer goes to the pixel of the picture under it, in pixels of the mode.

@@ -11,6 +11,8 @@
 
 #include "hosts/common/local_time.h"
 #include "hosts/common/pass_pace.h"
+#include "hosts/window/child_terminal.h"
+#include "hosts/window/descriptor_watch.h"
 #include "hosts/window/sdl_window.h"
 #include "pc/display_renderer.h"
 #include "pc/host_port.h"
@@ -25,9 +27,13 @@ struct WindowClosed {};
 class WindowLoop;
 
 struct WindowLoopSettings {
-  // Runs each time the program finds no key waiting, once the picture is up to date and before
-  // the host rests: tests look at the frame here and push the events that come next.
+  // Runs each time the host is about to rest with the picture up to date: the program found no
+  // key waiting, or a child's terminal has shown what it got. Tests look at the frame here and
+  // push the events that come next.
   std::function<void(WindowLoop&)> onIdle{};
+  // How long the last screen stays up once the program has ended, unless a key or the close
+  // button comes first.
+  std::chrono::milliseconds lastScreenHeld{2000};
 };
 
 // The window host's side of the PC: whenever the program finds no key waiting, the window is
@@ -49,10 +55,20 @@ class WindowLoop : public pc::HostPort {
   // Draws what changed since the last frame; nothing when nothing did.
   void Present();
 
-  // Cells to show instead of the program's screen (a child's terminal, 80 x 25) with its cursor,
-  // until ClearOverlay. The cells are copied.
-  void SetOverlay(std::span<const pc::TextCell> cells, std::optional<pc::CellPosition> cursor);
-  void ClearOverlay();
+  // Runs `child` in the window until it ends: its terminal's cells shown instead of the
+  // program's screen from the first thing it draws (a silent command shows nothing), the window's
+  // keys sent to it, and the program's screen back afterwards. Keys typed for the program and not
+  // yet read are dropped, as the terminal host drops them. Throws WindowClosed as Idle does.
+  void RunChild(ChildTerminal& child);
+  bool RunningChild() const { return child_ != nullptr; }
+  bool ShowingChild() const { return !overlay_.empty(); }
+  // The cells of the child's terminal as last shown, and its cursor; empty while none shows.
+  const std::vector<pc::TextCell>& childCells() const { return overlay_; }
+  std::optional<pc::CellPosition> childCursor() const { return overlayCursor_; }
+
+  // Keeps the last screen up, blinking as it does, for the settings' lastScreenHeld or until a
+  // key or the close button.
+  void HoldLastScreen();
 
   // The last frame shown, unscaled.
   const pc::IndexedFrame& frame() const { return frame_; }
@@ -79,6 +95,15 @@ class WindowLoop : public pc::HostPort {
   bool WaitForEvents(std::optional<Clock::time_point> deadline, pc::KeyboardBuffer& keyboard);
   void Handle(const SDL_Event& event, pc::KeyboardBuffer& keyboard);
   void HandleKey(const SDL_KeyboardEvent& key, pc::KeyboardBuffer& keyboard);
+  void HandleChildKey(const SDL_KeyboardEvent& key);
+  void HandleChildText(const char* utf8);
+  void PumpChild();
+  // Whether the text SDL makes of the key press just handled stands for it (AltGr's character,
+  // which the person meant); otherwise that text, if any, is dropped, the key having come as one.
+  bool TypedTextWins(const SDL_Keysym& pressed);
+  // Cells to show instead of the program's screen (a child's terminal, 80 x 25) with its cursor.
+  void SetOverlay(std::span<const pc::TextCell> cells, std::optional<pc::CellPosition> cursor);
+  void ClearOverlay();
   void MovePointer(int windowX, int windowY);
 
   SdlWindow& window_;
@@ -96,6 +121,11 @@ class WindowLoop : public pc::HostPort {
   PassPace pace_;
   std::vector<pc::TextCell> overlay_;
   std::optional<pc::CellPosition> overlayCursor_;
+  // The child running, and the watch that wakes the event wait for it.
+  ChildTerminal* child_ = nullptr;
+  DescriptorWatch* childWatch_ = nullptr;
+  uint32_t childReadyEvent_;
+  bool keyPressed_ = false;  // since the last screen began to be held
 };
 
 }  // namespace host

@@ -1,99 +1,24 @@
 #include "hosts/window/window_host.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
-#include "hosts/headless/recording_dos.h"
 #include "shell/main_menu.h"
 #include "shell/screen_saver.h"
+#include "tests/window/window_fixture.h"
 
 namespace {
 
 using host::HeadlessHost;
 using host::WindowLoop;
-
-// SDL's window-less video drivers, so the host runs without a display.
-class WindowHost : public testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* driver : {"dummy", "offscreen"}) {
-      setenv("SDL_VIDEODRIVER", driver, 1);
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return;
-      }
-    }
-    GTEST_SKIP() << "SDL has no offscreen or dummy video driver here: " << SDL_GetError();
-  }
-
-  // A step runs at an idle and says whether it is done; one that is not runs again at the next.
-  using Step = std::function<bool(WindowLoop&)>;
-
-  // Runs `program` in the window with `steps` run at its idles, in order; the window is closed
-  // at the first idle after the last is done, one that ends the program aside.
-  int Run(const std::function<void(console::Console&)>& program, std::vector<Step> steps,
-          console::RandomSource* random = nullptr) {
-    size_t next = 0;
-    host::WindowHostOptions options;
-    options.dos = &dos_;
-    options.random = random;
-    options.loop.onIdle = [&](WindowLoop& loop) {
-      if (next == steps.size()) {
-        PushEvent(SDL_QUIT);
-      } else if (steps[next](loop) && ++next == steps.size()) {
-        PushEvent(SDL_USEREVENT);  // so that the program comes back to idle
-      }
-    };
-    return host::RunInWindow(program, options);
-  }
-
-  // Steps that are done at once.
-  static Step Once(std::function<void(WindowLoop&)> action) {
-    return [action = std::move(action)](WindowLoop& loop) {
-      action(loop);
-      return true;
-    };
-  }
-
-  static void PushEvent(SDL_EventType type) {
-    SDL_Event event{};
-    event.type = type;
-    SDL_PushEvent(&event);
-  }
-
-  static void PushKey(SDL_Scancode scancode, uint16_t modifiers = KMOD_NONE) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-    event.key.keysym.mod = modifiers;
-    SDL_PushEvent(&event);
-  }
-
-  static void PushText(const char* utf8) {
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
-    SDL_PushEvent(&event);
-  }
-
-  host::RecordingDos dos_;
-};
-
-pc::IndexedFrame TextFrame(const WindowLoop& loop, const std::vector<pc::TextCell>& cells) {
-  pc::IndexedFrame frame;
-  loop.renderer().RenderText(cells, {}, frame);
-  return frame;
-}
+using window_fixture::TextFrame;
+using WindowHost = window_fixture::WindowHostTest;
 
 TEST_F(WindowHost, TheMenuShowsItsScreenAndDownMovesTheBar) {
   // The screens the headless host sees at the same two idles.

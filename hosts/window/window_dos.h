@@ -1,0 +1,31 @@
+#pragma once
+
+#include "hosts/common/linux_dos_services.h"
+#include "hosts/window/child_terminal.h"
+#include "hosts/window/window_loop.h"
+#include "pc/dos_services.h"
+
+namespace host {
+
+// The DOS services of the window: each command runs on a terminal of its own drawn in the
+// window, and renames are Linux's.
+class WindowDos : public pc::DosServices {
+ public:
+  WindowDos(WindowLoop& loop, ChildTerminalSettings settings)
+      : loop_(loop),
+        settings_(settings),
+        renames_({.workingDirectory = settings.workingDirectory,
+                  .companionDirectory = settings.companionDirectory}) {}
+
+  pc::DosError RunCommandLine(std::string_view line) override;
+  pc::DosError RenameFile(std::string_view oldName, std::string_view newName) override {
+    return renames_.RenameFile(oldName, newName);
+  }
+
+ private:
+  WindowLoop& loop_;
+  ChildTerminalSettings settings_;
+  LinuxDosServices renames_;
+};
+
+}  // namespace host

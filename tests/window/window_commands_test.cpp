@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/screen_fixture.h"
+#include "tests/window/window_fixture.h"
+
+namespace {
+
+using host::WindowLoop;
+using pc::attribute::Make;
+using screen_fixture::ScopedEnvironment;
+using screen_fixture::TempDirectory;
+using namespace std::chrono_literals;
+
+// Commands run for real, through /bin/sh, on a terminal of their own in the window.
+class WindowCommands : public window_fixture::WindowHostTest {
+ protected:
+  int RunWithCommands(const std::function<void(console::Console&)>& program,
+                      std::vector<Step> steps) {
+    host::WindowHostOptions options;
+    options.workingDirectory = directory_.path().string();
+    options.loop.lastScreenHeld = 0ms;
+    return Run(program, std::move(steps), std::move(options));
+  }
+
+  // The text of a row of the child's terminal, without the blanks at its end.
+  static std::string ChildRow(const WindowLoop& loop, int row) {
+    std::string text;
+    for (int column = 0; column < pc::kTextColumns; ++column) {
+      const auto index = static_cast<size_t>((row - 1) * pc::kTextColumns + column);
+      text.push_back(static_cast<char>(loop.childCells()[index].character));
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  // A step done once the child's terminal shows `text` on `row`.
+  static Step WhenChildRowIs(int row, std::string text, std::function<void(WindowLoop&)> then) {
+    return [=](WindowLoop& loop) {
+      if (!loop.ShowingChild() || ChildRow(loop, row) != text) return false;
+      then(loop);
+      return true;
+    };
+  }
+
+  TempDirectory directory_;
+  ScopedEnvironment comspec_{"COMSPEC", "/bin/sh"};
+};
+
+// The program's own screen, to see that it comes back.
+void PrintAndRun(console::Console& console, std::string_view line) {
+  console.SetColor(14, 1);
+  console.PrintText("The program's screen", false);
+  console.RunCommand(line);
+  while (console.ReadKey() != "z") {
+  }
+}
+
+TEST_F(WindowCommands, AChildsCellsAreDrawnInThePcFontWithItsCursorAndTheScreenComesBack) {
+  bool programScreenBack = false;
+  bool childSeen = false;
+  const int status = RunWithCommands(
+      [&](console::Console& console) {
+        PrintAndRun(console,
+                    "printf '\\033[33mBrown\\033[0m \\342\\224\\200 '; read line; "
+                    "echo \"[$line]\"; read more");
+      },
+      {WhenChildRowIs(1, "Brown \xC4",
+                      [&](WindowLoop& loop) {
+                        childSeen = true;
+                        // ESC[33m is the PC's brown; U+2500 its line-drawing code C4.
+                        EXPECT_EQ(loop.childCells()[0], (pc::TextCell{'B', Make(6, 0)}));
+                        EXPECT_EQ(loop.childCells()[6], (pc::TextCell{0xC4, Make(7, 0)}));
+                        EXPECT_EQ(loop.childCursor(), (pc::CellPosition{.row = 1, .column = 9}));
+                        // The frame is the renderer's text screen of those cells, the cursor as
+                        // the VGA's underline in whichever phase of its blink.
+                        pc::IndexedFrame shown;
+                        pc::IndexedFrame hidden;
+                        loop.renderer().RenderText(
+                            loop.childCells(), {.blink = {}, .cursor = loop.childCursor()}, shown);
+                        loop.renderer().RenderText(loop.childCells(), {}, hidden);
+                        EXPECT_NE(shown, hidden);
+                        EXPECT_TRUE(loop.frame() == shown || loop.frame() == hidden);
+                        PushText("hé");
+                        PushKey(SDL_SCANCODE_RETURN);
+                      }),
+       WhenChildRowIs(2, "[h\x82]",
+                      [&](WindowLoop&) {
+                        // Typed text reaches the child as UTF-8, Enter as a carriage return.
+                        PushKey(SDL_SCANCODE_KP_ENTER);
+                      }),
+       [&](WindowLoop& loop) {
+         if (loop.RunningChild()) return false;
+         programScreenBack = true;
+         EXPECT_EQ(loop.frame(), window_fixture::TextFrame(loop, [] {
+                     std::vector<pc::TextCell> cells(pc::kTextColumns * pc::kTextRows,
+                                                     pc::TextCell{' ', Make(7, 0)});
+                     const std::string_view text = "The program's screen";
+                     for (size_t i = 0; i < text.size(); ++i) {
+                       cells[i] = {static_cast<uint8_t>(text[i]), Make(14, 1)};
+                     }
+                     return cells;
+                   }()));
+         PushText("z");
+         return true;
+       }});
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(childSeen);
+  EXPECT_TRUE(programScreenBack);
+}
+
+TEST_F(WindowCommands, KeysReachTheChildAsAnXtermSendsThem) {
+  const int status = RunWithCommands(
+      [&](console::Console& console) {
+        PrintAndRun(
+            console,
+            "stty -icanon -echo min 1; echo ready; head -c 17 | od -An -tx1 -w32 | tr -s ' ';"
+            " read more");
+      },
+      {WhenChildRowIs(1, "ready",
+                      [&](WindowLoop&) {
+                        PushKey(SDL_SCANCODE_UP);                 // 1b 5b 41
+                        PushKey(SDL_SCANCODE_RIGHT, KMOD_LCTRL);  // 1b 5b 31 3b 35 43
+                        PushKey(SDL_SCANCODE_A, KMOD_LCTRL);      // 01
+                        PushKey(SDL_SCANCODE_X, KMOD_LALT);       // 1b 78, SDL's "x" dropped
+                        PushText("x");
+                        PushKey(SDL_SCANCODE_Q, KMOD_RALT);  // AltGr's @ is typed: 40
+                        PushText("@");
+                        PushKey(SDL_SCANCODE_RETURN, KMOD_LALT);  // full screen, not the child's
+                        PushKey(SDL_SCANCODE_BACKSPACE);          // 7f
+                        PushKey(SDL_SCANCODE_TAB, KMOD_LSHIFT);   // 1b 5b 5a
+                      }),
+       WhenChildRowIs(2, " 1b 5b 41 1b 5b 31 3b 35 43 01 1b 78 40 7f 1b 5b 5a",
+                      [&](WindowLoop&) { PushKey(SDL_SCANCODE_RETURN); }),
+       [&](WindowLoop& loop) {
+         if (loop.RunningChild()) return false;
+         PushText("z");
+         return true;
+       }});
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(WindowCommands, ASilentCommandLeavesTheProgramsScreenAsItWas) {
+  uint64_t framesBefore = 0;
+  const int status = RunWithCommands(
+      [&](console::Console& console) {
+        console.PrintText("Menu", false);
+        console.RunCommand("true");
+        while (console.ReadKey() != "z") {
+        }
+      },
+      {[&](WindowLoop& loop) {
+        if (loop.RunningChild()) return false;
+        framesBefore = loop.framesShown();
+        PushText("z");
+        return true;
+      }});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(framesBefore, 1u) << "only the screen before the command was drawn";
+}
+
+TEST_F(WindowCommands, TheSessionRunsInTheWindowUntilExit) {
+  ScopedEnvironment prompt("PS1", "session> ");
+  const int status = RunWithCommands([&](console::Console& console) { PrintAndRun(console, ""); },
+                                     {WhenChildRowIs(1, "session>",
+                                                     [&](WindowLoop&) {
+                                                       PushText("echo $TERM $COLORTERM $((6*7))");
+                                                       PushKey(SDL_SCANCODE_RETURN);
+                                                     }),
+                                      WhenChildRowIs(2, "xterm-256color truecolor 42",
+                                                     [&](WindowLoop&) {
+                                                       PushText("exit");
+                                                       PushKey(SDL_SCANCODE_RETURN);
+                                                     }),
+                                      [&](WindowLoop& loop) {
+                                        if (loop.RunningChild()) return false;
+                                        PushText("z");
+                                        return true;
+                                      }});
+  EXPECT_EQ(status, 0);
+}
+
+bool ProcessGoneSoon(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (kill(pid, 0) == 0) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    if (line.find(") Z") != std::string::npos) return true;  // only a zombie is left
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    usleep(10'000);
+  }
+  return true;
+}
+
+TEST_F(WindowCommands, ClosingTheWindowDuringACommandEndsTheProgramAndTheCommand) {
+  const int status = RunWithCommands(
+      [&](console::Console& console) {
+        PrintAndRun(console, "echo $$ > pid; echo started; exec sleep 30");
+      },
+      // The window is closed at the next idle.
+      {WhenChildRowIs(1, "started", [](WindowLoop&) {})});
+  EXPECT_EQ(status, 129) << "as a hang-up does";
+  const std::optional<std::string> pid = directory_.Read("pid");
+  ASSERT_TRUE(pid.has_value());
+  EXPECT_TRUE(ProcessGoneSoon(static_cast<pid_t>(std::stoi(*pid))));
+}
+
+}  // namespace
