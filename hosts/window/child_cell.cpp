@@ -5,36 +5,18 @@
 #include <utility>
 
 #include "pc/code_page_437.h"
+#include "pc/palette.h"
 
 namespace host {
 
 namespace {
 
-struct Rgb {
+// A colour of the xterm palette beyond its first 16.
+struct XtermRgb {
   int red;
   int green;
   int blue;
 };
-
-// The PC's 16 colours as its display adapter shows them.
-constexpr std::array<Rgb, 16> kPcPalette = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
 
 constexpr int kDefaultForeground = 7;
 constexpr int kDefaultBackground = 0;
@@ -65,7 +47,7 @@ constexpr int AnsiToPcColor(int ansi) {
   return (ansi & 0b1010) | (ansi & 0b0001) << 2 | (ansi & 0b0100) >> 2;
 }
 
-Rgb Xterm256Rgb(int index) {
+XtermRgb Xterm256Rgb(int index) {
   if (index >= kGreyFirst) {
     int level = kGreyStart + kGreyStep * (index - kGreyFirst);
     return {level, level, level};
@@ -78,14 +60,14 @@ Rgb Xterm256Rgb(int index) {
 
 int NearestPcColor(uint8_t red, uint8_t green, uint8_t blue) {
   // Weighted for the eye's greater sense of green, so a mid grey is not taken for a colour.
-  auto distance = [&](const Rgb& pc) {
+  auto distance = [&](const pc::Rgb& pc) {
     int r = pc.red - red, g = pc.green - green, b = pc.blue - blue;
     return 3 * r * r + 4 * g * g + 2 * b * b;
   };
-  auto nearest =
-      std::min_element(kPcPalette.begin(), kPcPalette.end(),
-                       [&](const Rgb& a, const Rgb& b) { return distance(a) < distance(b); });
-  return static_cast<int>(nearest - kPcPalette.begin());
+  auto nearest = std::min_element(
+      pc::kPalette.begin(), pc::kPalette.end(),
+      [&](const pc::Rgb& a, const pc::Rgb& b) { return distance(a) < distance(b); });
+  return static_cast<int>(nearest - pc::kPalette.begin());
 }
 
 int PcColorOf(const VTermColor& color) {
@@ -94,7 +76,7 @@ int PcColorOf(const VTermColor& color) {
   if (VTERM_COLOR_IS_INDEXED(&color)) {
     int index = color.indexed.idx;
     if (index < kAnsiColors) return AnsiToPcColor(index);
-    Rgb rgb = Xterm256Rgb(index);
+    XtermRgb rgb = Xterm256Rgb(index);
     return NearestPcColor(static_cast<uint8_t>(rgb.red), static_cast<uint8_t>(rgb.green),
                           static_cast<uint8_t>(rgb.blue));
   }
