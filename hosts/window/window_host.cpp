@@ -1,6 +1,7 @@
 #include "hosts/window/window_host.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,16 +18,32 @@ namespace host {
 
 namespace {
 
+// Writes what it can: a pipe whose reader has gone takes nothing, and ends nothing either.
 void WriteAll(int fd, std::string_view bytes) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction saved {};
+  sigaction(SIGPIPE, &ignore, &saved);
   while (!bytes.empty()) {
     ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written <= 0) return;
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
     bytes.remove_prefix(static_cast<size_t>(written));
   }
+  sigaction(SIGPIPE, &saved, nullptr);
 }
 
-bool StandardOutputOpen() {
-  return fcntl(STDOUT_FILENO, F_GETFD) != -1;
+// Whether the program was given a standard output. Asked before anything else is opened: a
+// closed one is held by /dev/null from then on, so that no window, font or terminal of ours takes
+// its number and gets the report written into it.
+bool HoldStandardOutput() {
+  if (fcntl(STDOUT_FILENO, F_GETFD) != -1) return true;
+  const int placeholder = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (placeholder >= 0 && placeholder != STDOUT_FILENO) {
+    dup2(placeholder, STDOUT_FILENO);
+    close(placeholder);
+  }
+  return false;
 }
 
 int Refuse(const std::string& why) {
@@ -38,6 +55,7 @@ int Refuse(const std::string& why) {
 
 int RunInWindow(const std::function<void(console::Console&)>& program,
                 const WindowHostOptions& options) {
+  const bool standardOutputOpen = HoldStandardOutput();
   pc::CharacterGenerator fonts;
   try {
     fonts = LoadPcFonts();
@@ -73,7 +91,7 @@ int RunInWindow(const std::function<void(console::Console&)>& program,
   if (end && end->report.empty()) {
     // The farewell banner would vanish with the window at once.
     loop.HoldLastScreen();
-  } else if (end && StandardOutputOpen()) {
+  } else if (end && standardOutputOpen) {
     // The report was shown in the window with its key wait; on standard output it stays where
     // the person started the program from, or in the file it went to.
     WriteAll(STDOUT_FILENO, end->report);

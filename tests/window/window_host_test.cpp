@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -19,6 +21,7 @@ using host::HeadlessHost;
 using host::WindowLoop;
 using window_fixture::TextFrame;
 using WindowHost = window_fixture::WindowHostTest;
+using namespace std::chrono_literals;
 
 TEST_F(WindowHost, TheMenuShowsItsScreenAndDownMovesTheBar) {
   // The screens the headless host sees at the same two idles.
@@ -143,6 +146,8 @@ TEST_F(WindowHost, NothingIsDrawnWhileNothingChangesButABlinkingCellBlinks) {
     SCOPED_TRACE(blinking);
     uint64_t framesAtStart = 0;
     uint64_t framesLater = 0;
+    std::chrono::steady_clock::time_point startedAt;
+    std::chrono::steady_clock::time_point typedAt;
     bool typed = false;
     std::thread typist;
     const int status = Run(
@@ -157,6 +162,7 @@ TEST_F(WindowHost, NothingIsDrawnWhileNothingChangesButABlinkingCellBlinks) {
         },
         {Once([&](WindowLoop& loop) {
            framesAtStart = loop.framesShown();
+           startedAt = std::chrono::steady_clock::now();
            // A key from elsewhere after about two blinks; meanwhile the host rests.
            typist = std::thread([] {
              std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -166,6 +172,7 @@ TEST_F(WindowHost, NothingIsDrawnWhileNothingChangesButABlinkingCellBlinks) {
          [&](WindowLoop& loop) {
            if (!typed) return false;
            framesLater = loop.framesShown();
+           typedAt = std::chrono::steady_clock::now();
            PushText("z");
            return true;
          }});
@@ -173,9 +180,12 @@ TEST_F(WindowHost, NothingIsDrawnWhileNothingChangesButABlinkingCellBlinks) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(framesAtStart, 1u);
     if (blinking) {
-      // 600 ms is two full phases of the characters and part of a third.
+      // One frame each time the characters show or hide (16 of the VGA's 70 retraces a second),
+      // and no other: 600 ms hold two turns at least; a busy machine may take longer to type.
+      constexpr auto kPhase = std::chrono::nanoseconds(1'000'000'000LL * 16 / 70);
+      const auto turns = static_cast<uint64_t>((typedAt - startedAt) / kPhase) + 1;
       EXPECT_GE(framesLater - framesAtStart, 2u);
-      EXPECT_LE(framesLater - framesAtStart, 3u);
+      EXPECT_LE(framesLater - framesAtStart, turns);
     } else {
       EXPECT_EQ(framesLater, framesAtStart);
     }
@@ -204,6 +214,63 @@ TEST_F(WindowHost, TheErrorReportShowsInTheWindowWithItsKeyWaitAndOnStandardOutp
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(printed, outcome.report);
+}
+
+TEST_F(WindowHost, AReportStandardOutputCannotTakeStaysInTheWindowAlone) {
+  const auto failing = [](console::Console& console) { console.Fail(pc::DosError::kOutOfMemory); };
+  // A pipe whose reader has gone, and no standard output at all.
+  for (bool brokenPipe : {true, false}) {
+    SCOPED_TRACE(brokenPipe);
+    const int saved = dup(STDOUT_FILENO);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    if (brokenPipe) {
+      dup2(ends[1], STDOUT_FILENO);
+    } else {
+      close(STDOUT_FILENO);
+    }
+    close(ends[1]);
+    const int status = Run(failing, {Once([](WindowLoop&) { PushText(" "); })});
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    EXPECT_EQ(status, 0);
+  }
+}
+
+TEST_F(WindowHost, TheLastScreenStaysUntilAKeyTheCloseButtonOrItsTime) {
+  enum class Ending { kKey, kClose, kTime };
+  for (Ending ending : {Ending::kKey, Ending::kClose, Ending::kTime}) {
+    SCOPED_TRACE(static_cast<int>(ending));
+    host::WindowHostOptions options;
+    options.dos = &dos_;
+    // Long enough that only a key or the close ends the first two.
+    options.loop.lastScreenHeld = ending == Ending::kTime ? 100ms : 60s;
+    constexpr std::string_view kBanner = "-=<QPL1>=-";
+    std::vector<pc::TextCell> banner(pc::kTextColumns * pc::kTextRows,
+                                     pc::TextCell{' ', pc::attribute::Make(7, 0)});
+    for (size_t i = 0; i < kBanner.size(); ++i) {
+      banner[i] = {static_cast<uint8_t>(kBanner[i]), pc::attribute::Make(14, 0)};
+    }
+    bool held = false;
+    const auto start = std::chrono::steady_clock::now();
+    const int status = Run(
+        [&](console::Console& console) {
+          console.SetColor(14, 0);
+          console.PrintText(kBanner, true);
+          console.EndProgram();
+        },
+        {[&](WindowLoop& loop) {
+          held = loop.frame() == TextFrame(loop, banner);
+          if (ending == Ending::kKey) PushKey(SDL_SCANCODE_LSHIFT);
+          if (ending == Ending::kClose) PushEvent(SDL_QUIT);
+          return ending != Ending::kTime;
+        }},
+        std::move(options));
+    EXPECT_EQ(status, 0) << "the program had ended";
+    EXPECT_TRUE(held);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+  }
 }
 
 }  // namespace
