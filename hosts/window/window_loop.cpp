@@ -76,6 +76,13 @@ std::optional<WindowLoop::Clock::time_point> WindowLoop::NextRedraw() const {
   if (frameHeld_) return lastFrame_ + kFrameInterval - kFrameTolerance;
   if (!Blinking()) return std::nullopt;
   const auto now = Clock::now();
+  // A turn that came since the frame was drawn (a wait may end a little early, the frame just
+  // before a turn) is due at once, not after the next one.
+  const pc::BlinkPhase phase = pc::BlinkPhaseAt(now - start_);
+  const bool charactersDue =
+      phase.charactersShown != shown_->blink.charactersShown && pc::AnyBlinks(shown_->cells);
+  const bool cursorDue = phase.cursorShown != shown_->blink.cursorShown && shown_->cursor;
+  if (charactersDue || cursorDue) return now;
   return now + pc::UntilBlinkChange(now - start_, shown_->cursor.has_value());
 }
 

@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/companion_directory.h"
+#include "shell/main_menu.h"
 #include "tests/screen_fixture.h"
 #include "tests/window/window_fixture.h"
 
@@ -185,6 +188,40 @@ TEST_F(WindowCommands, TheSessionRunsInTheWindowUntilExit) {
                                         return true;
                                       }});
   EXPECT_EQ(status, 0);
+}
+
+TEST_F(WindowCommands, TheHelpPageOpensInTheReaderAndEscBringsTheMenuBack) {
+  std::filesystem::copy(QPL1_SOURCE_DIR "/issue1", directory_.path(),
+                        std::filesystem::copy_options::recursive);
+  host::WindowHostOptions options;
+  options.workingDirectory = directory_.path().string();
+  options.companionDirectory = host::CompanionDirectory();
+  ASSERT_FALSE(options.companionDirectory.empty()) << "build the companions beside bin/";
+  pc::IndexedFrame menu;
+  std::string readerTop;
+  const int status = Run([](console::Console& console) { shell::RunMainMenu(console); },
+                         {[&](WindowLoop& loop) {
+                            if (loop.RunningChild()) return false;
+                            menu = loop.frame();
+                            PushText("h");
+                            return true;
+                          },
+                          [&](WindowLoop& loop) {
+                            if (!loop.ShowingChild() || ChildRow(loop, 25).empty()) return false;
+                            readerTop = ChildRow(loop, 1);
+                            PushKey(SDL_SCANCODE_ESCAPE);
+                            return true;
+                          },
+                          [&](WindowLoop& loop) {
+                            if (loop.RunningChild()) return false;
+                            EXPECT_EQ(loop.frame(), menu) << "the menu, drawn afresh";
+                            return true;
+                          }},
+                         std::move(options));
+  EXPECT_EQ(status, 129) << "closed at the end";
+  EXPECT_TRUE(readerTop.starts_with(" Quillmoor Playletter - Issue 1")) << readerTop;
+  EXPECT_TRUE(readerTop.ends_with("How to Use Quillmoor Playletter")) << readerTop;
+  EXPECT_TRUE(directory_.Read("browse.com")) << "renread made the reader ready at the start";
 }
 
 bool ProcessGoneSoon(pid_t pid) {
