@@ -3,15 +3,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "hosts/common/companion_directory.h"
+#include "hosts/common/issue_directory_note.h"
 #include "hosts/common/linux_dos_services.h"
 #include "hosts/terminal/host_loop.h"
 #include "hosts/terminal/screen_epilogue.h"
@@ -19,7 +16,6 @@
 #include "hosts/terminal/terminal_dos.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/terminal_signals.h"
-#include "pc/issue_files.h"
 #include "pc/program_end.h"
 
 namespace host {
@@ -38,21 +34,6 @@ void WriteAll(int fd, std::string_view bytes) {
 // apart by their inodes, so the terminal says whose session it belongs to instead.
 bool IsControllingTerminal(int fd) {
   return isatty(fd) && tcgetsid(fd) == getsid(0);
-}
-
-// Every rename of the reader's settings (renread's at start, the shell's at a confirmed quit) needs
-// the issue directory written; when it cannot be, the person is told why once the terminal is
-// theirs again, since the renames' own reports say nothing of it.
-void NoteUnwritableIssueDirectory() {
-  if (access(".", W_OK) == 0) return;
-  const int error = errno;
-  std::error_code ignored;
-  const std::string directory = std::filesystem::current_path(ignored).string();
-  std::fprintf(stderr,
-               "%s: the issue directory %s cannot be written (%s), so the reader's settings "
-               "(%s, %s) cannot be renamed there\n",
-               program_invocation_short_name, directory.c_str(), std::strerror(error),
-               pc::kReaderAtRest, pc::kReaderAtWork);
 }
 
 // Said before the terminal is touched, so it is left exactly as it was.

@@ -18,6 +18,8 @@ constexpr std::string_view kOuterTerminalNames[] = {
     "TERM", "COLORTERM", "LINES", "COLUMNS", "COLORFGBG", "WINDOWID",
     // multiplexers
     "TMUX", "TMUX_PANE", "STY",
+    // the terminal host's note that its command shares its alternate screen
+    "QPL1_ON_ALTERNATE_SCREEN",
     // the emulators' own
     "VTE_VERSION", "TERMINAL_EMULATOR", "XTERM_VERSION", "XTERM_SHELL", "XTERM_LOCALE"};
 constexpr std::string_view kOuterTerminalPrefixes[] = {

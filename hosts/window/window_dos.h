@@ -12,10 +12,7 @@ namespace host {
 class WindowDos : public pc::DosServices {
  public:
   WindowDos(WindowLoop& loop, ChildTerminalSettings settings)
-      : loop_(loop),
-        settings_(settings),
-        renames_({.workingDirectory = settings.workingDirectory,
-                  .companionDirectory = settings.companionDirectory}) {}
+      : loop_(loop), settings_(settings), renames_(RenameSettings(settings)) {}
 
   pc::DosError RunCommandLine(std::string_view line) override;
   pc::DosError RenameFile(std::string_view oldName, std::string_view newName) override {
@@ -23,6 +20,13 @@ class WindowDos : public pc::DosServices {
   }
 
  private:
+  // Only the renames are Linux's; the commands never reach it.
+  static LinuxDosSettings RenameSettings(const ChildTerminalSettings& settings) {
+    LinuxDosSettings renames;
+    renames.workingDirectory = settings.workingDirectory;
+    return renames;
+  }
+
   WindowLoop& loop_;
   ChildTerminalSettings settings_;
   LinuxDosServices renames_;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "hosts/common/companion_directory.h"
+#include "hosts/common/issue_directory_note.h"
 #include "hosts/common/linux_dos_services.h"
 #include "hosts/window/pc_fonts.h"
 #include "hosts/window/sdl_window.h"
@@ -56,6 +58,11 @@ int Refuse(const std::string& why) {
 int RunInWindow(const std::function<void(console::Console&)>& program,
                 const WindowHostOptions& options) {
   const bool standardOutputOpen = HoldStandardOutput();
+  if (!FitsOnPath(options.companionDirectory)) {
+    return Refuse("the companion programs' directory " + options.companionDirectory +
+                  " cannot go on PATH: its name holds ':', which parts PATH's entries; install or "
+                  "build qpl1 under a path without ':'");
+  }
   pc::CharacterGenerator fonts;
   try {
     fonts = LoadPcFonts();
@@ -96,6 +103,7 @@ int RunInWindow(const std::function<void(console::Console&)>& program,
     // the person started the program from, or in the file it went to.
     WriteAll(STDOUT_FILENO, end->report);
   }
+  NoteUnwritableIssueDirectory(options.workingDirectory);
   return 0;
 }
 

@@ -66,6 +66,16 @@ TEST_F(WindowHost, ClosingTheWindowEndsTheProgram) {
   }
 }
 
+TEST_F(WindowHost, ACompanionsDirectoryPathCannotCarryIsRefusedBeforeTheWindowOpens) {
+  host::WindowHostOptions options;
+  options.companionDirectory = "/opt/qpl1:old/libexec/qpl1";
+  bool ran = false;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run([&](console::Console&) { ran = true; }, {}, std::move(options)), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot go on PATH"), std::string::npos);
+  EXPECT_FALSE(ran);
+}
+
 TEST_F(WindowHost, TheSaverShowsEachEffectsPixelsExactlyAndAKeyEndsIt) {
   constexpr size_t kFirstLook = 12;  // passes before the frame is looked at
   for (float effect : {0.25f, 0.5f}) {
