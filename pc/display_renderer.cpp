@@ -46,8 +46,13 @@ bool AnyBlinks(std::span<const TextCell> cells) {
 
 void DisplayRenderer::Render(const DisplayAdapter& display, const RenderOptions& options,
                              IndexedFrame& frame) const {
-  if (!options.overlay.empty() || !display.graphics()) {
-    RenderText(options.overlay.empty() ? display.Cells() : options.overlay, options, frame);
+  if (!options.overlay.empty()) {
+    RenderText(options.overlay, options, frame);
+    return;
+  }
+  if (!display.graphics()) {
+    RenderText(display.Cells(), options, frame,
+               {.columns = display.textColumns(), .rows = display.textRows()});
     return;
   }
   frame.width = display.pixelWidth();
@@ -64,16 +69,19 @@ IndexedFrame DisplayRenderer::Render(const DisplayAdapter& display,
 }
 
 void DisplayRenderer::RenderText(std::span<const TextCell> cells, const RenderOptions& options,
-                                 IndexedFrame& frame) const {
+                                 IndexedFrame& frame, TextArea grid) const {
+  const int columns = std::max(1, grid.columns);
+  const int rows = std::min(grid.rows, static_cast<int>(cells.size()) / columns);
   const int glyphWidth = font_.width();
   const int glyphHeight = font_.height();
-  frame.width = kTextColumns * glyphWidth;
-  frame.height = kTextRows * glyphHeight;
+  frame.width = columns * glyphWidth;
+  frame.height = std::max(0, rows) * glyphHeight;
   frame.pixels.resize(static_cast<size_t>(frame.width * frame.height));
 
   uint8_t* line = frame.pixels.data();
-  for (int row = 0; row < kTextRows; ++row) {
-    const std::span<const TextCell> rowCells = cells.subspan(row * kTextColumns, kTextColumns);
+  for (int row = 0; row < rows; ++row) {
+    const std::span<const TextCell> rowCells =
+        cells.subspan(static_cast<size_t>(row * columns), static_cast<size_t>(columns));
     for (int y = 0; y < glyphHeight; ++y, line += frame.width) {
       uint8_t* pixel = line;
       for (const TextCell cell : rowCells) {
@@ -90,8 +98,8 @@ void DisplayRenderer::RenderText(std::span<const TextCell> cells, const RenderOp
 
   if (!options.cursor || !options.blink.cursorShown) return;
   const CellPosition at = *options.cursor;
-  if (at.row < 1 || at.row > kTextRows || at.column < 1 || at.column > kTextColumns) return;
-  const TextCell cell = cells[static_cast<size_t>((at.row - 1) * kTextColumns + at.column - 1)];
+  if (at.row < 1 || at.row > rows || at.column < 1 || at.column > columns) return;
+  const TextCell cell = cells[static_cast<size_t>((at.row - 1) * columns + at.column - 1)];
   const auto color = static_cast<uint8_t>(attribute::Foreground(cell.attribute));
   const int firstLine = std::max(0, glyphHeight - kCursorLinesFromBottom);
   const int lastLine = std::min(glyphHeight - 1, firstLine + kCursorLines - 1);

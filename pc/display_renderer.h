@@ -9,6 +9,7 @@
 
 #include "pc/display_adapter.h"
 #include "pc/glyph_set.h"
+#include "pc/host_port.h"
 #include "pc/text_cell.h"
 
 namespace pc {
@@ -71,9 +72,10 @@ class DisplayRenderer {
               IndexedFrame& frame) const;
   IndexedFrame Render(const DisplayAdapter& display, const RenderOptions& options = {}) const;
 
-  // The text screen of `cells` (80 x 25, row by row).
+  // The text screen of `cells`, row by row on a grid of `grid` (the PC's 80 x 25 unless a
+  // program chose another text size); rows the cells do not fill are left out.
   void RenderText(std::span<const TextCell> cells, const RenderOptions& options,
-                  IndexedFrame& frame) const;
+                  IndexedFrame& frame, TextArea grid = {}) const;
 
  private:
   GlyphSet font_;

@@ -59,6 +59,18 @@ TEST(DisplayRenderer, TheTextModeIs720By400WithEachGlyphInItsCellsColours) {
   EXPECT_EQ(frame.At(710, 383), 0);  // the cell to its left
 }
 
+TEST(DisplayRenderer, ATextModeOfAnotherSizeIsDrawnOnItsOwnGrid) {
+  pc::DisplayRenderer renderer(FixtureFont());
+  pc::DisplayAdapter display;
+  display.SetTextSize(100, 30);
+  display.Cell(30, 100) = {kBox, pc::attribute::Make(15, 4)};
+  const pc::IndexedFrame frame = renderer.Render(display);
+  ASSERT_EQ(frame.width, 900);
+  ASSERT_EQ(frame.height, 480);
+  EXPECT_EQ(frame.At(899, 479), 15);
+  EXPECT_EQ(frame.At(890, 479), 0);  // the cell to its left
+}
+
 TEST(DisplayRenderer, ABlinkingCharacterHidesInTheOffPhaseAndKeepsItsBackground) {
   pc::DisplayRenderer renderer(FixtureFont());
   std::vector<pc::TextCell> cells = BlankCells();
