@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,6 +30,23 @@ std::optional<double> ProcessCpuSeconds(pid_t pid) {
   long systemTicks = 0;
   if (!(fields >> userTicks >> systemTicks)) return std::nullopt;
   return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::optional<long> ProcessContextSwitches(pid_t pid) {
+  std::error_code error;
+  std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task", error);
+  if (error) return std::nullopt;
+  long switches = 0;
+  for (const std::filesystem::directory_entry& task : tasks) {
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      const bool counted = line.starts_with("voluntary_ctxt_switches:") ||
+                           line.starts_with("nonvoluntary_ctxt_switches:");
+      if (counted) switches += std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  return switches;
 }
 
 std::optional<long> PeakResidentKibibytes(pid_t pid) {

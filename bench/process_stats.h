@@ -10,6 +10,11 @@ namespace bench {
 // seconds; nothing once it is gone.
 std::optional<double> ProcessCpuSeconds(pid_t pid);
 
+// How often the process's threads have been switched out so far, by their own wait or by the
+// scheduler (voluntary and involuntary switches in /proc/PID/task/*/status): a process that
+// sleeps without waking adds none.
+std::optional<long> ProcessContextSwitches(pid_t pid);
+
 // The most memory the process has held resident at once (VmHWM in /proc/PID/status), in KiB.
 std::optional<long> PeakResidentKibibytes(pid_t pid);
 
