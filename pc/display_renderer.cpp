@@ -1,6 +1,9 @@
 #include "pc/display_renderer.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 namespace pc {
 
@@ -17,6 +20,35 @@ constexpr int kRetracesPerCharacterPhase = 16;
 // underline of a character would go.
 constexpr int kCursorLinesFromBottom = 3;
 constexpr int kCursorLines = 2;
+
+// Eight pixels of a glyph row at once: for each pattern of eight bits, eight bytes that are all
+// ones where the pattern's pixel is lit, in the order the pixels lie in memory.
+constexpr std::array<uint64_t, 256> kLitBytes = [] {
+  std::array<uint64_t, 256> table{};
+  for (unsigned bits = 0; bits < table.size(); ++bits) {
+    for (int x = 0; x < 8; ++x) {
+      if ((bits >> (7 - x) & 1) == 0) continue;
+      const int byte = std::endian::native == std::endian::little ? x : 7 - x;
+      table[bits] |= uint64_t{0xFF} << (8 * byte);
+    }
+  }
+  return table;
+}();
+constexpr uint64_t kEveryByte = 0x0101010101010101;
+
+// Draws `width` pixels of a glyph row (`bits`, its leftmost pixel highest) in two colours.
+uint8_t* DrawGlyphRow(uint8_t* pixel, unsigned bits, int width, uint8_t foreground,
+                      uint8_t background) {
+  const uint64_t backgrounds = background * kEveryByte;
+  const uint64_t differences = static_cast<uint8_t>(foreground ^ background) * kEveryByte;
+  int left = width;
+  for (; left >= 8; left -= 8, pixel += 8) {
+    const uint64_t eight = backgrounds ^ (differences & kLitBytes[bits >> (left - 8) & 0xFF]);
+    std::memcpy(pixel, &eight, sizeof eight);
+  }
+  for (int x = left - 1; x >= 0; --x) *pixel++ = (bits >> x & 1) ? foreground : background;
+  return pixel;
+}
 
 bool PhaseShown(nanoseconds sinceStart, int retracesPerPhase) {
   return sinceStart / (kRetrace * retracesPerPhase) % 2 == 0;
@@ -90,8 +122,7 @@ void DisplayRenderer::RenderText(std::span<const TextCell> cells, const RenderOp
         // A blinking character hides in its off phase; its background stays.
         const bool hidden = attribute::Blinks(cell.attribute) && !options.blink.charactersShown;
         const unsigned bits = hidden ? 0u : font_.Row(cell.character, y);
-        for (int x = glyphWidth - 1; x >= 0; --x)
-          *pixel++ = (bits >> x & 1) ? foreground : background;
+        pixel = DrawGlyphRow(pixel, bits, glyphWidth, foreground, background);
       }
     }
   }
