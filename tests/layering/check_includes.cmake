@@ -7,7 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 
 # Which folders each top-level folder may include, besides itself. Tests and benchmarks may include
 # anything.
-set(layers pc console window shell hosts app companions tests bench)
+set(layers pc console window shell hosts app companions tools tests bench)
 set(may_include_pc "")
 set(may_include_console pc)
 set(may_include_window console pc)
@@ -15,6 +15,8 @@ set(may_include_shell window console pc)
 set(may_include_hosts console pc)
 set(may_include_app hosts console pc)
 set(may_include_companions window console pc hosts)
+# Programs the build runs, such as the one that draws the icon.
+set(may_include_tools window console pc hosts)
 set(may_include_tests ${layers})
 set(may_include_bench ${layers})
 

@@ -25,6 +25,8 @@ set(cases
   "hosts/common/linux_dos_services.cpp|window/draw_window.h|wrong"
   "companions/reader/main.cpp|hosts/terminal/terminal_host.h|ok"
   "companions/reader/reader.cpp|shell/main_menu.h|wrong"
+  "tools/icon/main.cpp|hosts/window/pc_fonts.h|ok"
+  "tools/icon/icon_picture.cpp|shell/main_menu.h|wrong"
   "tests/main_menu_test.cpp|shell/main_menu.h|ok"
   "bench/menu_session.cpp|hosts/terminal/host_loop.h|ok"
   "gui/window_host.cpp|console/console.h|stray"
