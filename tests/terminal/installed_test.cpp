@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/terminal/terminal_fixture.h"
@@ -305,6 +307,36 @@ TEST_F(InstalledShell, TheDesktopEntryIsValid) {
             0)
       << output;
   EXPECT_EQ(output, "");
+}
+
+// The width and height a PNG's header gives.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
+  constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
+  if (png.size() < 24 || !png.starts_with(kSignature) || png.substr(12, 4) != "IHDR") return {};
+  const auto number = [&](size_t at) {
+    uint32_t value = 0;
+    for (size_t i = at; i < at + 4; ++i) value = value << 8 | static_cast<uint8_t>(png[i]);
+    return value;
+  };
+  return {number(16), number(20)};
+}
+
+// The icon the entry names lies in the icon theme at each size it is drawn in.
+TEST_F(InstalledShell, TheDesktopEntrysIconIsInstalledAtEachSize) {
+  std::string icon;
+  for (const std::string& line : LinesOf(ReadFile(prefix / "share/applications/qpl1.desktop"))) {
+    if (line.starts_with("Icon=")) icon = line.substr(5);
+  }
+  ASSERT_EQ(icon, "qpl1");
+  const struct {
+    const char* folder;
+    uint32_t side;
+  } sizes[] = {{"72x72@2", 144}, {"72x72", 72}, {"48x48", 48}};
+  for (const auto& size : sizes) {
+    const fs::path file = prefix / "share/icons/hicolor" / size.folder / "apps" / (icon + ".png");
+    ASSERT_TRUE(fs::exists(file)) << file;
+    EXPECT_EQ(PngSize(ReadFile(file)), std::make_pair(size.side, size.side)) << file;
+  }
 }
 
 // The page as installed: every request known to the formatter, so `man` shows all of it.
