@@ -73,7 +73,9 @@ bool WindowLoop::Blinking() const {
 
 // When the picture next changes by itself: a frame held back falls due, or a blink turns.
 std::optional<WindowLoop::Clock::time_point> WindowLoop::NextRedraw() const {
-  if (frameHeld_) return lastFrame_ + kFrameInterval - kFrameTolerance;
+  // Waking for it only once the whole interval is over keeps the frames at most 30 a second; the
+  // tolerance is for a pass that comes a little early.
+  if (frameHeld_) return lastFrame_ + kFrameInterval;
   if (!Blinking()) return std::nullopt;
   const auto now = Clock::now();
   // A turn that came since the frame was drawn (a wait may end a little early, the frame just
