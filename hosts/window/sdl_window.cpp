@@ -18,6 +18,9 @@ constexpr int kAspectHeight = 3;
 // shown once, one and a half times or twice.
 constexpr std::array<SDL_Point, 3> kOpeningSizes = {{{1440, 1080}, {1080, 810}, {720, 540}}};
 
+// A frame's changed lines go to the display as at most this many rectangles.
+constexpr size_t kMostBands = 8;
+
 SDL_Point OpeningSize() {
   SDL_Rect usable{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -69,27 +72,34 @@ SdlWindow::~SdlWindow() {
 }
 
 void SdlWindow::Show(const pc::IndexedFrame& frame) {
-  const bool sameSize = frame.width == shown_.width && frame.height == shown_.height;
-  int first = 0;
-  int last = frame.height - 1;
-  if (sameSize) {
-    const auto lineChanged = [&](int y) {
-      const size_t start = static_cast<size_t>(y * frame.width);
-      return !std::equal(frame.pixels.begin() + start, frame.pixels.begin() + start + frame.width,
-                         shown_.pixels.begin() + start);
-    };
-    while (first <= last && !lineChanged(first)) ++first;
-    while (last >= first && !lineChanged(last)) --last;
+  const size_t lines = static_cast<size_t>(std::max(0, frame.height));
+  if (frame.width != shown_.width || frame.height != shown_.height) {
+    shown_ = frame;
+    changedLines_.assign(lines, 1);
+    Draw(true);
+    return;
   }
-  shown_ = frame;
-  if (first <= last) Draw(first, last, !sameSize);
+  // Only the lines that changed are taken and drawn: a bar move or a saver pass touches few.
+  changedLines_.assign(lines, 0);
+  bool anyChanged = false;
+  const auto width = static_cast<ptrdiff_t>(frame.width);
+  for (size_t y = 0; y < lines; ++y) {
+    const auto from = frame.pixels.begin() + static_cast<ptrdiff_t>(y) * width;
+    const auto to = shown_.pixels.begin() + static_cast<ptrdiff_t>(y) * width;
+    if (std::equal(from, from + width, to)) continue;
+    std::copy(from, from + width, to);
+    changedLines_[y] = 1;
+    anyChanged = true;
+  }
+  if (anyChanged) Draw(false);
 }
 
 void SdlWindow::Repaint() {
-  Draw(0, shown_.height - 1, true);
+  changedLines_.assign(static_cast<size_t>(std::max(0, shown_.height)), 1);
+  Draw(true);
 }
 
-void SdlWindow::Draw(int firstLine, int lastLine, bool full) {
+void SdlWindow::Draw(bool full) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) throw SdlFailure("cannot draw in the window");
   // Drawn in 32 bits a pixel; a window of another depth gets a converted copy.
@@ -101,41 +111,48 @@ void SdlWindow::Draw(int firstLine, int lastLine, bool full) {
     full = true;
   }
   const SDL_Rect place = PlacePicture(canvas->w, canvas->h);
-  if (full) SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, 0, 0, 0));
-  if (shown_.width <= 0 || shown_.height <= 0 || place.w <= 0 || place.h <= 0) {
-    firstLine = 0;
-    lastLine = -1;
+  if (full) {
+    SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, 0, 0, 0));
+    std::fill(changedLines_.begin(), changedLines_.end(), 1);
   }
+  const bool drawable = shown_.width > 0 && shown_.height > 0 && place.w > 0 && place.h > 0;
 
   std::array<uint32_t, 16> colors{};
   for (size_t i = 0; i < colors.size(); ++i) {
     colors[i] = SDL_MapRGB(canvas->format, pc::kPalette[i].red, pc::kPalette[i].green,
                            pc::kPalette[i].blue);
   }
-  std::vector<int> sourceX(static_cast<size_t>(std::max(0, place.w)));
-  for (int x = 0; x < place.w; ++x) sourceX[static_cast<size_t>(x)] = x * shown_.width / place.w;
+  std::vector<size_t> sourceX(static_cast<size_t>(std::max(0, place.w)));
+  for (int x = 0; x < place.w; ++x) {
+    sourceX[static_cast<size_t>(x)] = static_cast<size_t>(x * shown_.width / place.w);
+  }
 
-  // The window lines that show the frame's lines firstLine..lastLine.
-  const int top = (firstLine * place.h + shown_.height - 1) / std::max(1, shown_.height);
-  int bottom = top - 1;
+  // The bands of window lines drawn, each sent to the display as one rectangle.
+  std::vector<SDL_Rect> bands;
   if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
-  int drawnFrom = -1;
-  for (int y = top; y < place.h; ++y) {
+  for (int y = 0; drawable && y < place.h;) {
     const int line = y * shown_.height / place.h;
-    if (line > lastLine) break;
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(canvas->pixels) +
-                                            (place.y + y) * canvas->pitch) +
-                place.x;
-    if (line == drawnFrom) {
-      // A frame line taller than one window line: the line above already holds it.
-      std::memcpy(out, reinterpret_cast<uint8_t*>(out) - canvas->pitch,
-                  static_cast<size_t>(place.w) * 4);
-    } else {
+    // The window lines that show this frame line: one or more, as the scale falls.
+    int repeat = 1;
+    while (y + repeat < place.h && (y + repeat) * shown_.height / place.h == line) ++repeat;
+    if (changedLines_[static_cast<size_t>(line)] != 0) {
       const uint8_t* in = shown_.pixels.data() + static_cast<size_t>(line * shown_.width);
+      auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(canvas->pixels) +
+                                              (place.y + y) * canvas->pitch) +
+                  place.x;
       for (int x = 0; x < place.w; ++x) out[x] = colors[in[sourceX[static_cast<size_t>(x)]] & 0x0F];
-      drawnFrom = line;
+      // The lines below that show the same frame line are copies of this one.
+      for (int r = 1; r < repeat; ++r) {
+        std::memcpy(reinterpret_cast<uint8_t*>(out) + r * canvas->pitch, out,
+                    static_cast<size_t>(place.w) * 4);
+      }
+      if (!bands.empty() && bands.back().y + bands.back().h == place.y + y) {
+        bands.back().h += repeat;
+      } else {
+        bands.push_back({place.x, place.y + y, place.w, repeat});
+      }
     }
-    bottom = y;
+    y += repeat;
   }
   if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
 
@@ -145,9 +162,13 @@ void SdlWindow::Draw(int firstLine, int lastLine, bool full) {
   }
   if (full) {
     SDL_UpdateWindowSurface(window_);
-  } else if (bottom >= top) {
-    const SDL_Rect band{place.x, place.y + top, place.w, bottom - top + 1};
-    SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+  } else if (bands.size() > kMostBands) {
+    // Many scattered lines go as the one band that holds them all.
+    const SDL_Rect all{place.x, bands.front().y, place.w,
+                       bands.back().y + bands.back().h - bands.front().y};
+    SDL_UpdateWindowSurfaceRects(window_, &all, 1);
+  } else if (!bands.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(bands.size()));
   }
 }
 

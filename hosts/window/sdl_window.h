@@ -42,12 +42,14 @@ class SdlWindow {
   SDL_Rect PictureInWindow() const;
 
  private:
-  // Draws the frame's lines firstLine..lastLine into the window and sends them to the display;
-  // a full draw blackens the bars too.
-  void Draw(int firstLine, int lastLine, bool full);
+  // Draws the frame's lines marked in changedLines_ into the window and sends them to the
+  // display; a full draw blackens the bars too and sends the whole window.
+  void Draw(bool full);
 
   SDL_Window* window_ = nullptr;
   pc::IndexedFrame shown_;
+  // One flag a line of shown_: whether the next Draw draws it.
+  std::vector<uint8_t> changedLines_;
   bool fullScreen_ = false;
 };
 
