@@ -32,6 +32,19 @@ std::optional<double> ProcessCpuSeconds(pid_t pid) {
   return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+std::optional<double> ProcessRunSeconds(pid_t pid) {
+  std::error_code error;
+  std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task", error);
+  if (error) return std::nullopt;
+  long long nanoseconds = 0;
+  for (const std::filesystem::directory_entry& task : tasks) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    long long running = 0;
+    if (schedstat >> running) nanoseconds += running;
+  }
+  return static_cast<double>(nanoseconds) / 1e9;
+}
+
 std::optional<long> ProcessContextSwitches(pid_t pid) {
   std::error_code error;
   std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task", error);

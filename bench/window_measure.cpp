@@ -56,7 +56,7 @@ void Print(std::string_view name, double value) {
 }
 
 double CpuSeconds(const WindowSession& session) {
-  auto seconds = ProcessCpuSeconds(session.pid());
+  auto seconds = ProcessRunSeconds(session.pid());
   if (!seconds) throw std::runtime_error("the program is gone");
   return *seconds;
 }

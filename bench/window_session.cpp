@@ -22,6 +22,8 @@ using std::chrono::milliseconds;
 
 constexpr auto kWindowTimeout = std::chrono::seconds(10);
 constexpr auto kEndTimeout = std::chrono::seconds(2);
+// Frames come at most 30 times a second; the rectangles of one come together.
+constexpr auto kSameFrame = milliseconds(3);
 
 // The text screen's size in pixels, which the window shows at 4:3.
 constexpr int kTextWidth = 720;
@@ -169,9 +171,12 @@ std::optional<WindowSession::Clock::time_point> WindowSession::AwaitFrame(Clock:
   XEvent event;
   while (NextEvent(event, deadline)) {
     if (event.type != damageEventBase_ + XDamageNotify) continue;
-    // One picture put into the window may reach the server as several rectangles.
-    if (reinterpret_cast<const XDamageNotifyEvent&>(event).more) continue;
-    return Clock::now();
+    const auto shown = Clock::now();
+    // A frame may go into the window as several rectangles, one put after the other: what follows
+    // within a moment is the same frame.
+    while (NextEvent(event, Clock::now() + kSameFrame)) {
+    }
+    return shown;
   }
   return std::nullopt;
 }
