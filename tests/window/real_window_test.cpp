@@ -111,8 +111,17 @@ class RealWindow : public testing::Test {
 
   void TearDown() override {
     if (pid_ > 0) {
+      // Asked to end as a desktop session asks; killed if it lingers.
       kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
+      const auto deadline = Clock::now() + std::chrono::seconds(2);
+      while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+          kill(pid_, SIGKILL);
+          waitpid(pid_, nullptr, 0);
+          break;
+        }
+        std::this_thread::sleep_for(milliseconds(10));
+      }
     }
     server_.reset();
     if (!HasFailure()) fs::remove_all(directory_);
