@@ -25,4 +25,25 @@ TerminalReplies QueryTerminal(int fd, std::chrono::milliseconds timeout);
 // Takes the replies out of `bytes` received so far; true once the device attributes came.
 bool ReadReplies(std::string_view bytes, TerminalReplies& replies);
 
+// What the terminal said of its graphics when asked: whether it draws sixels (attribute 4 of
+// its primary device attributes) and its cell size in pixels, where it told.
+struct GraphicsAnswers {
+  bool answered = false;  // the device attributes came back
+  bool sixels = false;
+  int cellWidthPixels = 0;
+  int cellHeightPixels = 0;
+  // Whatever came that was no answer: keys typed meanwhile, for the input decoder.
+  std::string otherInput;
+};
+
+// The cell size in pixels (CSI 16 t), then the primary device attributes (CSI c). Terminals
+// answer in order, and every terminal answers the attributes, so their answer ends the wait.
+inline constexpr std::string_view kGraphicsQuestions = "\x1b[16t\x1b[c";
+
+// The answers found in what the terminal sent back.
+GraphicsAnswers ReadGraphicsAnswers(std::string_view input);
+
+// Asks the terminal on `fd` (already in raw mode) and waits up to `timeout` for its answers.
+GraphicsAnswers AskGraphicsQuestions(int fd, std::chrono::milliseconds timeout);
+
 }  // namespace host
