@@ -275,22 +275,30 @@ TEST(GraphicsFramePlacement, ThePictureKeepsItsShapeCentredOnTheTerminal) {
   }
 }
 
-TEST(GraphicsFrameProtocol, IsChosenFromTheEnvironmentAndNeverUnderTmux) {
+TEST(GraphicsEnvironment, NamesKittyAndIterm2AsksTheRestForSixelsAndNeverUnderTmux) {
   struct Case {
     std::vector<std::string> environment;
     GraphicsProtocol protocol;
+    bool askForSixels, drawsSextants;
   };
   for (const Case& c : {
-           Case{{"TERM=xterm-kitty"}, GraphicsProtocol::Kitty},
-           Case{{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, GraphicsProtocol::Iterm2},
-           Case{{"TERM=foot"}, GraphicsProtocol::Sixels},
-           Case{{"TERM=xterm-256color"}, GraphicsProtocol::Symbols},
-           Case{{"TERM=linux"}, GraphicsProtocol::Symbols},
-           Case{{"TERM=xterm-kitty", "TMUX=/tmp/tmux-0/default,1,0"}, GraphicsProtocol::Symbols},
-           Case{{}, GraphicsProtocol::Symbols},
+           Case{{"TERM=xterm-kitty"}, GraphicsProtocol::Kitty, false, true},
+           Case{{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, GraphicsProtocol::Iterm2,
+                false, false},
+           Case{{"TERM=xterm-256color", "LC_TERMINAL=iTerm2"}, GraphicsProtocol::Iterm2, false,
+                false},
+           Case{{"TERM=foot"}, GraphicsProtocol::Symbols, true, false},
+           Case{{"TERM=xterm-256color"}, GraphicsProtocol::Symbols, true, false},
+           Case{{"TERM=xterm-kitty", "TMUX=/tmp/tmux-0/default,1,0"}, GraphicsProtocol::Symbols,
+                false, false},
+           Case{{"TERMINAL=xterm-kitty"}, GraphicsProtocol::Symbols, true, false},
+           Case{{}, GraphicsProtocol::Symbols, true, false},
        }) {
-    SCOPED_TRACE(c.environment.empty() ? "empty" : c.environment.front());
-    EXPECT_EQ(host::DetectGraphicsProtocol(c.environment), c.protocol);
+    SCOPED_TRACE(c.environment.empty() ? "empty" : c.environment.back());
+    const host::GraphicsEnvironment found = host::ReadGraphicsEnvironment(c.environment);
+    EXPECT_EQ(found.protocol, c.protocol);
+    EXPECT_EQ(found.askForSixels, c.askForSixels);
+    EXPECT_EQ(found.drawsSextants, c.drawsSextants);
   }
 }
 
@@ -378,7 +386,7 @@ TEST(GraphicsFrameImages, GoOutThroughTheChosenProtocolAtThePicturesPlace) {
            Case{Settings(GraphicsProtocol::Kitty),
                 100,
                 30,
-                "\x1b_Ga=T,i=3615,q=2,C=1,",
+                "\x1b_Ga=T,f=100,i=3615,q=2,C=1,",
                 "c=80,r=30",
                 {0, 10}},
            Case{Settings(GraphicsProtocol::Iterm2),
@@ -405,9 +413,10 @@ TEST(GraphicsFrameImages, GoOutThroughTheChosenProtocolAtThePicturesPlace) {
   }
 }
 
-TEST(GraphicsFrameImages, OnlyKittyNeedsItsImageTakenAwayAtTheEnd) {
+TEST(GraphicsFrameImages, OnlyKittyNeedsItsImagesTakenAwayAtTheEnd) {
   GraphicsFrame frame;
-  EXPECT_EQ(frame.Leave(Settings(GraphicsProtocol::Kitty)), "\x1b_Ga=d,d=I,i=3615,q=2\x1b\\");
+  EXPECT_EQ(frame.Leave(Settings(GraphicsProtocol::Kitty)),
+            "\x1b_Ga=d,d=I,i=3615,q=2\x1b\\\x1b_Ga=d,d=I,i=3616,q=2\x1b\\");
   EXPECT_EQ(frame.Leave(Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 9, 18)), "");
   EXPECT_EQ(frame.Leave({}), "");
 }
