@@ -18,6 +18,12 @@ constexpr std::string_view kDeviceAttributes = "\x1b[?62;22c";
 constexpr auto kQuietAfterDraw = std::chrono::milliseconds(40);
 constexpr auto kMenuTimeout = std::chrono::seconds(10);
 constexpr auto kEndTimeout = std::chrono::seconds(2);
+constexpr int kCellWidthPixels = 9;
+constexpr int kCellHeightPixels = 20;
+// The shell's question (its last part: the device attributes), and xterm's answer as a VT340,
+// which draws sixels (attribute 4).
+constexpr std::string_view kDeviceAttributesQuestion = "\x1b[c";
+constexpr std::string_view kVt340Attributes = "\x1b[?63;1;2;4;6;9;15;16;22;28c";
 
 std::filesystem::path MakeScratchDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "qpl1-bench-XXXXXX").string();
@@ -27,8 +33,12 @@ std::filesystem::path MakeScratchDirectory() {
 
 }  // namespace
 
-MenuSession::MenuSession(const std::string& qpl1, int columns, int rows)
-    : qpl1_(qpl1), directory_(MakeScratchDirectory()), pty_(columns, rows) {}
+MenuSession::MenuSession(const std::string& qpl1, int columns, int rows, PictureTerminal pictures)
+    : qpl1_(qpl1), directory_(MakeScratchDirectory()), pictures_(pictures), pty_(columns, rows) {
+  if (pictures_ != PictureTerminal::kSymbols) {
+    pty_.Resize(columns, rows, kCellWidthPixels, kCellHeightPixels);
+  }
+}
 
 MenuSession::~MenuSession() {
   // Asked to end, as a person's session would be; the terminal's owner kills what lingers.
@@ -43,7 +53,7 @@ Clock::duration MenuSession::Start() {
   pty_.Start({qpl1_}, directory_.string(),
              {{"PATH", "/usr/local/bin:/usr/bin:/bin"},
               {"HOME", directory_.string()},
-              {"TERM", "xterm-256color"},
+              {"TERM", pictures_ == PictureTerminal::kKitty ? "xterm-kitty" : "xterm-256color"},
               {"COLORTERM", "truecolor"},
               {"LANG", "C.UTF-8"},
               {"LC_ALL", "C.UTF-8"},
@@ -61,6 +71,15 @@ Clock::time_point MenuSession::AwaitMenu(size_t from) {
   }
   pty_.ReadUntilQuiet(kQuietAfterDraw, kMenuTimeout);
   return pty_.lastArrival();
+}
+
+void MenuSession::AnswerGraphicsQuestions(size_t from) {
+  if (pictures_ != PictureTerminal::kSixels || answered_) return;
+  if (!pty_.ReadUntilAfter(from, kDeviceAttributesQuestion, kMenuTimeout)) {
+    throw std::runtime_error("the shell did not ask whether the terminal draws sixels");
+  }
+  pty_.Write(kVt340Attributes);
+  answered_ = true;
 }
 
 size_t LastFullRedraw(const std::string& output, size_t from) {

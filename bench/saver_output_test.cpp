@@ -40,7 +40,7 @@ SaverRun RunSaver(float effectChoice, int passes, int columns, int rows) {
   SaverRun run{std::string(kClearTerminal)};
   for (int pass = 0; pass < passes; ++pass) {
     headless.Then([&] {
-      const std::string made = frame.Render(headless.display(), columns, rows, {});
+      const std::string made = frame.Render(headless.pc().display, columns, rows, {});
       run.output += made;
       run.framesMade += made.empty() ? 0 : 1;
     });

@@ -4,7 +4,7 @@
 //   qpl1_terminal_measure keys COUNT
 //   qpl1_terminal_measure redraw
 //   qpl1_terminal_measure startup
-//   qpl1_terminal_measure saver COLUMNS ROWS SECONDS RUNS
+//   qpl1_terminal_measure saver COLUMNS ROWS SECONDS RUNS [symbols|kitty|sixels]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -145,10 +145,18 @@ struct SaverRunFigures {
   double kibibytesPerSecond;
 };
 
-SaverRunFigures MeasureOneSaverRun(MenuSession& session, double seconds) {
+// Symbol frames tell their effect by what they paint; pixel frames cannot be read back so
+// cheaply, and tell it by their rate instead: the circles give 30 frames a second, the bubbles 20.
+SaverEffect EffectOfPixelFrames(double framesPerSecond) {
+  constexpr double kBetweenTheRates = 25;
+  return framesPerSecond > kBetweenTheRates ? SaverEffect::kCircles : SaverEffect::kBubbles;
+}
+
+SaverRunFigures MeasureOneSaverRun(MenuSession& session, PictureTerminal pictures, double seconds) {
   PtyTerminal& pty = session.pty();
   const size_t saverStart = pty.output().size();
   Type(pty, kStartSaver);
+  session.AnswerGraphicsQuestions(saverStart);
   pty.ReadFor(kSaverWarmUp);
   const size_t windowStart = pty.output().size();
   const double cpuBefore = CpuSeconds(pty);
@@ -164,16 +172,21 @@ SaverRunFigures MeasureOneSaverRun(MenuSession& session, double seconds) {
       SummariseSaverOutput(output.substr(saverStart, windowEnd - saverStart));
   Type(pty, kAnyKey);
   session.AwaitMenu(windowEnd);
-  return {EffectShown(whole), window.frames / elapsed, 100 * cpu / elapsed,
+  const double framesPerSecond = window.frames / elapsed;
+  const SaverEffect effect = pictures == PictureTerminal::kSymbols
+                                 ? EffectShown(whole)
+                                 : EffectOfPixelFrames(framesPerSecond);
+  return {effect, framesPerSecond, 100 * cpu / elapsed,
           static_cast<double>(windowEnd - windowStart) / 1024 / elapsed};
 }
 
 // The saver picks its effect at random each time it starts; every run says which one it saw.
-void MeasureSaver(const std::string& qpl1, int columns, int rows, double seconds, int runs) {
-  MenuSession session(qpl1, columns, rows);
+void MeasureSaver(const std::string& qpl1, int columns, int rows, double seconds, int runs,
+                  PictureTerminal pictures) {
+  MenuSession session(qpl1, columns, rows, pictures);
   session.Start();
   for (int run = 0; run < runs; ++run) {
-    const SaverRunFigures figures = MeasureOneSaverRun(session, seconds);
+    const SaverRunFigures figures = MeasureOneSaverRun(session, pictures, seconds);
     const std::string prefix = "saver_" + std::string(EffectName(figures.effect));
     Print(prefix + "_fps", figures.framesPerSecond);
     Print(prefix + "_cpu_percent", figures.cpuPercent);
@@ -187,7 +200,7 @@ void MeasureSaver(const std::string& qpl1, int columns, int rows, double seconds
 int Usage() {
   std::fprintf(stderr,
                "usage: qpl1_terminal_measure idle SECONDS | keys COUNT | redraw | startup |\n"
-               "       saver COLUMNS ROWS SECONDS RUNS\n");
+               "       saver COLUMNS ROWS SECONDS RUNS [symbols|kitty|sixels]\n");
   return 2;
 }
 
@@ -203,9 +216,18 @@ int Main(const std::vector<std::string>& arguments) {
     MeasureRedraw(qpl1);
   } else if (what == "startup" && arguments.size() == 1) {
     MeasureStartup(qpl1);
-  } else if (what == "saver" && arguments.size() == 5) {
+  } else if (what == "saver" && (arguments.size() == 5 || arguments.size() == 6)) {
+    const std::string pictures = arguments.size() == 6 ? arguments[5] : "symbols";
+    PictureTerminal terminal = PictureTerminal::kSymbols;
+    if (pictures == "kitty") {
+      terminal = PictureTerminal::kKitty;
+    } else if (pictures == "sixels") {
+      terminal = PictureTerminal::kSixels;
+    } else if (pictures != "symbols") {
+      return Usage();
+    }
     MeasureSaver(qpl1, std::stoi(arguments[1]), std::stoi(arguments[2]), std::stod(arguments[3]),
-                 std::stoi(arguments[4]));
+                 std::stoi(arguments[4]), terminal);
   } else {
     return Usage();
   }

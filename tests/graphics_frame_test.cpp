@@ -283,14 +283,20 @@ TEST(GraphicsEnvironment, NamesKittyAndIterm2AsksTheRestForSixelsAndNeverUnderTm
   };
   for (const Case& c : {
            Case{{"TERM=xterm-kitty"}, GraphicsProtocol::Kitty, false, true},
-           Case{{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, GraphicsProtocol::Iterm2,
-                false, false},
-           Case{{"TERM=xterm-256color", "LC_TERMINAL=iTerm2"}, GraphicsProtocol::Iterm2, false,
+           Case{{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"},
+                GraphicsProtocol::Iterm2,
+                false,
+                false},
+           Case{{"TERM=xterm-256color", "LC_TERMINAL=iTerm2"},
+                GraphicsProtocol::Iterm2,
+                false,
                 false},
            Case{{"TERM=foot"}, GraphicsProtocol::Symbols, true, false},
            Case{{"TERM=xterm-256color"}, GraphicsProtocol::Symbols, true, false},
-           Case{{"TERM=xterm-kitty", "TMUX=/tmp/tmux-0/default,1,0"}, GraphicsProtocol::Symbols,
-                false, false},
+           Case{{"TERM=xterm-kitty", "TMUX=/tmp/tmux-0/default,1,0"},
+                GraphicsProtocol::Symbols,
+                false,
+                false},
            Case{{"TERMINAL=xterm-kitty"}, GraphicsProtocol::Symbols, true, false},
            Case{{}, GraphicsProtocol::Symbols, true, false},
        }) {
@@ -411,6 +417,37 @@ TEST(GraphicsFrameImages, GoOutThroughTheChosenProtocolAtThePicturesPlace) {
     EXPECT_EQ(terminal.imagesAt, (std::vector<std::pair<int, int>>{c.at}));
     EXPECT_FALSE(terminal.wroteOutside);
   }
+}
+
+TEST(GraphicsFrameImages, ALaterSixelFrameCoversOnlyTheCellsUnderTheChange) {
+  pc::DisplayAdapter display;
+  display.SetMode(pc::kVgaGraphicsMode);
+  GraphicsFrame frame;
+  const GraphicsOutputSettings sixels =
+      Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 9, 18);
+  frame.Render(display, 120, 40, sixels);  // 104 x 39 cells from column 8
+  EXPECT_EQ(frame.Render(display, 120, 40, sixels), "");
+  // Pixels 300-305 of lines 200-203 lie under cells 48-49 of row 16.
+  for (int y = 200; y <= 203; ++y) display.FillPixelSpan(y, 300, 305, 14);
+  const std::string change = frame.Render(display, 120, 40, sixels);
+  EXPECT_TRUE(change.starts_with("\x1b[17;57H\x1bP")) << change.substr(0, 20);
+  EXPECT_NE(change.find("\"1;1;18;18"), std::string::npos);
+}
+
+TEST(GraphicsFrameImages, ALaterKittyFrameIsTheWholePictureUnderTheOtherId) {
+  pc::DisplayAdapter display = HalvesPicture();
+  GraphicsFrame frame;
+  const GraphicsOutputSettings kitty =
+      Settings(GraphicsProtocol::Kitty, ColorDepth::TrueColor, 9, 20);
+  const std::string first = frame.Render(display, 100, 30, kitty);
+  // The picture of two colours packs into far less than its pixels.
+  EXPECT_LT(first.size(), 20000u);
+  EXPECT_EQ(frame.Render(display, 100, 30, kitty), "");
+  display.SetPixel(5, 5, 15);
+  const std::string next = frame.Render(display, 100, 30, kitty);
+  const size_t placed = next.find("a=T,f=100,i=3616,");
+  ASSERT_NE(placed, std::string::npos);
+  EXPECT_GT(next.find("a=d,d=I,i=3615,"), placed);
 }
 
 TEST(GraphicsFrameImages, OnlyKittyNeedsItsImagesTakenAwayAtTheEnd) {

@@ -192,7 +192,7 @@ struct SixelScreen {
 TEST(Sixels, ThePaletteIsThePcsWithinOneStepOfEachChannel) {
   const SmallPicture picture;
   std::string out;
-  host::AppendSixels(out, picture.View(), 8, 6, 0, 5);
+  host::AppendSixels(out, picture.View(), 8, 6, {0, 0, 7, 5});
   const SixelScreen screen(out);
   for (int color = 0; color < 16; ++color) {
     const host::Rgb rgb = host::PcColorRgb(color);
@@ -204,25 +204,28 @@ TEST(Sixels, ThePaletteIsThePcsWithinOneStepOfEachChannel) {
   }
 }
 
-TEST(Sixels, PaintEveryPixelOfTheBandNearestNeighbourAndNothingBelowIt) {
+TEST(Sixels, PaintEveryPixelOfThePartNearestNeighbourAndNothingOutsideIt) {
   const SmallPicture picture;
   struct Case {
-    int width, height, firstLine, lastLine;
+    int width, height;
+    host::PixelRectangle part;
   };
-  for (const Case& c :
-       {Case{8, 6, 0, 5}, Case{24, 20, 0, 19}, Case{24, 20, 7, 13}, Case{13, 9, 4, 8}}) {
+  for (const Case& c : {Case{8, 6, {0, 0, 7, 5}}, Case{24, 20, {0, 0, 23, 19}},
+                        Case{24, 20, {0, 7, 23, 13}}, Case{13, 9, {3, 4, 9, 8}}}) {
     SCOPED_TRACE(testing::Message()
-                 << c.width << " x " << c.height << ", lines " << c.firstLine << "-" << c.lastLine);
+                 << c.width << " x " << c.height << ", part from " << c.part.left << ", "
+                 << c.part.top << " to " << c.part.right << ", " << c.part.bottom);
     std::string out;
-    host::AppendSixels(out, picture.View(), c.width, c.height, c.firstLine, c.lastLine);
+    host::AppendSixels(out, picture.View(), c.width, c.height, c.part);
     const SixelScreen screen(out);
     EXPECT_TRUE(screen.transparentBackground);
     EXPECT_FALSE(screen.paintedOutside);
-    ASSERT_EQ(screen.width, c.width);
-    ASSERT_EQ(screen.height, c.lastLine - c.firstLine + 1);
+    ASSERT_EQ(screen.width, c.part.right - c.part.left + 1);
+    ASSERT_EQ(screen.height, c.part.bottom - c.part.top + 1);
     for (int y = 0; y < screen.height; ++y) {
-      for (int x = 0; x < c.width; ++x) {
-        ASSERT_EQ(screen.At(x, y), picture.At(x * 8 / c.width, (c.firstLine + y) * 6 / c.height))
+      for (int x = 0; x < screen.width; ++x) {
+        ASSERT_EQ(screen.At(x, y),
+                  picture.At((c.part.left + x) * 8 / c.width, (c.part.top + y) * 6 / c.height))
             << x << ", " << y;
       }
     }

@@ -70,28 +70,39 @@ void AppendBlackTerminal(std::string& out, int terminalColumns, int terminalRows
 class CellWriter {
  public:
   CellWriter(std::string& out, FramePlacement placement, const GraphicsOutputSettings& settings)
-      : out_(out), placement_(placement), settings_(settings) {}
+      : out_(out),
+        placement_(placement),
+        depth_(settings.colorDepth),
+        symbols_(SymbolOptions(settings).symbols) {}
 
   void Put(int row, int column, CellLook look) {
-    const std::pair<int, int> at{placement_.top + row + 1, placement_.left + column + 1};
-    if (cursor_ != at) AppendCursorMove(out_, at.first, at.second);
+    const int terminalRow = placement_.top + row + 1;
+    const int terminalColumn = placement_.left + column + 1;
+    if (terminalRow != cursorRow_ || terminalColumn != cursorColumn_) {
+      AppendCursorMove(out_, terminalRow, terminalColumn);
+    }
     // A blank shows its background alone, whatever the foreground.
     const bool blank = look.shape == 0;
-    if (!colors_ || colors_->second != look.background ||
-        (!blank && colors_->first != look.foreground)) {
-      AppendColors(out_, look.foreground, look.background, settings_.colorDepth);
-      colors_ = {look.foreground, look.background};
+    if (background_ != look.background || (!blank && foreground_ != look.foreground)) {
+      AppendColors(out_, look.foreground, look.background, depth_);
+      foreground_ = look.foreground;
+      background_ = look.background;
     }
-    pc::AppendUtf8(out_, CellCharacter(look, SymbolOptions(settings_).symbols));
-    cursor_ = {at.first, at.second + 1};
+    pc::AppendUtf8(out_, CellCharacter(look, symbols_));
+    cursorRow_ = terminalRow;
+    cursorColumn_ = terminalColumn + 1;
   }
 
  private:
   std::string& out_;
   FramePlacement placement_;
-  const GraphicsOutputSettings& settings_;
-  std::optional<std::pair<int, int>> cursor_;  // row and column, from 1
-  std::optional<std::pair<uint8_t, uint8_t>> colors_;
+  ColorDepth depth_;
+  CellSymbols symbols_;
+  // Where the cursor stands and the colours in effect, -1 while unknown.
+  int cursorRow_ = -1;
+  int cursorColumn_ = -1;
+  int foreground_ = -1;
+  int background_ = -1;
 };
 
 }  // namespace
@@ -197,15 +208,26 @@ void GraphicsFrame::State::AppendPixels(std::string& out, PictureView picture,
                                         const pc::PictureDamage* damage, bool whole) {
   const GraphicsProtocol protocol = ProtocolInUse(settings);
   if (protocol == GraphicsProtocol::Sixels) {
-    // Only the band of rows under the change: the rest of the image stays as it is.
-    std::optional<std::pair<int, int>> band{{0, placement.rows - 1}};
-    if (damage) band = cells->ChangedRows(*damage);
-    if (!band) return;
+    // Only the cells under the change: the rest of the image stays as it is.
+    std::optional<std::pair<int, int>> rows{{0, placement.rows - 1}};
+    std::pair<int, int> columns{0, placement.columns - 1};
+    if (damage) {
+      rows = cells->ChangedRows(*damage);
+      if (!rows) return;
+      columns = {placement.columns, -1};
+      for (int row = rows->first; row <= rows->second; ++row) {
+        if (const auto changed = cells->ChangedColumns(*damage, row)) {
+          columns = {std::min(columns.first, changed->first),
+                     std::max(columns.second, changed->second)};
+        }
+      }
+    }
+    const int cellWidth = settings.cellWidthPixels;
     const int cellHeight = settings.cellHeightPixels;
-    AppendCursorMove(out, placement.top + band->first + 1, placement.left + 1);
-    AppendSixels(out, picture, placement.columns * settings.cellWidthPixels,
-                 placement.rows * cellHeight, band->first * cellHeight,
-                 (band->second + 1) * cellHeight - 1);
+    AppendCursorMove(out, placement.top + rows->first + 1, placement.left + columns.first + 1);
+    AppendSixels(out, picture, placement.columns * cellWidth, placement.rows * cellHeight,
+                 {columns.first * cellWidth, rows->first * cellHeight,
+                  (columns.second + 1) * cellWidth - 1, (rows->second + 1) * cellHeight - 1});
     return;
   }
   if (!whole && damage && damage->Empty()) return;

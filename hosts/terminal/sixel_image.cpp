@@ -48,17 +48,24 @@ void AppendColorRow(std::string& out, const uint8_t* masks, int width) {
 
 }  // namespace
 
-void AppendSixels(std::string& out, PictureView picture, int width, int height, int firstLine,
-                  int lastLine) {
+void AppendSixels(std::string& out, PictureView picture, int width, int height,
+                  PixelRectangle part) {
+  const int firstLine = part.top;
+  const int lastLine = part.bottom;
   out += kStart;
-  out += "\"1;1;" + std::to_string(width) + ";" + std::to_string(lastLine - firstLine + 1);
+  out += "\"1;1;" + std::to_string(part.right - part.left + 1) + ";" +
+         std::to_string(lastLine - firstLine + 1);
   for (int color = 0; color < kPcColors; ++color) {
     const Rgb rgb = PcColorRgb(color);
     out += "#" + std::to_string(color) + ";2;" + std::to_string(Percent(rgb.red)) + ";" +
            std::to_string(Percent(rgb.green)) + ";" + std::to_string(Percent(rgb.blue));
   }
-  std::vector<int> sourceX(static_cast<size_t>(width));
-  for (int x = 0; x < width; ++x) sourceX[x] = SourcePixel(x, width, picture.width);
+  // From here on `width` is the part's: its sixels start at its left edge.
+  std::vector<int> sourceX(static_cast<size_t>(part.right - part.left + 1));
+  for (size_t x = 0; x < sourceX.size(); ++x) {
+    sourceX[x] = SourcePixel(part.left + static_cast<int>(x), width, picture.width);
+  }
+  width = static_cast<int>(sourceX.size());
   // Each colour's sixels along the row at hand.
   std::vector<uint8_t> masks(static_cast<size_t>(kPcColors) * width, 0);
   for (int top = firstLine; top <= lastLine; top += kLinesPerSixel) {
