@@ -1,5 +1,5 @@
-// What the terminal host does to put a screen on the terminal: a graphics frame through libchafa,
-// and the text writer's update for a bar move in the menu.
+// What the terminal host does to put a screen on the terminal: a graphics frame of symbols from
+// the picture, and the text writer's update for a bar move in the menu.
 #include <benchmark/benchmark.h>
 
 #include <random>
