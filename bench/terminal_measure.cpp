@@ -145,13 +145,6 @@ struct SaverRunFigures {
   double kibibytesPerSecond;
 };
 
-// Symbol frames tell their effect by what they paint; pixel frames cannot be read back so
-// cheaply, and tell it by their rate instead: the circles give 30 frames a second, the bubbles 20.
-SaverEffect EffectOfPixelFrames(double framesPerSecond) {
-  constexpr double kBetweenTheRates = 25;
-  return framesPerSecond > kBetweenTheRates ? SaverEffect::kCircles : SaverEffect::kBubbles;
-}
-
 SaverRunFigures MeasureOneSaverRun(MenuSession& session, PictureTerminal pictures, double seconds) {
   PtyTerminal& pty = session.pty();
   const size_t saverStart = pty.output().size();
@@ -173,9 +166,10 @@ SaverRunFigures MeasureOneSaverRun(MenuSession& session, PictureTerminal picture
   Type(pty, kAnyKey);
   session.AwaitMenu(windowEnd);
   const double framesPerSecond = window.frames / elapsed;
-  const SaverEffect effect = pictures == PictureTerminal::kSymbols
-                                 ? EffectShown(whole)
-                                 : EffectOfPixelFrames(framesPerSecond);
+  const SaverEffect effect =
+      pictures == PictureTerminal::kSymbols
+          ? EffectShown(whole)
+          : EffectOfPixelFrames(output.substr(saverStart, windowEnd - saverStart));
   return {effect, framesPerSecond, 100 * cpu / elapsed,
           static_cast<double>(windowEnd - windowStart) / 1024 / elapsed};
 }

@@ -232,6 +232,32 @@ TEST(Sixels, PaintEveryPixelOfThePartNearestNeighbourAndNothingOutsideIt) {
   }
 }
 
+// Shrunk, as for a terminal with small cells, a line one pixel thin still shows, unbroken and in
+// its colour, where sampling the nearest pixel would lose it: 12 x 9 pixels to 7 x 5.
+TEST(PixelImages, ShrunkALineOnePixelThinShowsUnbrokenInItsColour) {
+  std::vector<uint8_t> pixels(12 * 9, 0);
+  for (int x = 0; x <= 5; ++x) pixels[4 * 12 + x] = 10;  // line 4, which no scaled line samples
+  for (int y = 0; y < 9; ++y) pixels[y * 12 + 9] = 13;   // column 9, which no scaled column does
+  const host::PictureView picture{pixels, 12, 9};
+  const std::vector<std::string> expected = {
+      ".....d.", ".....d.", "aaaa.d.", ".....d.", ".....d.",
+  };
+  auto shown = [](int color) { return color == 0 ? '.' : "0123456789abcdef"[color]; };
+  const DecodedPng png = DecodePng(host::IndexedPng(picture, 7, 5));
+  std::string sixelOut;
+  host::AppendSixels(sixelOut, picture, 7, 5, {0, 0, 6, 4});
+  const SixelScreen sixels(sixelOut);
+  for (int y = 0; y < 5; ++y) {
+    std::string pngRow, sixelRow;
+    for (int x = 0; x < 7; ++x) {
+      pngRow += shown(png.pixels[y * 7 + x]);
+      sixelRow += shown(sixels.At(x, y));
+    }
+    EXPECT_EQ(pngRow, expected[y]) << "PNG line " << y;
+    EXPECT_EQ(sixelRow, expected[y]) << "sixel line " << y;
+  }
+}
+
 // Each frame goes under the other id, placed before the one shown is deleted with its data.
 TEST(KittyImages, TakeTwoIdsInTurnAndDeleteTheOldOnlyAfterTheNewIsPlaced) {
   host::KittyImages kitty;

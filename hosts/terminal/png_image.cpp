@@ -39,21 +39,18 @@ std::string DeflatedLines(PictureView picture, int width, int height) {
   z_stream stream{};
   // The fastest level: a 16-colour picture compresses well at any level, and frames are many.
   if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK) throw std::runtime_error("deflateInit failed");
-  std::vector<int> sourceX(static_cast<size_t>(width));
-  for (int x = 0; x < width; ++x) sourceX[x] = SourcePixel(x, width, picture.width);
+  ScaledPicture scaled(picture, width, height);
+  std::vector<uint8_t> colors(static_cast<size_t>(width));
   std::vector<uint8_t> line(1 + (static_cast<size_t>(width) + 1) / 2);
   std::string out;
   std::array<Bytef, 16384> buffer;
-  int lineOf = -1;
   for (int y = 0; y < height; ++y) {
-    const int sourceY = SourcePixel(y, height, picture.height);
-    if (sourceY != lineOf) {
+    if (y == 0 || !scaled.SameSource(y - 1)) {
+      scaled.Line(y, 0, width - 1, colors);
       std::fill(line.begin(), line.end(), kNoFilter);
       for (int x = 0; x < width; ++x) {
-        const uint8_t color = picture.At(sourceX[x], sourceY) & 0x0F;
-        line[1 + x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? color << 4 : color);
+        line[1 + x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? colors[x] << 4 : colors[x]);
       }
-      lineOf = sourceY;
     }
     stream.next_in = line.data();
     stream.avail_in = static_cast<uInt>(line.size());

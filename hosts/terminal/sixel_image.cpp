@@ -1,6 +1,8 @@
 #include "hosts/terminal/sixel_image.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,7 +28,8 @@ int Percent(uint8_t channel) {
 
 void AppendRun(std::string& out, char sixel, int count) {
   if (count > 3) {
-    out += '!' + std::to_string(count);
+    out += '!';
+    out += std::to_string(count);
     out.push_back(sixel);
   } else {
     out.append(static_cast<size_t>(count), sixel);
@@ -46,53 +49,60 @@ void AppendColorRow(std::string& out, const uint8_t* masks, int width) {
   }
 }
 
+void AppendNumbers(std::string& out, std::initializer_list<int> numbers) {
+  bool first = true;
+  for (int number : numbers) {
+    if (!first) out += ';';
+    out += std::to_string(number);
+    first = false;
+  }
+}
+
 }  // namespace
 
 void AppendSixels(std::string& out, PictureView picture, int width, int height,
                   PixelRectangle part) {
   const int firstLine = part.top;
   const int lastLine = part.bottom;
+  const int partWidth = part.right - part.left + 1;
   out += kStart;
-  out += "\"1;1;" + std::to_string(part.right - part.left + 1) + ";" +
-         std::to_string(lastLine - firstLine + 1);
+  out += '"';
+  AppendNumbers(out, {1, 1, partWidth, lastLine - firstLine + 1});
   for (int color = 0; color < kPcColors; ++color) {
     const Rgb rgb = PcColorRgb(color);
-    out += "#" + std::to_string(color) + ";2;" + std::to_string(Percent(rgb.red)) + ";" +
-           std::to_string(Percent(rgb.green)) + ";" + std::to_string(Percent(rgb.blue));
+    out += '#';
+    AppendNumbers(out, {color, 2, Percent(rgb.red), Percent(rgb.green), Percent(rgb.blue)});
   }
-  // From here on `width` is the part's: its sixels start at its left edge.
-  std::vector<int> sourceX(static_cast<size_t>(part.right - part.left + 1));
-  for (size_t x = 0; x < sourceX.size(); ++x) {
-    sourceX[x] = SourcePixel(part.left + static_cast<int>(x), width, picture.width);
-  }
-  width = static_cast<int>(sourceX.size());
-  // Each colour's sixels along the row at hand.
-  std::vector<uint8_t> masks(static_cast<size_t>(kPcColors) * width, 0);
+  ScaledPicture scaled(picture, width, height);
+  std::vector<uint8_t> colors(static_cast<size_t>(partWidth));
+  // Each colour's sixels along the row at hand; the part's sixels start at its left edge.
+  std::vector<uint8_t> masks(static_cast<size_t>(kPcColors) * partWidth, 0);
   for (int top = firstLine; top <= lastLine; top += kLinesPerSixel) {
     const int lines = std::min(kLinesPerSixel, lastLine - top + 1);
     unsigned present = 0;
     for (int line = 0; line < lines; ++line) {
-      const int sourceY = SourcePixel(top + line, height, picture.height);
-      const uint8_t* source = &picture.pixels[static_cast<size_t>(sourceY) * picture.width];
-      for (int x = 0; x < width; ++x) {
-        const uint8_t color = source[sourceX[x]] & 0x0F;
-        masks[static_cast<size_t>(color) * width + x] |= static_cast<uint8_t>(1 << line);
-        present |= 1u << color;
+      if (line == 0 || !scaled.SameSource(top + line - 1)) {
+        scaled.Line(top + line, part.left, part.right, colors);
+      }
+      for (int x = 0; x < partWidth; ++x) {
+        masks[static_cast<size_t>(colors[x]) * partWidth + x] |= static_cast<uint8_t>(1 << line);
+        present |= 1u << colors[x];
       }
     }
     if (top != firstLine) out += '-';
     // Black first over the whole row, then the other colours over it: black, the most common
     // colour, costs a few bytes a row instead of runs between every other colour.
     out += "#0";
-    AppendRun(out, static_cast<char>(kFirstSixel + (1 << lines) - 1), width);
+    AppendRun(out, static_cast<char>(kFirstSixel + (1 << lines) - 1), partWidth);
     for (int color = 0; color < kPcColors; ++color) {
       if (!(present & 1u << color)) continue;
-      uint8_t* colorMasks = &masks[static_cast<size_t>(color) * width];
+      uint8_t* colorMasks = &masks[static_cast<size_t>(color) * partWidth];
       if (color != kBlack) {
-        out += "$#" + std::to_string(color);
-        AppendColorRow(out, colorMasks, width);
+        out += "$#";
+        out += std::to_string(color);
+        AppendColorRow(out, colorMasks, partWidth);
       }
-      std::fill(colorMasks, colorMasks + width, 0);
+      std::fill(colorMasks, colorMasks + partWidth, 0);
     }
   }
   out += kEnd;
