@@ -42,15 +42,26 @@ std::vector<int> ParseParameters(std::string_view text) {
   return numbers;
 }
 
-// The background that an SGR of the form `0;38;2;r;g;b;48;2;r;g;b` sets, if it is one.
-bool ReadBackground(std::string_view parameters, Rgb& background) {
+// The background after an SGR: 0 (or no parameter) resets it to black, the terminal's own in
+// the measurements; 48;2;r;g;b sets it; the foreground's 38;2;r;g;b goes by.
+void ApplySgr(std::string_view parameters, Rgb& background) {
+  constexpr int kRgbForeground = 38;
+  constexpr int kRgbBackground = 48;
+  constexpr int kRgbFollows = 2;
   const std::vector<int> numbers = ParseParameters(parameters);
-  constexpr size_t kBackgroundAt = 6;
-  if (numbers.size() != 11 || numbers[kBackgroundAt] != 48 || numbers[kBackgroundAt + 1] != 2) {
-    return false;
+  if (numbers.empty()) background = {};
+  for (size_t at = 0; at < numbers.size(); ++at) {
+    const int parameter = numbers[at];
+    if (parameter == 0) {
+      background = {};
+    } else if ((parameter == kRgbForeground || parameter == kRgbBackground) &&
+               at + 4 < numbers.size() && numbers[at + 1] == kRgbFollows) {
+      if (parameter == kRgbBackground) {
+        background = {numbers[at + 2], numbers[at + 3], numbers[at + 4]};
+      }
+      at += 4;
+    }
   }
-  background = {numbers[kBackgroundAt + 2], numbers[kBackgroundAt + 3], numbers[kBackgroundAt + 4]};
-  return true;
 }
 
 // How many bytes a UTF-8 character with this lead byte takes.
@@ -225,7 +236,7 @@ SaverOutputSummary SummariseSaverOutput(std::string_view output) {
         size_t end = at + 2;
         while (end < output.size() && !(output[end] >= 0x40 && output[end] <= 0x7E)) ++end;
         if (end == output.size()) break;
-        if (output[end] == 'm') ReadBackground(output.substr(at + 2, end - at - 2), background);
+        if (output[end] == 'm') ApplySgr(output.substr(at + 2, end - at - 2), background);
         at = end + 1;
       } else {
         at += 2;

@@ -108,8 +108,8 @@ TEST(SaverPixelFrames, NameTheEffectWhateverTheirRate) {
 
 TEST(SaverOutput, ReadsNothingIntoOtherOutput) {
   // A text screen's update: colour changes and characters, but no frame end of its own.
-  const SaverOutputSummary summary =
-      SummariseSaverOutput("\x1b[0m\x1b[H\x1b[0;38;2;170;170;170;48;2;0;0;170m Menu \x1b[2;1H");
+  const SaverOutputSummary summary = SummariseSaverOutput(
+      "\x1b[0m\x1b[H\x1b[0;38;2;170;170;170m\x1b[48;2;0;0;170m Menu \x1b[2;1H");
   EXPECT_EQ(summary.frames, 0);
 }
 
