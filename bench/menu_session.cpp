@@ -20,9 +20,7 @@ constexpr auto kMenuTimeout = std::chrono::seconds(10);
 constexpr auto kEndTimeout = std::chrono::seconds(2);
 constexpr int kCellWidthPixels = 9;
 constexpr int kCellHeightPixels = 20;
-// The shell's question (its last part: the device attributes), and xterm's answer as a VT340,
-// which draws sixels (attribute 4).
-constexpr std::string_view kDeviceAttributesQuestion = "\x1b[c";
+// xterm's answer as a VT340, which draws sixels (attribute 4).
 constexpr std::string_view kVt340Attributes = "\x1b[?63;1;2;4;6;9;15;16;22;28c";
 
 std::filesystem::path MakeScratchDirectory() {
@@ -60,8 +58,11 @@ Clock::duration MenuSession::Start() {
               {"COMSPEC", "/bin/true"}},
              testing_support::BaseEnvironment::kEmpty);
   // Answered as every terminal answers the device attributes query, so the start is not held up
-  // by the wait for an answer that a real terminal gives at once.
-  if (pty_.ReadUntilAfter(0, kDeviceAttributesQuery, kMenuTimeout)) pty_.Write(kDeviceAttributes);
+  // by the wait for an answer that a real terminal gives at once; a sixel terminal says it draws
+  // them.
+  if (pty_.ReadUntilAfter(0, kDeviceAttributesQuery, kMenuTimeout)) {
+    pty_.Write(pictures_ == PictureTerminal::kSixels ? kVt340Attributes : kDeviceAttributes);
+  }
   return AwaitMenu(0) - started;
 }
 
@@ -71,15 +72,6 @@ Clock::time_point MenuSession::AwaitMenu(size_t from) {
   }
   pty_.ReadUntilQuiet(kQuietAfterDraw, kMenuTimeout);
   return pty_.lastArrival();
-}
-
-void MenuSession::AnswerGraphicsQuestions(size_t from) {
-  if (pictures_ != PictureTerminal::kSixels || answered_) return;
-  if (!pty_.ReadUntilAfter(from, kDeviceAttributesQuestion, kMenuTimeout)) {
-    throw std::runtime_error("the shell did not ask whether the terminal draws sixels");
-  }
-  pty_.Write(kVt340Attributes);
-  answered_ = true;
 }
 
 size_t LastFullRedraw(const std::string& output, size_t from) {

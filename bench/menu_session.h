@@ -31,9 +31,6 @@ class MenuSession {
   // Reads until the whole menu has been drawn again after output position `from`; when its last
   // byte arrived.
   Clock::time_point AwaitMenu(size_t from);
-  // Once the saver has started (output position `from`): answers the shell's question whether
-  // the terminal draws sixels, as the terminal it stands for would, the first time it is asked.
-  void AnswerGraphicsQuestions(size_t from);
 
   PtyTerminal& pty() { return pty_; }
 
@@ -41,7 +38,6 @@ class MenuSession {
   std::string qpl1_;
   std::filesystem::path directory_;
   PictureTerminal pictures_;
-  bool answered_ = false;
   PtyTerminal pty_;
 };
 

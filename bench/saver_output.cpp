@@ -43,11 +43,12 @@ std::vector<int> ParseParameters(std::string_view text) {
 }
 
 // The background after an SGR: 0 (or no parameter) resets it to black, the terminal's own in
-// the measurements; 48;2;r;g;b sets it; the foreground's 38;2;r;g;b goes by.
+// the measurements; 48;2;r;g;b sets it; the foreground's 38;2;r;g;b and palette entries go by.
 void ApplySgr(std::string_view parameters, Rgb& background) {
   constexpr int kRgbForeground = 38;
   constexpr int kRgbBackground = 48;
   constexpr int kRgbFollows = 2;
+  constexpr int kPaletteFollows = 5;
   const std::vector<int> numbers = ParseParameters(parameters);
   if (numbers.empty()) background = {};
   for (size_t at = 0; at < numbers.size(); ++at) {
@@ -60,6 +61,9 @@ void ApplySgr(std::string_view parameters, Rgb& background) {
         background = {numbers[at + 2], numbers[at + 3], numbers[at + 4]};
       }
       at += 4;
+    } else if ((parameter == kRgbForeground || parameter == kRgbBackground) &&
+               at + 2 < numbers.size() && numbers[at + 1] == kPaletteFollows) {
+      at += 2;  // a palette entry: no 24-bit colour to read
     }
   }
 }

@@ -149,7 +149,6 @@ SaverRunFigures MeasureOneSaverRun(MenuSession& session, PictureTerminal picture
   PtyTerminal& pty = session.pty();
   const size_t saverStart = pty.output().size();
   Type(pty, kStartSaver);
-  session.AnswerGraphicsQuestions(saverStart);
   pty.ReadFor(kSaverWarmUp);
   const size_t windowStart = pty.output().size();
   const double cpuBefore = CpuSeconds(pty);

@@ -275,11 +275,11 @@ TEST(GraphicsFramePlacement, ThePictureKeepsItsShapeCentredOnTheTerminal) {
   }
 }
 
-TEST(GraphicsEnvironment, NamesKittyAndIterm2AsksTheRestForSixelsAndNeverUnderTmux) {
+TEST(GraphicsEnvironment, NamesKittyAndIterm2TakesTheTerminalsWordOnSixelsButNotUnderTmux) {
   struct Case {
     std::vector<std::string> environment;
     GraphicsProtocol protocol;
-    bool askForSixels, drawsSextants;
+    bool sixelsIfAnswered, drawsSextants;
   };
   for (const Case& c : {
            Case{{"TERM=xterm-kitty"}, GraphicsProtocol::Kitty, false, true},
@@ -303,7 +303,7 @@ TEST(GraphicsEnvironment, NamesKittyAndIterm2AsksTheRestForSixelsAndNeverUnderTm
     SCOPED_TRACE(c.environment.empty() ? "empty" : c.environment.back());
     const host::GraphicsEnvironment found = host::ReadGraphicsEnvironment(c.environment);
     EXPECT_EQ(found.protocol, c.protocol);
-    EXPECT_EQ(found.askForSixels, c.askForSixels);
+    EXPECT_EQ(found.sixelsIfAnswered, c.sixelsIfAnswered);
     EXPECT_EQ(found.drawsSextants, c.drawsSextants);
   }
 }

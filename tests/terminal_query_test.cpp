@@ -1,15 +1,10 @@
 #include "hosts/terminal/terminal_query.h"
 
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace host {
 namespace {
@@ -39,86 +34,53 @@ TEST(ReadRepliesTest, TakesBothRepliesAndStopsAtTheDeviceAttributes) {
   }
 }
 
-using std::chrono::milliseconds;
+// xterm as a VT340 answers every query but kitty's; the cell size comes before the fence.
+TEST(ReadRepliesTest, TakesTheCellSizeBeforeTheDeviceAttributes) {
+  TerminalReplies replies;
+  EXPECT_TRUE(ReadReplies("\x1b[6;20;9t\x1b[?63;1;2;4;6;9;15;16;22;28c", replies));
+  EXPECT_EQ(replies.cellSize, "6;20;9");
+  EXPECT_EQ(replies.keyboardFlags, std::nullopt);
+  // Other window reports and a private `t` are not the cell size.
+  TerminalReplies others;
+  EXPECT_TRUE(ReadReplies("\x1b[4;400;720t\x1b[?6;20;9t\x1b[?62c", others));
+  EXPECT_EQ(others.cellSize, std::nullopt);
+}
 
-TEST(GraphicsAnswers, SixelsAreAttributeFourAndTheCellSizeComesWithIt) {
+TEST(TerminalRepliesTest, SixelsAreAttributeFourWhereverItIsListed) {
   struct Case {
-    const char* name;
-    std::string input;
-    bool answered, sixels;
-    int cellWidth, cellHeight;
-    std::string otherInput;
+    const char* what;
+    std::optional<std::string> attributes;
+    bool sixels;
   };
-  for (const Case& c : {
-           Case{"xterm as a VT340", "\x1b[6;20;9t\x1b[?63;1;2;4;6;9;15;16;22;28c", true, true, 9,
-                20, ""},
-           Case{"xterm as a VT420, no cell size", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", true,
-                false, 0, 0, ""},
-           Case{"attribute 4 alone", "\x1b[?62;4c", true, true, 0, 0, ""},
-           Case{"14 is not 4", "\x1b[?62;14;44c", true, false, 0, 0, ""},
-           Case{"keys typed meanwhile stay input", "a\x1b[A\x1b[?62;4cb", true, true, 0, 0,
-                "a\x1b[Ab"},
-           Case{"no answer yet", "\x1b[6;16;8t\x1b[?6", false, false, 8, 16, "\x1b[?6"},
-       }) {
-    SCOPED_TRACE(c.name);
-    const host::GraphicsAnswers answers = host::ReadGraphicsAnswers(c.input);
-    EXPECT_EQ(answers.answered, c.answered);
-    EXPECT_EQ(answers.sixels, c.sixels);
-    EXPECT_EQ(answers.cellWidthPixels, c.cellWidth);
-    EXPECT_EQ(answers.cellHeightPixels, c.cellHeight);
-    EXPECT_EQ(answers.otherInput, c.otherInput);
+  const Case cases[] = {
+      {"xterm as a VT340", "63;1;2;4;6;9;15;16;22;28", true},
+      {"the tenth of ten", "64;1;2;6;9;15;16;17;18;4", true},
+      {"xterm as a VT420", "64;1;2;6;9;15;16;17;18;21;22;28", false},
+      {"14 and 44 are not 4", "62;14;44", false},
+      {"no answer", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    TerminalReplies replies;
+    replies.deviceAttributes = c.attributes;
+    EXPECT_EQ(DrawsSixels(replies), c.sixels) << c.what;
   }
 }
 
-class GraphicsQuestions : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-    termios raw{};
-    tcgetattr(slave_, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave_, TCSANOW, &raw);
-  }
-  void TearDown() override {
-    close(master_);
-    close(slave_);
-  }
-  // What the program asked, as the terminal read it.
-  std::string ReadQuestions() {
-    std::string asked;
-    char bytes[64];
-    while (asked.size() < host::kGraphicsQuestions.size()) {
-      const ssize_t count = read(master_, bytes, sizeof bytes);
-      if (count <= 0) break;
-      asked.append(bytes, static_cast<size_t>(count));
-    }
-    return asked;
-  }
-  int master_ = -1;
-  int slave_ = -1;
-};
-
-TEST_F(GraphicsQuestions, TheAnswersEndTheWaitAndArrivingInPiecesIsNoMatter) {
-  std::thread terminal([&] {
-    EXPECT_EQ(ReadQuestions(), host::kGraphicsQuestions);
-    for (std::string_view piece : {"\x1b[6;20;", "9t\x1b[?63;1;2;4", ";6c"}) {
-      std::this_thread::sleep_for(milliseconds(5));
-      ASSERT_EQ(write(master_, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
-    }
-  });
-  const auto started = std::chrono::steady_clock::now();
-  const host::GraphicsAnswers answers = host::AskGraphicsQuestions(slave_, milliseconds(2000));
-  terminal.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, milliseconds(1000));
-  EXPECT_TRUE(answers.sixels);
-  EXPECT_EQ(answers.cellWidthPixels, 9);
-  EXPECT_EQ(answers.cellHeightPixels, 20);
+TerminalReplies CellSizeReply(const char* parameters) {
+  TerminalReplies replies;
+  replies.cellSize = parameters;
+  return replies;
 }
 
-TEST_F(GraphicsQuestions, ATerminalThatNeverAnswersGetsNoSixels) {
-  const host::GraphicsAnswers answers = host::AskGraphicsQuestions(slave_, milliseconds(50));
-  EXPECT_FALSE(answers.answered);
-  EXPECT_FALSE(answers.sixels);
+TEST(TerminalRepliesTest, TheCellSizeIsWidthAndHeightOfAtLeastAPixel) {
+  const std::optional<CellPixels> size = ReportedCellSize(CellSizeReply("6;20;9"));
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->width, 9);
+  EXPECT_EQ(size->height, 20);
+  for (const char* told : {"6;0;0", "6;20", "6;20;x", "6;-1;9"}) {
+    EXPECT_EQ(ReportedCellSize(CellSizeReply(told)), std::nullopt) << told;
+  }
+  EXPECT_EQ(ReportedCellSize({}), std::nullopt);
 }
 
 }  // namespace

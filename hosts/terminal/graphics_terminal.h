@@ -14,10 +14,10 @@ struct GraphicsEnvironment {
   // kitty or iTerm2 where the terminal names itself; symbols otherwise, and always under tmux,
   // which passes no images through.
   GraphicsProtocol protocol = GraphicsProtocol::Symbols;
-  // Sixels are no matter of the environment: a terminal that draws them says so when asked, and
-  // it is asked unless a protocol is known already or tmux stands between (it would answer for
-  // itself, not for the terminal).
-  bool askForSixels = false;
+  // Sixels are no matter of the environment: a terminal that draws them says so in its device
+  // attributes, and its word counts unless a protocol is known already or tmux stands between
+  // (it answers for itself, not for the terminal).
+  bool sixelsIfAnswered = false;
   // The terminal draws the sextant characters itself rather than taking them from a font, which
   // on most systems lacks them.
   bool drawsSextants = false;

@@ -44,9 +44,6 @@ constexpr microseconds kFrameInterval{1000000 / 30};
 // Passes come on the saver's pace, not the frame clock's: a frame due within this much is sent
 // with the pass at hand rather than one pass late.
 constexpr microseconds kFrameTolerance{5000};
-// How long a terminal has to answer whether it draws sixels; every terminal on the same machine
-// answers within a few milliseconds.
-constexpr milliseconds kGraphicsAnswerTimeout{200};
 
 timespec AsTimespec(microseconds duration) {
   return {static_cast<time_t>(duration.count() / 1000000),
@@ -190,29 +187,25 @@ void HostLoop::HandleSignalRequests() {
 
 GraphicsOutputSettings HostLoop::GraphicsSettings() const {
   GraphicsOutputSettings settings;
+  // The terminal told at start whether it draws sixels; its word counts where the environment
+  // names no protocol and no multiplexer answered in its place.
+  const TerminalReplies& replies = session_.replies();
   settings.protocol = graphicsEnvironment_.protocol;
-  if (graphicsAnswers_ && graphicsAnswers_->sixels) settings.protocol = GraphicsProtocol::Sixels;
+  if (graphicsEnvironment_.sixelsIfAnswered && DrawsSixels(replies)) {
+    settings.protocol = GraphicsProtocol::Sixels;
+  }
   settings.colorDepth = capabilities_.colorDepth;
   settings.utf8 = capabilities_.utf8;
   settings.sextants = graphicsEnvironment_.drawsSextants;
+  // The cell size from the terminal's size in pixels, rounded down, else from its answer.
   if (size_.pixelWidth > 0 && size_.pixelHeight > 0) {
     settings.cellWidthPixels = size_.pixelWidth / std::max(1, size_.columns);
     settings.cellHeightPixels = size_.pixelHeight / std::max(1, size_.rows);
-  } else if (graphicsAnswers_) {
-    settings.cellWidthPixels = graphicsAnswers_->cellWidthPixels;
-    settings.cellHeightPixels = graphicsAnswers_->cellHeightPixels;
+  } else if (const std::optional<CellPixels> cell = ReportedCellSize(replies)) {
+    settings.cellWidthPixels = cell->width;
+    settings.cellHeightPixels = cell->height;
   }
   return settings;
-}
-
-// Whether the terminal draws sixels is asked once, as the first picture is about to show, so the
-// menu never waits on the answer. Keys typed meanwhile go where keys go.
-void HostLoop::AskForSixels() {
-  if (graphicsAnswers_ || !graphicsEnvironment_.askForSixels) return;
-  graphicsAnswers_ = AskGraphicsQuestions(session_.fd(), kGraphicsAnswerTimeout);
-  std::vector<InputEvent> events;
-  decoder_.Feed(graphicsAnswers_->otherInput, events);
-  Deliver(events, pc_.keyboard);
 }
 
 // Between the text screen and a graphics picture: mouse motion reports only while a picture
@@ -221,7 +214,6 @@ void HostLoop::SwitchPresentation() {
   const bool graphics = pc_.display.graphics();
   if (graphics == showingGraphics_) return;
   if (!graphics) session_.Write(graphicsFrame_.Leave(GraphicsSettings()));
-  if (graphics) AskForSixels();
   showingGraphics_ = graphics;
   session_.SetMouseReports(graphics);
   Invalidate();

@@ -11,7 +11,6 @@
 #include "hosts/terminal/output_writer.h"
 #include "hosts/terminal/screen_view.h"
 #include "hosts/terminal/terminal_capabilities.h"
-#include "hosts/terminal/terminal_query.h"
 #include "hosts/terminal/terminal_session.h"
 #include "pc/host_port.h"
 #include "pc/pc.h"
@@ -65,7 +64,6 @@ class HostLoop : public pc::HostPort {
   void DropArrivingInput(std::chrono::milliseconds quiet,
                          std::chrono::steady_clock::time_point deadline, bool toPasteEnd);
   GraphicsOutputSettings GraphicsSettings() const;
-  void AskForSixels();
 
   TerminalSession& session_;
   TerminalCapabilities capabilities_;
@@ -74,7 +72,6 @@ class HostLoop : public pc::HostPort {
   InputDecoder decoder_;
   GraphicsFrame graphicsFrame_;
   GraphicsEnvironment graphicsEnvironment_;
-  std::optional<GraphicsAnswers> graphicsAnswers_;  // once the terminal was asked
   bool showingGraphics_ = false;
   std::chrono::steady_clock::time_point lastFrame_;
   std::chrono::microseconds frameInterval_{1000000 / 30};
