@@ -18,6 +18,10 @@ constexpr std::string_view kDeviceAttributes = "\x1b[?62;22c";
 constexpr auto kQuietAfterDraw = std::chrono::milliseconds(40);
 constexpr auto kMenuTimeout = std::chrono::seconds(10);
 constexpr auto kEndTimeout = std::chrono::seconds(2);
+constexpr int kCellWidthPixels = 9;
+constexpr int kCellHeightPixels = 20;
+// xterm's answer as a VT340, which draws sixels (attribute 4).
+constexpr std::string_view kVt340Attributes = "\x1b[?63;1;2;4;6;9;15;16;22;28c";
 
 std::filesystem::path MakeScratchDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "qpl1-bench-XXXXXX").string();
@@ -27,8 +31,12 @@ std::filesystem::path MakeScratchDirectory() {
 
 }  // namespace
 
-MenuSession::MenuSession(const std::string& qpl1, int columns, int rows)
-    : qpl1_(qpl1), directory_(MakeScratchDirectory()), pty_(columns, rows) {}
+MenuSession::MenuSession(const std::string& qpl1, int columns, int rows, PictureTerminal pictures)
+    : qpl1_(qpl1), directory_(MakeScratchDirectory()), pictures_(pictures), pty_(columns, rows) {
+  if (pictures_ != PictureTerminal::kSymbols) {
+    pty_.Resize(columns, rows, kCellWidthPixels, kCellHeightPixels);
+  }
+}
 
 MenuSession::~MenuSession() {
   // Asked to end, as a person's session would be; the terminal's owner kills what lingers.
@@ -43,15 +51,18 @@ Clock::duration MenuSession::Start() {
   pty_.Start({qpl1_}, directory_.string(),
              {{"PATH", "/usr/local/bin:/usr/bin:/bin"},
               {"HOME", directory_.string()},
-              {"TERM", "xterm-256color"},
+              {"TERM", pictures_ == PictureTerminal::kKitty ? "xterm-kitty" : "xterm-256color"},
               {"COLORTERM", "truecolor"},
               {"LANG", "C.UTF-8"},
               {"LC_ALL", "C.UTF-8"},
               {"COMSPEC", "/bin/true"}},
              testing_support::BaseEnvironment::kEmpty);
   // Answered as every terminal answers the device attributes query, so the start is not held up
-  // by the wait for an answer that a real terminal gives at once.
-  if (pty_.ReadUntilAfter(0, kDeviceAttributesQuery, kMenuTimeout)) pty_.Write(kDeviceAttributes);
+  // by the wait for an answer that a real terminal gives at once; a sixel terminal says it draws
+  // them.
+  if (pty_.ReadUntilAfter(0, kDeviceAttributesQuery, kMenuTimeout)) {
+    pty_.Write(pictures_ == PictureTerminal::kSixels ? kVt340Attributes : kDeviceAttributes);
+  }
   return AwaitMenu(0) - started;
 }
 

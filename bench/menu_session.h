@@ -10,12 +10,18 @@ namespace bench {
 using testing_support::PtyTerminal;
 using Clock = PtyTerminal::Clock;
 
+// How the terminal shows the saver's pictures: as symbols, or in pixels as kitty (it names itself
+// in TERM) or a terminal that draws sixels (it says so when asked), both with cells of 9 x 20
+// pixels.
+enum class PictureTerminal { kSymbols, kKitty, kSixels };
+
 // The shell on a pseudo-terminal of the given size, in a scratch directory of its own, in a
-// 24-bit colour UTF-8 terminal that shows graphics as symbols, with a command interpreter that
-// does nothing (so `renread` at start and every command return at once).
+// 24-bit colour UTF-8 terminal, with a command interpreter that does nothing (so `renread` at
+// start and every command return at once).
 class MenuSession {
  public:
-  MenuSession(const std::string& qpl1, int columns, int rows);
+  MenuSession(const std::string& qpl1, int columns, int rows,
+              PictureTerminal pictures = PictureTerminal::kSymbols);
   ~MenuSession();
   MenuSession(const MenuSession&) = delete;
   MenuSession& operator=(const MenuSession&) = delete;
@@ -31,6 +37,7 @@ class MenuSession {
  private:
   std::string qpl1_;
   std::filesystem::path directory_;
+  PictureTerminal pictures_;
   PtyTerminal pty_;
 };
 

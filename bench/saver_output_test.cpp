@@ -34,13 +34,14 @@ struct SaverRun {
   int framesMade = 0;
 };
 
-SaverRun RunSaver(float effectChoice, int passes, int columns, int rows) {
+SaverRun RunSaver(float effectChoice, int passes, int columns, int rows,
+                  const host::GraphicsOutputSettings& settings = {}) {
   host::HeadlessHost headless({.randomValues = ChanceChoosing(effectChoice)});
   host::GraphicsFrame frame;
   SaverRun run{std::string(kClearTerminal)};
   for (int pass = 0; pass < passes; ++pass) {
     headless.Then([&] {
-      const std::string made = frame.Render(headless.display(), columns, rows, {});
+      const std::string made = frame.Render(headless.pc().display, columns, rows, settings);
       run.output += made;
       run.framesMade += made.empty() ? 0 : 1;
     });
@@ -86,10 +87,29 @@ INSTANTIATE_TEST_SUITE_P(
                       EffectCase{"bubbles, first second", 0.9f, 20, 80, 25,
                                  SaverEffect::kBubbles}));
 
+// Pictures in pixels as the measured terminals take them: kitty, and sixels in cells of 9 x 20.
+TEST(SaverPixelFrames, NameTheEffectWhateverTheirRate) {
+  for (const host::GraphicsProtocol protocol :
+       {host::GraphicsProtocol::Kitty, host::GraphicsProtocol::Sixels}) {
+    const host::GraphicsOutputSettings settings{
+        .protocol = protocol, .cellWidthPixels = 9, .cellHeightPixels = 20};
+    for (const EffectCase& c : {
+             EffectCase{"circles", 0.1f, 150, 80, 25, SaverEffect::kCircles},
+             EffectCase{"circles, first second", 0.1f, 30, 80, 25, SaverEffect::kCircles},
+             EffectCase{"bubbles", 0.9f, 100, 80, 25, SaverEffect::kBubbles},
+             EffectCase{"bubbles, first second", 0.9f, 20, 80, 25, SaverEffect::kBubbles},
+         }) {
+      SCOPED_TRACE(testing::Message() << c.effect << ", protocol " << static_cast<int>(protocol));
+      const SaverRun run = RunSaver(c.effectChoice, c.passes, c.columns, c.rows, settings);
+      EXPECT_EQ(EffectOfPixelFrames(run.output), c.expected);
+    }
+  }
+}
+
 TEST(SaverOutput, ReadsNothingIntoOtherOutput) {
   // A text screen's update: colour changes and characters, but no frame end of its own.
-  const SaverOutputSummary summary =
-      SummariseSaverOutput("\x1b[0m\x1b[H\x1b[0;38;2;170;170;170;48;2;0;0;170m Menu \x1b[2;1H");
+  const SaverOutputSummary summary = SummariseSaverOutput(
+      "\x1b[0m\x1b[H\x1b[0;38;2;170;170;170m\x1b[48;2;0;0;170m Menu \x1b[2;1H");
   EXPECT_EQ(summary.frames, 0);
 }
 

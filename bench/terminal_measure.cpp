@@ -4,7 +4,7 @@
 //   qpl1_terminal_measure keys COUNT
 //   qpl1_terminal_measure redraw
 //   qpl1_terminal_measure startup
-//   qpl1_terminal_measure saver COLUMNS ROWS SECONDS RUNS
+//   qpl1_terminal_measure saver COLUMNS ROWS SECONDS RUNS [symbols|kitty|sixels]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -145,7 +145,7 @@ struct SaverRunFigures {
   double kibibytesPerSecond;
 };
 
-SaverRunFigures MeasureOneSaverRun(MenuSession& session, double seconds) {
+SaverRunFigures MeasureOneSaverRun(MenuSession& session, PictureTerminal pictures, double seconds) {
   PtyTerminal& pty = session.pty();
   const size_t saverStart = pty.output().size();
   Type(pty, kStartSaver);
@@ -164,16 +164,22 @@ SaverRunFigures MeasureOneSaverRun(MenuSession& session, double seconds) {
       SummariseSaverOutput(output.substr(saverStart, windowEnd - saverStart));
   Type(pty, kAnyKey);
   session.AwaitMenu(windowEnd);
-  return {EffectShown(whole), window.frames / elapsed, 100 * cpu / elapsed,
+  const double framesPerSecond = window.frames / elapsed;
+  const SaverEffect effect =
+      pictures == PictureTerminal::kSymbols
+          ? EffectShown(whole)
+          : EffectOfPixelFrames(output.substr(saverStart, windowEnd - saverStart));
+  return {effect, framesPerSecond, 100 * cpu / elapsed,
           static_cast<double>(windowEnd - windowStart) / 1024 / elapsed};
 }
 
 // The saver picks its effect at random each time it starts; every run says which one it saw.
-void MeasureSaver(const std::string& qpl1, int columns, int rows, double seconds, int runs) {
-  MenuSession session(qpl1, columns, rows);
+void MeasureSaver(const std::string& qpl1, int columns, int rows, double seconds, int runs,
+                  PictureTerminal pictures) {
+  MenuSession session(qpl1, columns, rows, pictures);
   session.Start();
   for (int run = 0; run < runs; ++run) {
-    const SaverRunFigures figures = MeasureOneSaverRun(session, seconds);
+    const SaverRunFigures figures = MeasureOneSaverRun(session, pictures, seconds);
     const std::string prefix = "saver_" + std::string(EffectName(figures.effect));
     Print(prefix + "_fps", figures.framesPerSecond);
     Print(prefix + "_cpu_percent", figures.cpuPercent);
@@ -187,7 +193,7 @@ void MeasureSaver(const std::string& qpl1, int columns, int rows, double seconds
 int Usage() {
   std::fprintf(stderr,
                "usage: qpl1_terminal_measure idle SECONDS | keys COUNT | redraw | startup |\n"
-               "       saver COLUMNS ROWS SECONDS RUNS\n");
+               "       saver COLUMNS ROWS SECONDS RUNS [symbols|kitty|sixels]\n");
   return 2;
 }
 
@@ -203,9 +209,18 @@ int Main(const std::vector<std::string>& arguments) {
     MeasureRedraw(qpl1);
   } else if (what == "startup" && arguments.size() == 1) {
     MeasureStartup(qpl1);
-  } else if (what == "saver" && arguments.size() == 5) {
+  } else if (what == "saver" && (arguments.size() == 5 || arguments.size() == 6)) {
+    const std::string pictures = arguments.size() == 6 ? arguments[5] : "symbols";
+    PictureTerminal terminal = PictureTerminal::kSymbols;
+    if (pictures == "kitty") {
+      terminal = PictureTerminal::kKitty;
+    } else if (pictures == "sixels") {
+      terminal = PictureTerminal::kSixels;
+    } else if (pictures != "symbols") {
+      return Usage();
+    }
     MeasureSaver(qpl1, std::stoi(arguments[1]), std::stoi(arguments[2]), std::stod(arguments[3]),
-                 std::stoi(arguments[4]));
+                 std::stoi(arguments[4]), terminal);
   } else {
     return Usage();
   }

@@ -1,5 +1,5 @@
-// What the terminal host does to put a screen on the terminal: a graphics frame through libchafa,
-// and the text writer's update for a bar move in the menu.
+// What the terminal host does to put a screen on the terminal: a graphics frame of symbols from
+// the picture, and the text writer's update for a bar move in the menu.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -66,14 +66,14 @@ void NextGraphicsFrame(benchmark::State& state) {
   std::mt19937 chance(1);
   DrawCirclesPicture(headless.console(), chance);
   host::GraphicsFrame frame;
-  frame.Render(headless.display(), columns, rows, kSymbols);
+  frame.Render(headless.pc().display, columns, rows, kSymbols);
   size_t bytes = 0;
   size_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
     DrawFilledCircle(headless.console(), chance);
     state.ResumeTiming();
-    const std::string update = frame.Render(headless.display(), columns, rows, kSymbols);
+    const std::string update = frame.Render(headless.pc().display, columns, rows, kSymbols);
     bytes += update.size();
     ++frames;
     benchmark::DoNotOptimize(update.data());

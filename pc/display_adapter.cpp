@@ -51,6 +51,7 @@ void DisplayAdapter::SetMode(int number) {
   BlankCells();
   pixels_.assign(static_cast<size_t>(mode->pixelWidth) * mode->pixelHeight, 0);
   SetCursor(1, 1);
+  damage_.Reset(mode->pixelWidth, mode->pixelHeight);
   ++pictureVersion_;
 }
 
@@ -72,6 +73,7 @@ void DisplayAdapter::ScrollPixelRowsUp(int firstRow, int lastRow, uint8_t color)
   auto first = pixels_.begin() + PixelIndex(0, (firstRow - 1) * lines);
   auto last = pixels_.begin() + PixelIndex(0, lastRow * lines);
   std::copy(first + PixelIndex(0, lines), last, first);
+  damage_.MarkLines((firstRow - 1) * lines, lastRow * lines - 1);
   FillPixelRows(lastRow, lastRow, color);
 }
 
@@ -79,17 +81,31 @@ void DisplayAdapter::FillPixelRows(int firstRow, int lastRow, uint8_t color) {
   const int lines = mode_->pixelLinesPerRow;
   std::fill(pixels_.begin() + PixelIndex(0, (firstRow - 1) * lines),
             pixels_.begin() + PixelIndex(0, lastRow * lines), color);
+  damage_.MarkLines((firstRow - 1) * lines, lastRow * lines - 1);
   ++pictureVersion_;
 }
 
+// A pixel written with the colour it has is no change: an outline drawn over itself sends nothing.
 void DisplayAdapter::SetPixel(int x, int y, uint8_t color) {
-  pixels_[PixelIndex(x, y)] = color & kColorMask;
+  uint8_t& pixel = pixels_[PixelIndex(x, y)];
+  const auto painted = static_cast<uint8_t>(color & kColorMask);
+  if (pixel != painted) damage_.MarkSpan(y, x, x);
+  pixel = painted;
   ++pictureVersion_;
 }
 
 void DisplayAdapter::FillPixelSpan(int y, int firstX, int lastX, uint8_t color) {
-  auto line = pixels_.begin() + PixelIndex(0, y);
-  std::fill(line + firstX, line + lastX + 1, static_cast<uint8_t>(color & kColorMask));
+  const auto painted = static_cast<uint8_t>(color & kColorMask);
+  uint8_t* line = &pixels_[PixelIndex(0, y)];
+  int firstChanged = lastX + 1;
+  int lastChanged = firstX - 1;
+  for (int x = firstX; x <= lastX; ++x) {
+    if (line[x] == painted) continue;
+    firstChanged = std::min(firstChanged, x);
+    lastChanged = x;
+    line[x] = painted;
+  }
+  if (firstChanged <= lastChanged) damage_.MarkSpan(y, firstChanged, lastChanged);
   ++pictureVersion_;
 }
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "pc/picture_damage.h"
 #include "pc/text_cell.h"
 
 namespace pc {
@@ -118,6 +119,10 @@ class DisplayAdapter {
   // Grows with every change of the pixel picture (pixel writes, scrolls, clears, mode switches),
   // so a host can tell cheaply whether there is a new picture to send.
   uint64_t pictureVersion() const { return pictureVersion_; }
+  // The pixels changed since the host last cleared the record: a host sends only the cells under
+  // them and then clears it.
+  const PictureDamage& damage() const { return damage_; }
+  void ClearDamage() { damage_.Clear(); }
 
  private:
   static constexpr int kMostTextRows = 30;
@@ -142,6 +147,7 @@ class DisplayAdapter {
   std::vector<TextCell> cells_;
   std::vector<uint8_t> pixels_;
   uint64_t pictureVersion_ = 0;
+  PictureDamage damage_;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
 };

@@ -275,22 +275,36 @@ TEST(GraphicsFramePlacement, ThePictureKeepsItsShapeCentredOnTheTerminal) {
   }
 }
 
-TEST(GraphicsFrameProtocol, IsChosenFromTheEnvironmentAndNeverUnderTmux) {
+TEST(GraphicsEnvironment, NamesKittyAndIterm2TakesTheTerminalsWordOnSixelsButNotUnderTmux) {
   struct Case {
     std::vector<std::string> environment;
     GraphicsProtocol protocol;
+    bool sixelsIfAnswered, drawsSextants;
   };
   for (const Case& c : {
-           Case{{"TERM=xterm-kitty"}, GraphicsProtocol::Kitty},
-           Case{{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, GraphicsProtocol::Iterm2},
-           Case{{"TERM=foot"}, GraphicsProtocol::Sixels},
-           Case{{"TERM=xterm-256color"}, GraphicsProtocol::Symbols},
-           Case{{"TERM=linux"}, GraphicsProtocol::Symbols},
-           Case{{"TERM=xterm-kitty", "TMUX=/tmp/tmux-0/default,1,0"}, GraphicsProtocol::Symbols},
-           Case{{}, GraphicsProtocol::Symbols},
+           Case{{"TERM=xterm-kitty"}, GraphicsProtocol::Kitty, false, true},
+           Case{{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"},
+                GraphicsProtocol::Iterm2,
+                false,
+                false},
+           Case{{"TERM=xterm-256color", "LC_TERMINAL=iTerm2"},
+                GraphicsProtocol::Iterm2,
+                false,
+                false},
+           Case{{"TERM=foot"}, GraphicsProtocol::Symbols, true, false},
+           Case{{"TERM=xterm-256color"}, GraphicsProtocol::Symbols, true, false},
+           Case{{"TERM=xterm-kitty", "TMUX=/tmp/tmux-0/default,1,0"},
+                GraphicsProtocol::Symbols,
+                false,
+                false},
+           Case{{"TERMINAL=xterm-kitty"}, GraphicsProtocol::Symbols, true, false},
+           Case{{}, GraphicsProtocol::Symbols, true, false},
        }) {
-    SCOPED_TRACE(c.environment.empty() ? "empty" : c.environment.front());
-    EXPECT_EQ(host::DetectGraphicsProtocol(c.environment), c.protocol);
+    SCOPED_TRACE(c.environment.empty() ? "empty" : c.environment.back());
+    const host::GraphicsEnvironment found = host::ReadGraphicsEnvironment(c.environment);
+    EXPECT_EQ(found.protocol, c.protocol);
+    EXPECT_EQ(found.sixelsIfAnswered, c.sixelsIfAnswered);
+    EXPECT_EQ(found.drawsSextants, c.drawsSextants);
   }
 }
 
@@ -378,7 +392,7 @@ TEST(GraphicsFrameImages, GoOutThroughTheChosenProtocolAtThePicturesPlace) {
            Case{Settings(GraphicsProtocol::Kitty),
                 100,
                 30,
-                "\x1b_Ga=T,i=3615,q=2,C=1,",
+                "\x1b_Ga=T,f=100,i=3615,q=2,C=1,",
                 "c=80,r=30",
                 {0, 10}},
            Case{Settings(GraphicsProtocol::Iterm2),
@@ -405,9 +419,41 @@ TEST(GraphicsFrameImages, GoOutThroughTheChosenProtocolAtThePicturesPlace) {
   }
 }
 
-TEST(GraphicsFrameImages, OnlyKittyNeedsItsImageTakenAwayAtTheEnd) {
+TEST(GraphicsFrameImages, ALaterSixelFrameCoversOnlyTheCellsUnderTheChange) {
+  pc::DisplayAdapter display;
+  display.SetMode(pc::kVgaGraphicsMode);
   GraphicsFrame frame;
-  EXPECT_EQ(frame.Leave(Settings(GraphicsProtocol::Kitty)), "\x1b_Ga=d,d=I,i=3615,q=2\x1b\\");
+  const GraphicsOutputSettings sixels =
+      Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 9, 18);
+  frame.Render(display, 120, 40, sixels);  // 104 x 39 cells from column 8
+  EXPECT_EQ(frame.Render(display, 120, 40, sixels), "");
+  // Pixels 300-305 of lines 200-203 lie under cells 48-49 of row 16.
+  for (int y = 200; y <= 203; ++y) display.FillPixelSpan(y, 300, 305, 14);
+  const std::string change = frame.Render(display, 120, 40, sixels);
+  EXPECT_TRUE(change.starts_with("\x1b[17;57H\x1bP")) << change.substr(0, 20);
+  EXPECT_NE(change.find("\"1;1;18;18"), std::string::npos);
+}
+
+TEST(GraphicsFrameImages, ALaterKittyFrameIsTheWholePictureUnderTheOtherId) {
+  pc::DisplayAdapter display = HalvesPicture();
+  GraphicsFrame frame;
+  const GraphicsOutputSettings kitty =
+      Settings(GraphicsProtocol::Kitty, ColorDepth::TrueColor, 9, 20);
+  const std::string first = frame.Render(display, 100, 30, kitty);
+  // The picture of two colours packs into far less than its pixels.
+  EXPECT_LT(first.size(), 20000u);
+  EXPECT_EQ(frame.Render(display, 100, 30, kitty), "");
+  display.SetPixel(5, 5, 15);
+  const std::string next = frame.Render(display, 100, 30, kitty);
+  const size_t placed = next.find("a=T,f=100,i=3616,");
+  ASSERT_NE(placed, std::string::npos);
+  EXPECT_GT(next.find("a=d,d=I,i=3615,"), placed);
+}
+
+TEST(GraphicsFrameImages, OnlyKittyNeedsItsImagesTakenAwayAtTheEnd) {
+  GraphicsFrame frame;
+  EXPECT_EQ(frame.Leave(Settings(GraphicsProtocol::Kitty)),
+            "\x1b_Ga=d,d=I,i=3615,q=2\x1b\\\x1b_Ga=d,d=I,i=3616,q=2\x1b\\");
   EXPECT_EQ(frame.Leave(Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 9, 18)), "");
   EXPECT_EQ(frame.Leave({}), "");
 }

@@ -104,7 +104,14 @@ class ModelTerminal {
     const std::string_view parameters = bytes.substr(start + 2, at - start - 2);
     const char final = bytes[at];
     if (final == 'm') {
-      sgr_ = std::string(bytes.substr(start, at + 1 - start));
+      // A reset starts the colours afresh; an SGR without one adds to them (the background after
+      // the foreground of 24-bit colour).
+      const std::string sgr(bytes.substr(start, at + 1 - start));
+      if (parameters.empty() || parameters.starts_with("0")) {
+        sgr_ = sgr;
+      } else {
+        sgr_ += sgr;
+      }
     } else if (final == 'H') {
       const size_t separator = parameters.find(';');
       const int row = separator == 0 || parameters.empty()

@@ -28,9 +28,9 @@ TEST(AttributeSgrTest, MapsPcColoursToEachColourDepth) {
       {0x1E, ColorDepth::Ansi8, "\x1b[0;1;33;44m"},  // bright is bold in its base colour
       {0x9E, ColorDepth::Ansi8, "\x1b[0;1;5;33;44m"},
       {0xF9, ColorDepth::Ansi16, "\x1b[0;5;94;47m"},  // blink; the background stays 0-7
-      {0x16, ColorDepth::TrueColor, "\x1b[0;38;2;170;85;0;48;2;0;0;170m"},
-      {0x8F, ColorDepth::TrueColor, "\x1b[0;5;38;2;255;255;255;48;2;0;0;0m"},
-      {0x4C, ColorDepth::TrueColor, "\x1b[0;38;2;255;85;85;48;2;170;0;0m"},
+      {0x16, ColorDepth::TrueColor, "\x1b[0;38;2;170;85;0m\x1b[48;2;0;0;170m"},
+      {0x8F, ColorDepth::TrueColor, "\x1b[0;5;38;2;255;255;255m\x1b[48;2;0;0;0m"},
+      {0x4C, ColorDepth::TrueColor, "\x1b[0;38;2;255;85;85m\x1b[48;2;170;0;0m"},
       {0x67, ColorDepth::Ansi256, "\x1b[0;38;5;248;48;5;130m"},   // grey on brown
       {0x9E, ColorDepth::Ansi256, "\x1b[0;5;38;5;227;48;5;19m"},  // no bold: 256 colours
   };
@@ -48,10 +48,19 @@ TEST(AttributeSgrTest, EveryAttributeSetsBothColoursAfterAReset) {
     for (int attribute = 0; attribute < 256; ++attribute) {
       const std::string sgr = AttributeSgr(static_cast<uint8_t>(attribute), depth);
       ASSERT_TRUE(sgr.starts_with("\x1b[0;") && sgr.ends_with('m')) << sgr.substr(1);
+      // The parameters of every SGR in turn; none holds more than ten, as some terminals
+      // (mlterm) keep no more.
       std::vector<int> parameters;
-      for (size_t at = 4; at < sgr.size(); at = sgr.find(';', at) + 1) {
-        parameters.push_back(std::atoi(sgr.c_str() + at));
-        if (sgr.find(';', at) == std::string::npos) break;
+      for (size_t start = 0; start < sgr.size(); start = sgr.find('m', start) + 1) {
+        ASSERT_EQ(sgr.substr(start, 2), "\x1b[") << sgr.substr(1);
+        const std::string one = sgr.substr(start + 2, sgr.find('m', start) - start - 2);
+        int count = 0;
+        for (size_t at = 0; at <= one.size(); at = one.find(';', at) + 1) {
+          parameters.push_back(std::atoi(one.c_str() + at));
+          ++count;
+          if (one.find(';', at) == std::string::npos) break;
+        }
+        EXPECT_LE(count, 10) << sgr.substr(1);
       }
       int foregrounds = 0;
       int backgrounds = 0;
@@ -86,7 +95,7 @@ TEST(AppendColorsTest, BrightBackgroundsAtEachColourDepth) {
       {8, 8, ColorDepth::Ansi16, "\x1b[0;90;100m"},
       {0, 12, ColorDepth::Ansi8, "\x1b[0;30;41m"},
       {15, 9, ColorDepth::Ansi8, "\x1b[0;1;37;44m"},
-      {0, 13, ColorDepth::TrueColor, "\x1b[0;38;2;0;0;0;48;2;255;85;255m"},
+      {0, 13, ColorDepth::TrueColor, "\x1b[0;38;2;0;0;0m\x1b[48;2;255;85;255m"},
   };
   for (const Case& c : cases) {
     std::string sgr;

@@ -34,5 +34,54 @@ TEST(ReadRepliesTest, TakesBothRepliesAndStopsAtTheDeviceAttributes) {
   }
 }
 
+// xterm as a VT340 answers every query but kitty's; the cell size comes before the fence.
+TEST(ReadRepliesTest, TakesTheCellSizeBeforeTheDeviceAttributes) {
+  TerminalReplies replies;
+  EXPECT_TRUE(ReadReplies("\x1b[6;20;9t\x1b[?63;1;2;4;6;9;15;16;22;28c", replies));
+  EXPECT_EQ(replies.cellSize, "6;20;9");
+  EXPECT_EQ(replies.keyboardFlags, std::nullopt);
+  // Other window reports and a private `t` are not the cell size.
+  TerminalReplies others;
+  EXPECT_TRUE(ReadReplies("\x1b[4;400;720t\x1b[?6;20;9t\x1b[?62c", others));
+  EXPECT_EQ(others.cellSize, std::nullopt);
+}
+
+TEST(TerminalRepliesTest, SixelsAreAttributeFourWhereverItIsListed) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> attributes;
+    bool sixels;
+  };
+  const Case cases[] = {
+      {"xterm as a VT340", "63;1;2;4;6;9;15;16;22;28", true},
+      {"the tenth of ten", "64;1;2;6;9;15;16;17;18;4", true},
+      {"xterm as a VT420", "64;1;2;6;9;15;16;17;18;21;22;28", false},
+      {"14 and 44 are not 4", "62;14;44", false},
+      {"no answer", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    TerminalReplies replies;
+    replies.deviceAttributes = c.attributes;
+    EXPECT_EQ(DrawsSixels(replies), c.sixels) << c.what;
+  }
+}
+
+TerminalReplies CellSizeReply(const char* parameters) {
+  TerminalReplies replies;
+  replies.cellSize = parameters;
+  return replies;
+}
+
+TEST(TerminalRepliesTest, TheCellSizeIsWidthAndHeightOfAtLeastAPixel) {
+  const std::optional<CellPixels> size = ReportedCellSize(CellSizeReply("6;20;9"));
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->width, 9);
+  EXPECT_EQ(size->height, 20);
+  for (const char* told : {"6;0;0", "6;20", "6;20;x", "6;-1;9"}) {
+    EXPECT_EQ(ReportedCellSize(CellSizeReply(told)), std::nullopt) << told;
+  }
+  EXPECT_EQ(ReportedCellSize({}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace host

@@ -1,39 +1,29 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "hosts/terminal/graphics_terminal.h"
 #include "hosts/terminal/terminal_capabilities.h"
 #include "pc/display_adapter.h"
 
 namespace host {
 
-// How a graphics picture reaches the terminal: in pixels through one of the image protocols, or
-// as Unicode block and sextant symbols in coloured cells, which every terminal shows.
-enum class GraphicsProtocol { Symbols, Kitty, Iterm2, Sixels };
-
 struct GraphicsOutputSettings {
   GraphicsProtocol protocol = GraphicsProtocol::Symbols;
-  // The colours of the symbols; the image protocols always carry full colour.
+  // The colours of the symbols; the image protocols carry the palette itself.
   ColorDepth colorDepth = ColorDepth::TrueColor;
-  // Without UTF-8 the symbols are coloured blanks alone.
+  // Without UTF-8 the symbols are coloured ASCII characters.
   bool utf8 = true;
-  // One terminal cell in pixels (the window's pixel size over its cells), 0 when the terminal
-  // does not say. Sixels need it: without it they would not know how big to be.
+  // The terminal draws sextants itself: cells of 2 x 3 parts instead of 2 x 2.
+  bool sextants = false;
+  // One terminal cell in pixels, 0 when the terminal does not say. Sixels need it: without it
+  // they would not know how big to be.
   int cellWidthPixels = 0;
   int cellHeightPixels = 0;
 
   friend bool operator==(const GraphicsOutputSettings&, const GraphicsOutputSettings&) = default;
 };
-
-// The image protocol that libchafa's terminal database finds in `environment` ("NAME=value"
-// entries), kitty before iTerm2 before sixels, or symbols; always symbols under tmux, which
-// libchafa cannot pass the images through.
-GraphicsProtocol DetectGraphicsProtocol(const std::vector<std::string>& environment);
-// The same for this process's environment.
-GraphicsProtocol DetectGraphicsProtocol();
 
 // Where the picture stands on the terminal, in cells counted from 0.
 struct FramePlacement {
@@ -50,9 +40,9 @@ struct FramePlacement {
 FramePlacement PlaceFrame(int terminalColumns, int terminalRows,
                           const GraphicsOutputSettings& settings);
 
-// Turns the display adapter's pixel picture into terminal output through libchafa, over the
-// whole terminal. It keeps the chafa canvas and what the terminal shows between frames, so the
-// symbols send only the cells that changed and a frame is made only when something changed.
+// Turns the display adapter's pixel picture into terminal output over the whole terminal. It
+// keeps what the terminal shows between frames, and a frame converts and sends only what lies
+// under the pixels that changed (the adapter's damage record, which a frame takes and clears).
 class GraphicsFrame {
  public:
   GraphicsFrame();
@@ -60,20 +50,22 @@ class GraphicsFrame {
   GraphicsFrame(const GraphicsFrame&) = delete;
   GraphicsFrame& operator=(const GraphicsFrame&) = delete;
 
-  // Whether the picture, the terminal's size or the settings changed since the last frame.
+  // Whether pixels, the terminal's size or the settings changed since the last frame.
   bool NeedsRender(const pc::DisplayAdapter& display, int terminalColumns, int terminalRows,
                    const GraphicsOutputSettings& settings) const;
   // The output that brings the terminal up to the current picture ("" when nothing changed or
-  // the display is in its text mode). Colours are reset at its end.
-  std::string Render(const pc::DisplayAdapter& display, int terminalColumns, int terminalRows,
+  // the display is in its text mode), colours reset at its end; the damage record is cleared.
+  std::string Render(pc::DisplayAdapter& display, int terminalColumns, int terminalRows,
                      const GraphicsOutputSettings& settings);
   // The terminal's picture is unknown (it was cleared or drawn over): the next frame is whole.
   void Invalidate();
-  // What takes the picture off the terminal when the text mode returns: kitty keeps its image
+  // What takes the picture off the terminal when the text mode returns: kitty keeps its images
   // above the text otherwise.
-  std::string Leave(const GraphicsOutputSettings& settings) const;
+  std::string Leave(const GraphicsOutputSettings& settings);
 
  private:
+  friend std::string RenderGraphicsFrame(const pc::DisplayAdapter&, int, int,
+                                         const GraphicsOutputSettings&);
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "hosts/terminal/terminal_bytes.h"
+#include "hosts/terminal/terminal_query.h"
 #include "hosts/terminal/terminal_signals.h"
 #include "pc/program_end.h"
 
@@ -132,7 +133,7 @@ HostLoop::HostLoop(TerminalSession& session, TerminalCapabilities capabilities, 
       pc_(pc),
       writer_(capabilities),
       decoder_(capabilities.utf8),
-      graphicsProtocol_(DetectGraphicsProtocol()),
+      graphicsEnvironment_(ReadGraphicsEnvironment()),
       size_(session.Size()) {}
 
 bool HostLoop::ReportsOnScreen() const {
@@ -186,12 +187,23 @@ void HostLoop::HandleSignalRequests() {
 
 GraphicsOutputSettings HostLoop::GraphicsSettings() const {
   GraphicsOutputSettings settings;
-  settings.protocol = graphicsProtocol_;
+  // The terminal told at start whether it draws sixels; its word counts where the environment
+  // names no protocol and no multiplexer answered in its place.
+  const TerminalReplies& replies = session_.replies();
+  settings.protocol = graphicsEnvironment_.protocol;
+  if (graphicsEnvironment_.sixelsIfAnswered && DrawsSixels(replies)) {
+    settings.protocol = GraphicsProtocol::Sixels;
+  }
   settings.colorDepth = capabilities_.colorDepth;
   settings.utf8 = capabilities_.utf8;
+  settings.sextants = graphicsEnvironment_.drawsSextants;
+  // The cell size from the terminal's size in pixels, rounded down, else from its answer.
   if (size_.pixelWidth > 0 && size_.pixelHeight > 0) {
     settings.cellWidthPixels = size_.pixelWidth / std::max(1, size_.columns);
     settings.cellHeightPixels = size_.pixelHeight / std::max(1, size_.rows);
+  } else if (const std::optional<CellPixels> cell = ReportedCellSize(replies)) {
+    settings.cellWidthPixels = cell->width;
+    settings.cellHeightPixels = cell->height;
   }
   return settings;
 }

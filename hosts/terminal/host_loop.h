@@ -71,7 +71,7 @@ class HostLoop : public pc::HostPort {
   OutputWriter writer_;
   InputDecoder decoder_;
   GraphicsFrame graphicsFrame_;
-  GraphicsProtocol graphicsProtocol_;
+  GraphicsEnvironment graphicsEnvironment_;
   bool showingGraphics_ = false;
   std::chrono::steady_clock::time_point lastFrame_;
   std::chrono::microseconds frameInterval_{1000000 / 30};

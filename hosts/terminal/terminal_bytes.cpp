@@ -34,9 +34,8 @@ void AppendParameter(std::string& out, int parameter) {
   AppendNumber(out, parameter);
 }
 
-void AppendRgb(std::string& out, int selector, Rgb color) {
-  AppendParameter(out, selector);
-  AppendParameter(out, kSgrRgbFollows);
+// Red, green and blue, as the parameters after 38;2 or 48;2.
+void AppendRgb(std::string& out, Rgb color) {
   AppendParameter(out, color.red);
   AppendParameter(out, color.green);
   AppendParameter(out, color.blue);
@@ -45,10 +44,17 @@ void AppendRgb(std::string& out, int selector, Rgb color) {
 // One writer per colour depth, each naming both colours: a new depth is one more writer here and
 // one more case in AppendColors.
 
-// The PC's own palette, exactly.
+// The PC's own palette, exactly. The background takes an SGR of its own: with both colours one
+// would hold eleven parameters or more, and some terminals (mlterm) keep only the first ten.
 void AppendTrueColors(std::string& out, int foreground, int background) {
-  AppendRgb(out, kSgrExtendedForeground, PcColorRgb(foreground));
-  AppendRgb(out, kSgrExtendedBackground, PcColorRgb(background));
+  AppendParameter(out, kSgrExtendedForeground);
+  AppendParameter(out, kSgrRgbFollows);
+  AppendRgb(out, PcColorRgb(foreground));
+  // No ';' after the new SGR's start: an empty first parameter would mean 0, the reset.
+  out += "m\x1b[";
+  AppendNumber(out, kSgrExtendedBackground);
+  AppendParameter(out, kSgrRgbFollows);
+  AppendRgb(out, PcColorRgb(background));
 }
 
 // The nearest entries of the 256-colour palette.

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <vector>
 
 #include "hosts/terminal/control_sequence.h"
 
@@ -16,12 +18,31 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
 constexpr std::string_view kQueries =
-    "\x1b[?u"  // kitty's keyboard flags
-    "\x1b[c";  // primary device attributes
-// Far more than both replies; what a terminal sends beyond it while nobody reads is not waited on.
+    "\x1b[?u"   // kitty's keyboard flags
+    "\x1b[16t"  // the cell size in pixels
+    "\x1b[c";   // primary device attributes
+// Far more than all three replies; what a terminal sends beyond it while nobody reads is not waited
+// on.
 constexpr size_t kMostBytesRead = 4096;
-// `ESC [ ?` before the parameters, the final byte after them.
+// `ESC [ ?` (or `ESC [` for the cell size) before the parameters, the final byte after them.
 constexpr size_t kReplyOpeningLength = 3;
+constexpr size_t kCellSizeOpeningLength = 2;
+constexpr int kCellSizeReport = 6;  // CSI 6 ; height ; width t
+constexpr int kSixelAttribute = 4;
+
+// The numbers of a reply's parameters; a field that is no number counts as none.
+std::vector<int> Numbers(std::string_view parameters) {
+  std::vector<int> numbers;
+  while (true) {
+    const size_t separator = parameters.find(';');
+    const std::string_view field = parameters.substr(0, separator);
+    int value = -1;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    numbers.push_back(error == std::errc() && end == field.data() + field.size() ? value : -1);
+    if (separator == std::string_view::npos) return numbers;
+    parameters.remove_prefix(separator + 1);
+  }
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -41,10 +62,16 @@ bool ReadReplies(std::string_view bytes, TerminalReplies& replies) {
     const std::string_view rest = bytes.substr(at);
     if (rest.size() < 2 || rest[1] != '[') continue;
     const ecma48::Sequence sequence = ecma48::ScanControlSequence(rest);
-    if (sequence.status != ecma48::Sequence::Status::kComplete ||
-        sequence.parameters.Marker() != '?' || !sequence.intermediates.empty()) {
+    if (sequence.status != ecma48::Sequence::Status::kComplete || !sequence.intermediates.empty()) {
       continue;
     }
+    if (sequence.final == 't' && sequence.parameters.Marker() == 0 &&
+        sequence.parameters.Get(0) == kCellSizeReport) {
+      replies.cellSize = std::string(
+          rest.substr(kCellSizeOpeningLength, sequence.length - kCellSizeOpeningLength - 1));
+      continue;
+    }
+    if (sequence.parameters.Marker() != '?') continue;
     std::string parameters(
         rest.substr(kReplyOpeningLength, sequence.length - kReplyOpeningLength - 1));
     if (sequence.final == 'u') replies.keyboardFlags = std::move(parameters);
@@ -77,6 +104,22 @@ TerminalReplies QueryTerminal(int fd, milliseconds timeout) {
     if (ReadReplies(received, replies)) break;
   }
   return replies;
+}
+
+bool DrawsSixels(const TerminalReplies& replies) {
+  if (!replies.deviceAttributes) return false;
+  // A terminal may list many attributes, more than a key's sequence has parameters.
+  for (int attribute : Numbers(*replies.deviceAttributes)) {
+    if (attribute == kSixelAttribute) return true;
+  }
+  return false;
+}
+
+std::optional<CellPixels> ReportedCellSize(const TerminalReplies& replies) {
+  if (!replies.cellSize) return std::nullopt;
+  const std::vector<int> numbers = Numbers(*replies.cellSize);  // 6 ; height ; width
+  if (numbers.size() != 3 || numbers[1] < 1 || numbers[2] < 1) return std::nullopt;
+  return CellPixels{numbers[2], numbers[1]};
 }
 
 }  // namespace host

@@ -8,21 +8,32 @@
 namespace host {
 
 // What the terminal answered to the queries sent as the program starts: the parameters of each
-// reply as they came (the bytes between `CSI ?` and the final byte), or nothing where no answer
-// came.
+// reply as they came (the bytes between `CSI ?` or `CSI` and the final byte), or nothing where
+// no answer came.
 struct TerminalReplies {
   std::optional<std::string> keyboardFlags;     // kitty's keyboard protocol: `CSI ? flags u`
+  std::optional<std::string> cellSize;          // in pixels: `CSI 6 ; height ; width t`
   std::optional<std::string> deviceAttributes;  // primary device attributes: `CSI ? 62;4;... c`
 };
 
-// Asks the terminal on `fd`, which is in raw mode, for kitty's keyboard flags and for its primary
-// device attributes, and waits at most `timeout` for the answers. Every terminal answers the
-// second query, whether or not it knows the first, and answers in order: the device attributes
-// are the fence after which no answer to the first can come. Anything else the terminal sent
-// meanwhile (keys typed before the program showed anything) is dropped.
+// Asks the terminal on `fd`, which is in raw mode, for kitty's keyboard flags, its cell size in
+// pixels and its primary device attributes, and waits at most `timeout` for the answers. Every
+// terminal answers the last query, whether or not it knows the others, and answers in order:
+// the device attributes are the fence after which no other answer can come. Anything else the
+// terminal sent meanwhile (keys typed before the program showed anything) is dropped.
 TerminalReplies QueryTerminal(int fd, std::chrono::milliseconds timeout);
 
 // Takes the replies out of `bytes` received so far; true once the device attributes came.
 bool ReadReplies(std::string_view bytes, TerminalReplies& replies);
+
+// Whether the terminal draws sixels: attribute 4 of its device attributes.
+bool DrawsSixels(const TerminalReplies& replies);
+
+struct CellPixels {
+  int width = 0;
+  int height = 0;
+};
+// The cell size the terminal told, if it told one of at least a pixel each way.
+std::optional<CellPixels> ReportedCellSize(const TerminalReplies& replies);
 
 }  // namespace host

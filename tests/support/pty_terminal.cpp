@@ -171,10 +171,12 @@ bool PtyTerminal::Write(std::string_view bytes, Clock::duration timeout) {
   return true;
 }
 
-void PtyTerminal::Resize(int columns, int rows) {
+void PtyTerminal::Resize(int columns, int rows, int cellWidthPixels, int cellHeightPixels) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_xpixel = static_cast<unsigned short>(columns * cellWidthPixels);
+  size.ws_ypixel = static_cast<unsigned short>(rows * cellHeightPixels);
   ioctl(master_, TIOCSWINSZ, &size);
 }
 

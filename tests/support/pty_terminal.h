@@ -39,7 +39,9 @@ class PtyTerminal {
              BaseEnvironment base = BaseEnvironment::kInherited);
   // False when the program stopped reading before all of `bytes` went in.
   bool Write(std::string_view bytes, Clock::duration timeout = std::chrono::seconds(10));
-  void Resize(int columns, int rows);
+  // With a cell size, the terminal also tells its size in pixels, as terminals that draw
+  // pixels do.
+  void Resize(int columns, int rows, int cellWidthPixels = 0, int cellHeightPixels = 0);
   void Signal(int signalNumber);
   // Closes the terminal under the program, as a closed terminal window does.
   void Hangup();

@@ -151,7 +151,7 @@ size_t Occurrences(std::string_view text, std::string_view part) {
   return count;
 }
 
-constexpr std::string_view kQueries = "\x1b[?u\x1b[c";
+constexpr std::string_view kQueries = "\x1b[?u\x1b[16t\x1b[c";
 constexpr std::string_view kKittyPush = "\x1b[>1u";
 constexpr std::string_view kKittyPop = "\x1b[<u";
 constexpr std::string_view kModifyOtherKeysOn = "\x1b[>4;1m";

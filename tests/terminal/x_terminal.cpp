@@ -1,0 +1,163 @@
+#include "tests/terminal/x_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/terminal/tmux_terminal.h"
+
+namespace testing_terminal {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr auto kServerTimeout = std::chrono::seconds(10);
+constexpr auto kWindowTimeout = std::chrono::seconds(10);
+
+std::string RunCapturing(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot run: " + command);
+  char buffer[65536];
+  size_t count;
+  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+  pclose(pipe);
+  return output;
+}
+
+void EndProcess(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int tries = 0; tries < 50; ++tries) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+std::optional<std::string> MissingXProgram() {
+  for (const char* program : {"Xvfb", "xterm", "xdotool", "import"}) {
+    if (std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) != 0) {
+      return program;
+    }
+  }
+  return std::nullopt;
+}
+
+XDisplay::XDisplay() {
+  if (std::optional<std::string> missing = MissingXProgram()) {
+    failure_ = *missing + " is not installed";
+    return;
+  }
+  // Xvfb picks a free display number itself and writes it to this pipe once it is ready.
+  int ready[2];
+  if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(ready[0]);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    const std::string fd = std::to_string(ready[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ready[1]);
+  std::string number;
+  pollfd wait{ready[0], POLLIN, 0};
+  const auto until = std::chrono::steady_clock::now() + kServerTimeout;
+  while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
+    if (poll(&wait, 1, 100) <= 0) continue;
+    char bytes[16];
+    const ssize_t count = read(ready[0], bytes, sizeof bytes);
+    if (count <= 0) break;
+    number.append(bytes, static_cast<size_t>(count));
+  }
+  close(ready[0]);
+  if (number.find('\n') == std::string::npos) {
+    failure_ = "Xvfb did not start";
+    EndProcess(pid_);
+    pid_ = -1;
+    return;
+  }
+  name_ = ":" + number.substr(0, number.find('\n'));
+}
+
+XDisplay::~XDisplay() {
+  EndProcess(pid_);
+}
+
+std::string XDisplay::Run(const std::string& command) const {
+  return RunCapturing("DISPLAY=" + name_ + " " + command + " 2>/dev/null");
+}
+
+XTerm::XTerm(const XDisplay& display, const std::vector<std::string>& options,
+             const std::string& directory, const std::string& command,
+             const std::map<std::string, std::string>& environment)
+    : display_(display) {
+  std::vector<std::string> arguments{"xterm", "-title", "qpl1-test"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  std::string exports;
+  for (const auto& [name, value] : environment) exports += name + "=" + ShellQuote(value) + " ";
+  arguments.insert(
+      arguments.end(),
+      {"-e", "/bin/sh", "-c", "cd " + ShellQuote(directory) + " && exec env " + exports + command});
+  pid_ = fork();
+  if (pid_ == 0) {
+    setenv("DISPLAY", display.name().c_str(), 1);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execvp("xterm", argv.data());
+    _exit(127);
+  }
+  const auto until = std::chrono::steady_clock::now() + kWindowTimeout;
+  while (window_.empty() && std::chrono::steady_clock::now() < until) {
+    std::istringstream found(display_.Run("xdotool search --onlyvisible --name qpl1-test"));
+    found >> window_;
+    if (window_.empty()) std::this_thread::sleep_for(milliseconds(50));
+  }
+  // Keys go where the pointer is (there is no window manager to give the focus): over the
+  // window, and left there, since the saver ends when the pointer moves.
+  if (!window_.empty()) display_.Run("xdotool mousemove --window " + window_ + " 5 5");
+}
+
+XTerm::~XTerm() {
+  EndProcess(pid_);
+}
+
+void XTerm::Type(const std::string& keys) const {
+  display_.Run("xdotool key " + keys);
+}
+
+std::optional<WindowPicture> XTerm::Capture() const {
+  const std::string ppm = display_.Run("import -window " + window_ + " -depth 8 ppm:-");
+  std::istringstream header(ppm);
+  std::string magic;
+  WindowPicture picture;
+  int maximum = 0;
+  header >> magic >> picture.width >> picture.height >> maximum;
+  if (magic != "P6" || maximum != 255) return std::nullopt;
+  const size_t start = static_cast<size_t>(header.tellg()) + 1;
+  const size_t bytes = static_cast<size_t>(picture.width) * picture.height * 3;
+  if (ppm.size() < start + bytes) return std::nullopt;
+  picture.rgb.assign(ppm.begin() + static_cast<std::ptrdiff_t>(start),
+                     ppm.begin() + static_cast<std::ptrdiff_t>(start + bytes));
+  return picture;
+}
+
+}  // namespace testing_terminal
