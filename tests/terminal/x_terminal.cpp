@@ -1,7 +1,5 @@
 #include "tests/terminal/x_terminal.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +19,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr auto kServerTimeout = std::chrono::seconds(10);
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
 constexpr auto kWindowTimeout = std::chrono::seconds(10);
 
 std::string RunCapturing(const std::string& command) {
@@ -62,43 +61,12 @@ XDisplay::XDisplay() {
     failure_ = *missing + " is not installed";
     return;
   }
-  // Xvfb picks a free display number itself and writes it to this pipe once it is ready.
-  int ready[2];
-  if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
-  pid_ = fork();
-  if (pid_ == 0) {
-    close(ready[0]);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, STDOUT_FILENO);
-    dup2(devNull, STDERR_FILENO);
-    const std::string fd = std::to_string(ready[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
-    _exit(127);
+  try {
+    server_.emplace(kScreenWidth, kScreenHeight);
+    name_ = server_->display();
+  } catch (const testing_support::XServerUnavailable& error) {
+    failure_ = error.what();
   }
-  close(ready[1]);
-  std::string number;
-  pollfd wait{ready[0], POLLIN, 0};
-  const auto until = std::chrono::steady_clock::now() + kServerTimeout;
-  while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
-    if (poll(&wait, 1, 100) <= 0) continue;
-    char bytes[16];
-    const ssize_t count = read(ready[0], bytes, sizeof bytes);
-    if (count <= 0) break;
-    number.append(bytes, static_cast<size_t>(count));
-  }
-  close(ready[0]);
-  if (number.find('\n') == std::string::npos) {
-    failure_ = "Xvfb did not start";
-    EndProcess(pid_);
-    pid_ = -1;
-    return;
-  }
-  name_ = ":" + number.substr(0, number.find('\n'));
-}
-
-XDisplay::~XDisplay() {
-  EndProcess(pid_);
 }
 
 std::string XDisplay::Run(const std::string& command) const {

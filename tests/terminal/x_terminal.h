@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/x_server.h"
+
 namespace testing_terminal {
 
 // A display server of its own (Xvfb on a free display number), for real terminal emulators.
 class XDisplay {
  public:
   XDisplay();
-  ~XDisplay();
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;
 
@@ -25,7 +26,7 @@ class XDisplay {
   std::string Run(const std::string& command) const;
 
  private:
-  pid_t pid_ = -1;
+  std::optional<testing_support::PrivateXServer> server_;
   std::string name_;
   std::string failure_;
 };
