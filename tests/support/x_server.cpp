@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +19,7 @@ constexpr std::chrono::seconds kStopTimeout{5};
 // Xvfb writes the number of the display it took to this descriptor once it accepts clients.
 constexpr int kDisplayDescriptor = 3;
 
-[[noreturn]] void ExecXvfb(int displayPipe, int width, int height) {
+[[noreturn]] void ExecXvfb(int displayPipe, int width, int height, pid_t caller) {
   if (displayPipe != kDisplayDescriptor) {
     dup2(displayPipe, kDisplayDescriptor);
   } else {
@@ -30,8 +31,11 @@ constexpr int kDisplayDescriptor = 3;
     dup2(devNull, STDOUT_FILENO);
     dup2(devNull, STDERR_FILENO);
   }
-  // Its own process group, so a signal meant for the caller's group leaves it alone.
+  // Its own process group, so a signal meant for the caller's group leaves it alone; and it ends
+  // with the caller, even one that never gets to stop it (a crash, an exit from a library).
   setpgid(0, 0);
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != caller) _exit(127);
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   const std::string descriptor = std::to_string(kDisplayDescriptor);
   execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-screen", "0", screen.c_str(),
@@ -62,13 +66,14 @@ std::string ReadDisplayNumber(int fd) {
 PrivateXServer::PrivateXServer(int width, int height) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw XServerUnavailable("no pipe for Xvfb");
+  const pid_t caller = getpid();
   pid_ = fork();
   if (pid_ < 0) {
     close(fds[0]);
     close(fds[1]);
     throw XServerUnavailable("cannot start Xvfb");
   }
-  if (pid_ == 0) ExecXvfb(fds[1], width, height);
+  if (pid_ == 0) ExecXvfb(fds[1], width, height, caller);
   close(fds[1]);
   const std::string number = ReadDisplayNumber(fds[0]);
   close(fds[0]);
