@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/figure_output.h"
 #include "bench/menu_session.h"
 #include "bench/process_stats.h"
 #include "bench/saver_output.h"
@@ -38,19 +39,6 @@ constexpr std::string_view kAnyKey = " ";
 // first picture are no part of its steady pace.
 constexpr auto kSaverWarmUp = milliseconds(500);
 constexpr auto kKeyTimeout = std::chrono::seconds(2);
-
-double Milliseconds(Clock::duration span) {
-  return duration<double, std::milli>(span).count();
-}
-double Seconds(Clock::duration span) {
-  return duration<double>(span).count();
-}
-
-void Print(std::string_view name, double value) {
-  std::printf("%.*s %.3f\n", static_cast<int>(name.size()), name.data(), value);
-  // Figures of a long run reach bench/run as they come, not all at the end.
-  std::fflush(stdout);
-}
 
 double CpuSeconds(const PtyTerminal& pty) {
   auto seconds = ProcessCpuSeconds(pty.pid());

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/figure_output.h"
 #include "bench/process_stats.h"
 #include "bench/saver_output.h"
 #include "bench/window_session.h"
@@ -42,18 +43,6 @@ constexpr auto kFrameTimeout = std::chrono::seconds(2);
 // The circles effect fills its discs, which soon cover most of the picture; the bubbles effect
 // draws outlines that scroll away, leaving it nearly all black.
 constexpr double kCirclesLitShare = 0.5;
-
-double Milliseconds(Clock::duration span) {
-  return duration<double, std::milli>(span).count();
-}
-double Seconds(Clock::duration span) {
-  return duration<double>(span).count();
-}
-
-void Print(std::string_view name, double value) {
-  std::printf("%.*s %.3f\n", static_cast<int>(name.size()), name.data(), value);
-  std::fflush(stdout);
-}
 
 double CpuSeconds(const WindowSession& session) {
   auto seconds = ProcessRunSeconds(session.pid());

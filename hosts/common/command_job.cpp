@@ -10,6 +10,8 @@
 #include <array>
 #include <cerrno>
 
+#include "hosts/common/terminal_stops_blocked.h"
+
 namespace host {
 
 namespace {
@@ -27,24 +29,6 @@ RunningJob running;
 // How long the job's group has to end after its hang-up before it is killed.
 constexpr int kHangupGraceSteps = 100;
 constexpr timespec kHangupGraceStep{0, 10'000'000};
-
-// A process outside the terminal's foreground group that changes the terminal's modes or
-// foreground gets SIGTTOU, which would stop it: blocked meanwhile, the change simply happens.
-class TerminalStopsBlocked {
- public:
-  TerminalStopsBlocked() {
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &stops, &saved_);
-  }
-  ~TerminalStopsBlocked() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-  TerminalStopsBlocked(const TerminalStopsBlocked&) = delete;
-  TerminalStopsBlocked& operator=(const TerminalStopsBlocked&) = delete;
-
- private:
-  sigset_t saved_;
-};
 
 // The signals the shell ignores or catches that the child gets back at their usual action (the
 // caught ones are reset by the exec anyway).

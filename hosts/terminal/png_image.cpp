@@ -7,31 +7,16 @@
 #include <stdexcept>
 #include <vector>
 
+#include "hosts/common/png_file.h"
 #include "hosts/terminal/terminal_palette.h"
 
 namespace host {
 
 namespace {
 
-constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 constexpr int kPcColors = 16;
 constexpr uint8_t kBitDepth = 4;
-constexpr uint8_t kIndexedColor = 3;
 constexpr uint8_t kNoFilter = 0;
-
-void AppendBigEndian(std::string& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
-}
-
-void AppendChunk(std::string& out, std::string_view type, std::string_view data) {
-  AppendBigEndian(out, static_cast<uint32_t>(data.size()));
-  const size_t typeAt = out.size();
-  out += type;
-  out += data;
-  const auto* checked = reinterpret_cast<const Bytef*>(out.data() + typeAt);
-  AppendBigEndian(out,
-                  static_cast<uint32_t>(crc32(0, checked, static_cast<uInt>(out.size() - typeAt))));
-}
 
 // The pixels as PNG lines (a filter byte, then two pixels a byte), deflated line by line: lines
 // repeated by the scaling cost next to nothing once deflate has seen them.
@@ -69,22 +54,15 @@ std::string DeflatedLines(PictureView picture, int width, int height) {
 }  // namespace
 
 std::string IndexedPng(PictureView picture, int width, int height) {
-  std::string header;
-  AppendBigEndian(header, static_cast<uint32_t>(width));
-  AppendBigEndian(header, static_cast<uint32_t>(height));
-  header += {static_cast<char>(kBitDepth), static_cast<char>(kIndexedColor), 0, 0, 0};
   std::string palette;
   for (int color = 0; color < kPcColors; ++color) {
     const Rgb rgb = PcColorRgb(color);
     palette +=
         {static_cast<char>(rgb.red), static_cast<char>(rgb.green), static_cast<char>(rgb.blue)};
   }
-  std::string png(kPngSignature);
-  AppendChunk(png, "IHDR", header);
-  AppendChunk(png, "PLTE", palette);
-  AppendChunk(png, "IDAT", DeflatedLines(picture, width, height));
-  AppendChunk(png, "IEND", "");
-  return png;
+  return PngFile(
+      {.width = width, .height = height, .bitDepth = kBitDepth, .colorType = kPngIndexedColor},
+      palette, DeflatedLines(picture, width, height));
 }
 
 void AppendBase64(std::string& out, std::string_view bytes) {

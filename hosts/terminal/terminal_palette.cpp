@@ -1,32 +1,13 @@
 #include "hosts/terminal/terminal_palette.h"
 
 #include <array>
+#include <cstdint>
 
 namespace host {
 
 namespace {
 
 constexpr int kPcColors = 16;
-
-// The PC's 16 colours; brown (6) is the adapter's dark yellow with its green halved.
-constexpr std::array<Rgb, kPcColors> kPcPalette = {{
-    {0x00, 0x00, 0x00},  // 0 black
-    {0x00, 0x00, 0xAA},  // 1 blue
-    {0x00, 0xAA, 0x00},  // 2 green
-    {0x00, 0xAA, 0xAA},  // 3 cyan
-    {0xAA, 0x00, 0x00},  // 4 red
-    {0xAA, 0x00, 0xAA},  // 5 magenta
-    {0xAA, 0x55, 0x00},  // 6 brown
-    {0xAA, 0xAA, 0xAA},  // 7 light grey
-    {0x55, 0x55, 0x55},  // 8 dark grey
-    {0x55, 0x55, 0xFF},  // 9 light blue
-    {0x55, 0xFF, 0x55},  // 10 light green
-    {0x55, 0xFF, 0xFF},  // 11 light cyan
-    {0xFF, 0x55, 0x55},  // 12 light red
-    {0xFF, 0x55, 0xFF},  // 13 light magenta
-    {0xFF, 0xFF, 0x55},  // 14 yellow
-    {0xFF, 0xFF, 0xFF},  // 15 white
-}};
 
 // The PC numbers its colours blue = 1, green = 2, red = 4; ANSI red = 1, green = 2, blue = 4:
 // bits 0 and 2 trade places, and brightness (bit 3) stays.
@@ -66,8 +47,8 @@ constexpr std::array<uint8_t, kPcColors> kPcTo256 = [] {
   for (int color = 0; color < kPcColors; ++color) {
     int best = kFirstCubeEntry;
     for (int entry = kFirstCubeEntry; entry <= kLastEntry; ++entry) {
-      if (SquaredDistance(Entry256(entry), kPcPalette[color]) <
-          SquaredDistance(Entry256(best), kPcPalette[color])) {
+      if (SquaredDistance(Entry256(entry), pc::kPalette[color]) <
+          SquaredDistance(Entry256(best), pc::kPalette[color])) {
         best = entry;
       }
     }
@@ -81,7 +62,7 @@ static_assert(kPcTo256[6] == 130);
 }  // namespace
 
 Rgb PcColorRgb(int pcColor) {
-  return kPcPalette[pcColor & (kPcColors - 1)];
+  return pc::kPalette[pcColor & (kPcColors - 1)];
 }
 
 int PcColorToAnsi(int pcColor) {

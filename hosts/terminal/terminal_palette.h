@@ -1,14 +1,10 @@
 #pragma once
 
-#include <cstdint>
+#include "pc/palette.h"
 
 namespace host {
 
-struct Rgb {
-  uint8_t red;
-  uint8_t green;
-  uint8_t blue;
-};
+using pc::Rgb;
 
 // The colour the PC's display adapter shows for colour 0-15 (taken modulo 16).
 Rgb PcColorRgb(int pcColor);

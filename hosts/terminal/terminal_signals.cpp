@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "hosts/common/command_job.h"
+#include "hosts/common/terminal_stops_blocked.h"
 
 namespace host {
 
@@ -64,24 +65,6 @@ void WriteAll(const SignalBytes& out) {
     done += static_cast<size_t>(written);
   }
 }
-
-// Touching the terminal from outside its foreground group (a child has it) would stop the process
-// with SIGTTOU; blocked, the change is made.
-class TerminalStopsBlocked {
- public:
-  TerminalStopsBlocked() {
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &stops, &saved_);
-  }
-  ~TerminalStopsBlocked() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-  TerminalStopsBlocked(const TerminalStopsBlocked&) = delete;
-  TerminalStopsBlocked& operator=(const TerminalStopsBlocked&) = delete;
-
- private:
-  sigset_t saved_;
-};
 
 void RestoreTerminal() {
   TerminalStopsBlocked blocked;

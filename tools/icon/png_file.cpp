@@ -8,29 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/png_file.h"
+
 namespace tools {
 
 namespace {
 
-constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
 constexpr uint8_t kBitDepth = 8;
-constexpr uint8_t kTrueColor = 2;
 constexpr uint8_t kNoFilter = 0;
-
-void AppendBigEndian(std::string& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift & 0xFF);
-}
-
-// A chunk: its length, type and data, and the CRC of type and data.
-void AppendChunk(std::string& out, std::string_view type, std::string_view data) {
-  AppendBigEndian(out, static_cast<uint32_t>(data.size()));
-  const size_t typeAt = out.size();
-  out += type;
-  out += data;
-  const auto* checked = reinterpret_cast<const Bytef*>(out.data() + typeAt);
-  AppendBigEndian(out,
-                  static_cast<uint32_t>(crc32(0, checked, static_cast<uInt>(out.size() - typeAt))));
-}
 
 }  // namespace
 
@@ -57,17 +42,9 @@ void WritePng(const std::filesystem::path& path, int width, int height,
   }
   packed.resize(packedSize);
 
-  std::string header;
-  AppendBigEndian(header, static_cast<uint32_t>(width));
-  AppendBigEndian(header, static_cast<uint32_t>(height));
-  header += static_cast<char>(kBitDepth);
-  header += static_cast<char>(kTrueColor);
-  header += std::string(3, '\0');  // deflate, adaptive filtering, not interlaced
-
-  std::string file(kSignature);
-  AppendChunk(file, "IHDR", header);
-  AppendChunk(file, "IDAT", packed);
-  AppendChunk(file, "IEND", "");
+  const std::string file = host::PngFile(
+      {.width = width, .height = height, .bitDepth = kBitDepth, .colorType = host::kPngTrueColor},
+      "", packed);
 
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(file.data(), static_cast<std::streamsize>(file.size()));
