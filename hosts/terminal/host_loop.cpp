@@ -220,18 +220,18 @@ void HostLoop::SwitchPresentation() {
   pace_.Restart(steady_clock::now());
 }
 
-void HostLoop::Present() {
+bool HostLoop::Present() {
   HandleSignalRequests();
-  if (!session_.taken()) return;
+  if (!session_.taken()) return false;
   SwitchPresentation();
   if (showingGraphics_) {
     PresentGraphics();
-  } else {
-    PresentText();
+    return false;
   }
+  return PresentText();
 }
 
-void HostLoop::PresentText() {
+bool HostLoop::PresentText() {
   const pc::DisplayAdapter& display = pc_.display;
   if (!ChooseView()) {
     if (!noticeShown_) {
@@ -242,7 +242,7 @@ void HostLoop::PresentText() {
     noticeShown_ = true;
     clearNeeded_ = true;
     writer_.Invalidate();
-    return;
+    return false;
   }
   noticeShown_ = false;
   std::string frame;
@@ -253,7 +253,9 @@ void HostLoop::PresentText() {
   }
   clearNeeded_ = false;
   frame += writer_.Update(display.Cells(), *view_);
-  if (!frame.empty() && !session_.Write(frame)) throw TerminalGone{};
+  if (frame.empty()) return false;
+  if (!session_.Write(frame)) throw TerminalGone{};
+  return true;
 }
 
 void HostLoop::PresentGraphics() {
@@ -284,7 +286,7 @@ microseconds HostLoop::UntilNextPass() {
 }
 
 void HostLoop::Idle(pc::KeyboardBuffer& keyboard) {
-  Present();
+  const bool screenChanged = Present();
   if (showingGraphics_) {
     // The saver polls once a pass: resting here until the pass is due paces it.
     const microseconds rest = UntilNextPass();
@@ -296,7 +298,10 @@ void HostLoop::Idle(pc::KeyboardBuffer& keyboard) {
     } while (keyboard.Empty() && steady_clock::now() < until);
     return;
   }
-  WaitForInput(kUntilInput, keyboard);
+  // The program may draw again right after a poll that found no key (the quit dialog's highlight
+  // follows its box), so it gets one more pass before the host rests: the rest starts only at a
+  // poll with nothing new to show.
+  WaitForInput(screenChanged ? microseconds{0} : kUntilInput, keyboard);
 }
 
 void HostLoop::Pause(milliseconds duration) {

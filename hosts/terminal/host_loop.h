@@ -34,8 +34,9 @@ class HostLoop : public pc::HostPort {
   double SecondsSinceMidnight() const override { return LocalSecondsSinceMidnight(); }
   pc::TextArea RoomForText() override;
 
-  // Sends what changed since the last update (or the size notice), in one write.
-  void Present();
+  // Sends what changed since the last update (or the size notice), in one write; whether the text
+  // screen had anything new to send.
+  bool Present();
   // The terminal's picture is unknown: the next update draws everything.
   void Invalidate();
 
@@ -52,7 +53,7 @@ class HostLoop : public pc::HostPort {
   void HandleSignalRequests();
   bool Fits();
   bool ChooseView();
-  void PresentText();
+  bool PresentText();
   void PresentGraphics();
   void SwitchPresentation();
   std::chrono::microseconds UntilNextPass();

@@ -87,6 +87,28 @@ TEST_F(MenuInTerminal, ConfirmedQuitRenamesLeavesTheBannerAndRestoresTheTerminal
   EXPECT_EQ(screen.at(0).at(0).foreground, kPcColourRgb[14]);
 }
 
+// The highlight follows the box in the dialog's first pass, which finds no key: it must show
+// before the next key comes, not only after it.
+TEST_F(MenuInTerminal, QuitDialogShowsYesHighlightedBeforeAnyKeyThenNoAfterRight) {
+  StartShell();
+  constexpr int kChoiceRow = 13;
+  constexpr int kYesColumn = 34;
+  constexpr int kNoColumn = 43;
+  const auto highlighted = [&](int bright, int plain) {
+    const Screen screen = terminal.Capture();
+    if (screen.size() < kChoiceRow || screen[kChoiceRow - 1].size() < kNoColumn) return false;
+    const std::vector<ScreenCell>& row = screen[kChoiceRow - 1];
+    return row[bright - 1].foreground == kPcColourRgb[15] &&
+           row[plain - 1].foreground == kPcColourRgb[7];
+  };
+  terminal.SendKeys("x");
+  ASSERT_TRUE(terminal.WaitForText(menu::kQuitQuestion));
+  EXPECT_TRUE(terminal.WaitFor([&] { return highlighted(kYesColumn, kNoColumn); }))
+      << terminal.Tmux("capture-pane -t test -e -p");
+  terminal.SendKeys("Right");
+  EXPECT_TRUE(terminal.WaitFor([&] { return highlighted(kNoColumn, kYesColumn); }));
+}
+
 TEST_F(MenuInTerminal, DeclinedQuitComesBackToTheMenu) {
   StartShell();
   terminal.SendKeys("Escape");

@@ -17,11 +17,12 @@
 namespace testing_terminal {
 namespace {
 
-// The quit dialog over the menu, as the program draws it.
+// The quit dialog over the menu, as the program draws it: Yes highlighted by the dialog's first
+// pass, which finds no key.
 std::vector<pc::TextCell> QuitDialogScreen() {
   host::HeadlessHost headless;
   std::vector<pc::TextCell> screen;
-  headless.Char('x').Then([&] { screen = headless.Snapshot(); });
+  headless.Char('x').EmptyPoll().Then([&] { screen = headless.Snapshot(); });
   headless.Run([](console::Console& console) { shell::RunMainMenu(console); });
   return screen;
 }
