@@ -98,7 +98,7 @@ void WindowLoop::SwitchPresentation() {
   lastFrame_ = {};
 }
 
-void WindowLoop::Present() {
+bool WindowLoop::Present() {
   SwitchPresentation();
   const auto now = Clock::now();
   Shown next = WhatToShow(now);
@@ -106,11 +106,11 @@ void WindowLoop::Present() {
     frameHeld_ = false;
     if (repaintNeeded_) window_.Repaint();
     repaintNeeded_ = false;
-    return;
+    return false;
   }
   if (showingGraphics_ && now - lastFrame_ < kFrameInterval - kFrameTolerance) {
     frameHeld_ = true;
-    return;
+    return false;
   }
   const pc::RenderOptions options{.blink = next.blink, .cursor = next.cursor, .overlay = overlay_};
   renderer_.Render(pc_.display, options, frame_);
@@ -120,10 +120,11 @@ void WindowLoop::Present() {
   lastFrame_ = now;
   frameHeld_ = false;
   repaintNeeded_ = false;
+  return true;
 }
 
 void WindowLoop::Idle(pc::KeyboardBuffer& keyboard) {
-  Present();
+  const bool screenChanged = Present();
   if (settings_.onIdle) settings_.onIdle(*this);
   if (showingGraphics_) {
     // The saver polls once a pass: resting here until the pass is due paces it.
@@ -133,6 +134,12 @@ void WindowLoop::Idle(pc::KeyboardBuffer& keyboard) {
     do {
       Wait(until, keyboard);
     } while (keyboard.Empty() && Clock::now() < until);
+    return;
+  }
+  // A program that polls the keyboard and then draws (the quit dialog's highlight) has more to
+  // show after a changed screen: it rests only once a poll finds nothing new.
+  if (screenChanged && keyboard.Empty()) {
+    Wait(Clock::now(), keyboard);
     return;
   }
   Wait(std::nullopt, keyboard);

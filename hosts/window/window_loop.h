@@ -52,8 +52,9 @@ class WindowLoop : public pc::HostPort {
   void Pause(std::chrono::milliseconds duration) override;
   double SecondsSinceMidnight() const override { return LocalSecondsSinceMidnight(); }
 
-  // Draws what changed since the last frame; nothing when nothing did.
-  void Present();
+  // Draws what changed since the last frame; nothing when nothing did. True when a frame was
+  // shown.
+  bool Present();
 
   // Runs `child` in the window until it ends: its terminal's cells shown instead of the
   // program's screen from the first thing it draws (a silent command shows nothing), the window's

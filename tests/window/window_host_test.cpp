@@ -51,6 +51,33 @@ TEST_F(WindowHost, TheMenuShowsItsScreenAndDownMovesTheBar) {
   EXPECT_EQ(dos_.commands(), std::vector<std::string>{"renread"});
 }
 
+// The dialog draws its box, polls the keyboard and only then highlights Yes: the window must not
+// rest between the two, or the highlight waits for the next key.
+TEST_F(WindowHost, TheQuitDialogShowsYesHighlightedBeforeAnyOtherKey) {
+  std::vector<pc::TextCell> dialog;
+  HeadlessHost headless;
+  headless.Char('x').EmptyPolls(2).Then([&] { dialog = headless.Snapshot(); });
+  headless.Run([](console::Console& console) { shell::RunMainMenu(console); });
+
+  bool highlightShown = false;
+  // Should the highlight never come, the window is closed instead of waiting for ever.
+  const SDL_TimerID giveUp = SDL_AddTimer(
+      3000,
+      [](Uint32, void*) -> Uint32 {
+        PushEvent(SDL_QUIT);
+        return 0;
+      },
+      nullptr);
+  Run([](console::Console& console) { shell::RunMainMenu(console); },
+      {Once([](WindowLoop&) {
+         PushKey(SDL_SCANCODE_X);
+         PushText("x");
+       }),
+       [&](WindowLoop& loop) { return highlightShown = loop.frame() == TextFrame(loop, dialog); }});
+  SDL_RemoveTimer(giveUp);
+  EXPECT_TRUE(highlightShown);
+}
+
 TEST_F(WindowHost, ClosingTheWindowEndsTheProgram) {
   for (bool asWindowEvent : {false, true}) {
     SCOPED_TRACE(asWindowEvent);
