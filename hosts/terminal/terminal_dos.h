@@ -1,6 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <string>
+
 #include "hosts/terminal/host_loop.h"
+#include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_session.h"
 #include "pc/dos_services.h"
 
@@ -20,6 +24,14 @@ class TerminalDos : public pc::DosServices {
     // ahead for the menu may reach it.
     loop_.DropInputBeforeCommand(line.empty());
     session_.HandOver(pc_.display.cursorRow(), std::min(pc_.display.cursorColumn(), 80));
+    // The person's interpreter writes in the terminal's own colours: on a light terminal its
+    // lines would stand in strips over the PC's black. Handed a blank screen, it starts on a
+    // screen cleared in those colours.
+    if (line.empty() && ScreenIsBlank()) {
+      std::string clear;
+      AppendClearTerminal(clear);
+      session_.Write(clear);
+    }
     const pc::DosError result = dos_.RunCommandLine(line);
     session_.TakeBack();
     loop_.RetakeAfterCommand();
@@ -31,6 +43,14 @@ class TerminalDos : public pc::DosServices {
   }
 
  private:
+  bool ScreenIsBlank() const {
+    const auto cells = pc_.display.Cells();
+    return !pc_.display.graphics() && std::ranges::all_of(cells, [&](pc::TextCell cell) {
+      return (cell.character == ' ' || cell.character == 0) &&
+             cell.attribute == cells.front().attribute;
+    });
+  }
+
   pc::DosServices& dos_;
   TerminalSession& session_;
   HostLoop& loop_;

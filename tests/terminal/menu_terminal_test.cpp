@@ -67,6 +67,25 @@ TEST_F(MenuInTerminal, RunsArticleHelpAndInterpreterAndComesBackOnArticleOne) {
   EXPECT_EQ(Commands(), "-c renread\n-c browse art2.dat\n-c browse manual.doc\n(interactive)\n");
 }
 
+// The interpreter writes in the terminal's own colours, so its screen is cleared in them: on a
+// light terminal its lines would otherwise stand in strips over the PC's black.
+TEST_F(MenuInTerminal, TheInterpreterSessionStartsOnAScreenInTheTerminalsOwnColours) {
+  WriteFile(directory / "comspec",
+            "#!/bin/sh\n[ $# -eq 0 ] || exit 0\necho SESSION-READY\nsleep 2\n", true);
+  StartShell();
+  terminal.SendKeys("r");
+  ASSERT_TRUE(terminal.WaitForText("SESSION-READY")) << terminal.CaptureText();
+  const Screen screen = terminal.Capture();
+  int colouredCells = 0;
+  for (const auto& row : screen) {
+    for (const ScreenCell& cell : row) {
+      if (cell.foreground != -1 || cell.background != -1) ++colouredCells;
+    }
+  }
+  EXPECT_EQ(colouredCells, 0) << terminal.CaptureText();
+  EXPECT_TRUE(terminal.WaitForText(menu::kHeading));
+}
+
 TEST_F(MenuInTerminal, ConfirmedQuitRenamesLeavesTheBannerAndRestoresTheTerminal) {
   StartShell("sh -c " + ShellQuote("stty -g > modes.before; " + ShellQuote(QPL1_BINARY) +
                                    "; echo status=$?; stty -g > modes.after; sleep 10"));
