@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,7 +14,6 @@
 #include "hosts/common/companion_directory.h"
 #include "hosts/common/demo_issue.h"
 #include "hosts/terminal/terminal_host.h"
-#include "hosts/window/window_host.h"
 #include "shell/main_menu.h"
 
 namespace {
@@ -50,6 +51,22 @@ bool EnterDemoIssue(const char* name) {
   return true;
 }
 
+// The window host is an executable of its own beside the companions, so that a start in a
+// terminal never loads the window's libraries; this process becomes it, under its own name.
+int OpenWindow(const char* name) {
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::string windowHost =
+      (executable.parent_path().parent_path() / "libexec" / "qpl1" / "window" / "qpl1-window")
+          .string();
+  std::string companionDirectory = host::CompanionDirectory();
+  char* arguments[] = {const_cast<char*>(name), companionDirectory.data(), nullptr};
+  execv(windowHost.c_str(), arguments);
+  std::fprintf(stderr, "%s: cannot open the window: %s: %s\n", name, windowHost.c_str(),
+               std::strerror(errno));
+  return 1;
+}
+
 void Program(console::Console& console) {
   shell::RunMainMenu(console);
 }
@@ -80,8 +97,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no terminal to run in and no display to open a window on\n", name);
     return 1;
   }
-  if (*host == app::Host::kWindow) {
-    return host::RunInWindow(Program, {.companionDirectory = host::CompanionDirectory()});
-  }
+  if (*host == app::Host::kWindow) return OpenWindow(name);
   return host::RunOnTerminal(Program, {.companionDirectory = host::CompanionDirectory()});
 }
