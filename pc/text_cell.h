@@ -13,9 +13,15 @@ inline constexpr uint8_t kBlinkBit = 0x80;
 // Colours 8-15 are the bright halves of 0-7; only a foreground can be one.
 inline constexpr int kFirstBrightColor = 8;
 
-constexpr int Foreground(uint8_t value) { return value & kForegroundMask; }
-constexpr int Background(uint8_t value) { return value >> kBackgroundShift & kBackgroundMask; }
-constexpr bool Blinks(uint8_t value) { return (value & kBlinkBit) != 0; }
+constexpr int Foreground(uint8_t value) {
+  return value & kForegroundMask;
+}
+constexpr int Background(uint8_t value) {
+  return value >> kBackgroundShift & kBackgroundMask;
+}
+constexpr bool Blinks(uint8_t value) {
+  return (value & kBlinkBit) != 0;
+}
 // Background 0-7 (only its low three bits count) x 16 + foreground 0-15, plus 128 for blinking.
 constexpr uint8_t Make(int foreground, int background, bool blink = false) {
   return static_cast<uint8_t>((blink ? kBlinkBit : 0) |
