@@ -161,6 +161,11 @@ int RunCommandJob(const JobCommand& command) {
   return startError;
 }
 
+void ReapOrphansOfJobs() {
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+}
+
 pid_t RunningJobGroup() {
   return running.group;
 }

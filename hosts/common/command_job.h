@@ -32,6 +32,11 @@ struct JobCommand {
 // end of the job.
 int RunCommandJob(const JobCommand& command);
 
+// Reaps the processes a job left behind in groups of their own (a background job of an
+// interactive session), which come to the shell once their parent ends and would stay zombies
+// until it does. Only for a process whose every child is a job's.
+void ReapOrphansOfJobs();
+
 // What the signal handlers need of the running job; every function here is async-signal-safe.
 // The process group of the job running now, 0 for none.
 pid_t RunningJobGroup();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "hosts/common/command_job.h"
 #include "hosts/terminal/host_loop.h"
 #include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_session.h"
@@ -33,6 +34,8 @@ class TerminalDos : public pc::DosServices {
       session_.Write(clear);
     }
     const pc::DosError result = dos_.RunCommandLine(line);
+    // Every child of the terminal host is a command's, so whatever of them has ended is reaped.
+    ReapOrphansOfJobs();
     session_.TakeBack();
     loop_.RetakeAfterCommand();
     return result;

@@ -216,6 +216,32 @@ TEST_F(ShellRunningCommands, AResizeDuringTheSessionIsSeenAfterIt) {
   Quit();
 }
 
+// A background job of the session in a group of its own outlives the session and comes to the
+// shell, which reaps it once it has ended instead of keeping it as a zombie until the end.
+TEST_F(ShellRunningCommands, WhatASessionLeftRunningIsReapedOnceItEnds) {
+  // The session waits until the job is in a group of its own, out of the hang-up at its end.
+  UseInterpreter("[ $# -eq 0 ] && { setsid sleep 0.3 & sleep 0.1; }\nexit 0\n");
+  StartShell();
+  size_t offset = pty.OutputSize();
+  pty.Write("r");
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kMenuHeading)));
+  pty.ReadFor(milliseconds(600));  // the background job ends meanwhile
+  offset = pty.OutputSize();
+  pty.Write("r");
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kMenuHeading)));
+  int zombies = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::vector<std::string> fields = ProcessFields(std::stoi(name));
+    if (fields.size() > 1 && fields[0] == "Z" && fields[1] == std::to_string(pty.pid())) {
+      ++zombies;
+    }
+  }
+  EXPECT_EQ(zombies, 0);
+  Quit();
+}
+
 // Ctrl+C and Ctrl+\ from the keyboard while commands come and go reach only the commands. The
 // article's command starts at once (the interactive session first reads a burst of keys away in
 // the program's own modes), so the keys keep coming while the terminal changes hands.
