@@ -148,6 +148,10 @@ void WindowLoop::Idle(pc::KeyboardBuffer& keyboard) {
 void WindowLoop::RunChild(ChildTerminal& child) {
   // On the PC the command would have read them; they cannot be handed over as keys it knows.
   pc_.keyboard.Clear();
+  // Nor are those that came while the program acted on the key that started the command: the
+  // rest of a burst typed into the menu must not end up as a command line.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   DescriptorWatch watch(child.ReadyDescriptor(), childReadyEvent_);
   child_ = &child;
   childWatch_ = &watch;

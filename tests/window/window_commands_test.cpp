@@ -150,6 +150,49 @@ TEST_F(WindowCommands, KeysReachTheChildAsAnXtermSendsThem) {
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(WindowCommands, KeysThatCameBeforeTheCommandAreNotTypedIntoIt) {
+  // The first of the child's rows that `matches`, empty while none does.
+  auto rowWhere = [](const WindowLoop& loop,
+                     const std::function<bool(const std::string&)>& matches) {
+    for (int row = 1; loop.ShowingChild() && row <= pc::kTextRows; ++row) {
+      if (std::string text = ChildRow(loop, row); matches(text)) return text;
+    }
+    return std::string();
+  };
+  std::string lineRead;
+  const int status = RunWithCommands(
+      [&](console::Console& console) {
+        while (console.ReadKey() != "r") {
+        }
+        // The rest of a fast typist's or a tool's keys, come while the program acted on "r".
+        PushText("ahead");
+        PushKey(SDL_SCANCODE_RETURN);
+        PrintAndRun(console, "echo ready; read line; echo \"[$line]\"; read more");
+      },
+      {Once([](WindowLoop&) { PushText("r"); }),
+       [&](WindowLoop& loop) {
+         if (rowWhere(loop, [](const std::string& row) { return row == "ready"; }).empty()) {
+           return false;
+         }
+         PushText("fresh");
+         PushKey(SDL_SCANCODE_RETURN);
+         return true;
+       },
+       [&](WindowLoop& loop) {
+         lineRead = rowWhere(loop, [](const std::string& row) { return row.starts_with("["); });
+         if (lineRead.empty()) return false;
+         PushKey(SDL_SCANCODE_RETURN);
+         return true;
+       },
+       [&](WindowLoop& loop) {
+         if (loop.RunningChild()) return false;
+         PushText("z");
+         return true;
+       }});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(lineRead, "[fresh]");
+}
+
 TEST_F(WindowCommands, ASilentCommandLeavesTheProgramsScreenAsItWas) {
   uint64_t framesBefore = 0;
   const int status = RunWithCommands(
