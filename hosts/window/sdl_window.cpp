@@ -35,6 +35,16 @@ WindowError SdlFailure(const char* what) {
   return WindowError(std::string(what) + ": " + SDL_GetError());
 }
 
+// SDL falls back on a driver that shows nothing when no display answers; such a window is
+// nobody's to see or close, so one is taken only when asked for by name (tests, headless use).
+bool ShowsNothingUnasked(const char* driver) {
+  if (driver == nullptr) return false;
+  const std::string name = driver;
+  if (name != "offscreen" && name != "dummy") return false;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return asked == nullptr || name != asked;
+}
+
 }  // namespace
 
 SDL_Rect PlacePicture(int areaWidth, int areaHeight) {
@@ -54,6 +64,12 @@ SdlWindow::SdlWindow(const std::string& title) {
   // (shared memory on X11): a renderer behind them would redraw the whole window every frame.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw SdlFailure("cannot open a window");
+  if (ShowsNothingUnasked(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw WindowError(
+        "cannot open a window: no display answers (DISPLAY or WAYLAND_DISPLAY names none that "
+        "runs); start qpl1 from the desktop, or with --terminal in a terminal");
+  }
   const SDL_Point size = OpeningSize();
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
                              size.y, SDL_WINDOW_RESIZABLE);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "hosts/headless/headless_host.h"
 #include "shell/main_menu.h"
 #include "shell/screen_saver.h"
+#include "tests/screen_fixture.h"
 #include "tests/window/window_fixture.h"
 
 namespace {
@@ -100,6 +102,21 @@ TEST_F(WindowHost, ACompanionsDirectoryPathCannotCarryIsRefusedBeforeTheWindowOp
   testing::internal::CaptureStderr();
   EXPECT_EQ(Run([&](console::Console&) { ran = true; }, {}, std::move(options)), 1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot go on PATH"), std::string::npos);
+  EXPECT_FALSE(ran);
+}
+
+// SDL falls back on its offscreen driver where no display answers: a window that nobody sees and
+// whose event wait spins, unless that driver was asked for by name (as these tests do).
+TEST_F(WindowHost, WithoutADisplayTheProgramIsRefusedNotRunUnseen) {
+  if (access("/dev/dri", F_OK) == 0) GTEST_SKIP() << "a console display (/dev/dri) might answer";
+  screen_fixture::ScopedEnvironment noDriver("SDL_VIDEODRIVER", std::nullopt);
+  screen_fixture::ScopedEnvironment noX("DISPLAY", std::nullopt);
+  screen_fixture::ScopedEnvironment noWayland("WAYLAND_DISPLAY", std::nullopt);
+  bool ran = false;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run([&](console::Console&) { ran = true; }, {}), 1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("no display"), std::string::npos) << said;
   EXPECT_FALSE(ran);
 }
 
