@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "hosts/common/linux_dos_services.h"
+#include "hosts/window/session_groups.h"
 
 namespace host {
 
@@ -271,22 +272,34 @@ bool PtyChild::Reap() {
 }
 
 void PtyChild::EndChild() {
+  // A child that ended by itself is let go with whatever it left running on purpose.
   if (Reap()) return;
   auto signalGroup = [this](int signal) {
     if (kill(-pid_, signal) != 0) kill(pid_, signal);
   };
-  signalGroup(SIGHUP);
-  signalGroup(SIGCONT);  // a stopped child takes its hang-up only once it runs
+  // The session is this terminal's alone: its jobs in groups of their own (in the background, or
+  // in the foreground and deaf to a hang-up) end with it.
+  auto signalSession = [&](int signal) {
+    signalGroup(signal);
+    for (pid_t group : ProcessGroupsOfSession(pid_)) {
+      if (group != pid_) kill(-group, signal);
+    }
+  };
+  signalSession(SIGHUP);
+  signalSession(SIGCONT);  // a stopped child takes its hang-up only once it runs
   // Closing our side hangs up the whole terminal: its foreground jobs get their SIGHUP from the
   // kernel, and whatever reads it sees the end.
   close(master_);
   master_ = -1;
   auto deadline = std::chrono::steady_clock::now() + kHangUpGrace;
+  auto leftUntilDeadline = [&deadline] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now());
+  };
   while (!Reap()) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left = leftUntilDeadline();
     if (left.count() <= 0) {
-      signalGroup(SIGKILL);
+      signalSession(SIGKILL);
       while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
       }
       reaped_ = true;
@@ -299,6 +312,15 @@ void PtyChild::EndChild() {
       timespec pause{0, std::chrono::nanoseconds(kReapPoll).count()};
       nanosleep(&pause, nullptr);
     }
+  }
+  // The shell has gone; what of its session outlives it has until the same deadline.
+  while (!ProcessGroupsOfSession(pid_).empty()) {
+    if (leftUntilDeadline().count() <= 0) {
+      signalSession(SIGKILL);
+      return;
+    }
+    timespec pause{0, std::chrono::nanoseconds(kReapPoll).count()};
+    nanosleep(&pause, nullptr);
   }
 }
 

@@ -26,8 +26,8 @@ class PtyChild {
                                          const std::string& workingDirectory, Size size,
                                          pc::DosError& error);
 
-  // A child still there is hung up (SIGHUP to its process group), killed a second later if it
-  // stays, and reaped.
+  // A child still there is hung up (SIGHUP to every process group of its session), reaped, and
+  // whatever of the session stays is killed a second later.
   ~PtyChild();
   PtyChild(const PtyChild&) = delete;
   PtyChild& operator=(const PtyChild&) = delete;

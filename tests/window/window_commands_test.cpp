@@ -293,4 +293,38 @@ TEST_F(WindowCommands, ClosingTheWindowDuringACommandEndsTheProgramAndTheCommand
   EXPECT_TRUE(ProcessGoneSoon(static_cast<pid_t>(std::stoi(*pid))));
 }
 
+// The session's jobs run in process groups of their own; closing the window ends them too, one
+// that ignores the hang-up and one left in the background alike.
+TEST_F(WindowCommands, ClosingTheWindowEndsEveryJobOfTheSession) {
+  ScopedEnvironment prompt("PS1", "session> ");
+  const int status = RunWithCommands(
+      [&](console::Console& console) { PrintAndRun(console, ""); },
+      {WhenChildRowIs(1, "session>",
+                      [&](WindowLoop&) {
+                        // SDL's text events hold 31 bytes at most.
+                        for (const char* part :
+                             {"sleep 30 & echo $! > background", "; sh -c 'trap \"\" HUP; ",
+                              "echo $$ > deaf; echo started; ", "exec sleep 30'"}) {
+                          PushText(part);
+                        }
+                        PushKey(SDL_SCANCODE_RETURN);
+                      }),
+       // The window is closed at the first idle after the job has started.
+       [](WindowLoop& loop) {
+         for (int row = 2; loop.ShowingChild() && row <= pc::kTextRows; ++row) {
+           if (ChildRow(loop, row) == "started") return true;
+         }
+         return false;
+       }});
+  EXPECT_EQ(status, 129);
+  for (const char* file : {"background", "deaf"}) {
+    SCOPED_TRACE(file);
+    const std::optional<std::string> pid = directory_.Read(file);
+    ASSERT_TRUE(pid.has_value());
+    const auto job = static_cast<pid_t>(std::stoi(*pid));
+    EXPECT_TRUE(ProcessGoneSoon(job));
+    kill(job, SIGKILL);  // not left behind by a failing run
+  }
+}
+
 }  // namespace
