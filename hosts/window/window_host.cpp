@@ -48,6 +48,28 @@ bool HoldStandardOutput() {
   return false;
 }
 
+// SDL turns an interrupt and a termination into the close button's event, so the program unwinds
+// and ends its command's session; a hang-up is made one of them. One ignored from the start (nohup)
+// stays ignored. The disposition before is put back when the window goes.
+class HangUpAsTermination {
+ public:
+  HangUpAsTermination() {
+    sigaction(SIGHUP, nullptr, &saved_);
+    if (saved_.sa_handler == SIG_IGN) return;
+    struct sigaction terminate {};
+    terminate.sa_handler = [](int) { kill(getpid(), SIGTERM); };
+    sigemptyset(&terminate.sa_mask);
+    terminate.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &terminate, nullptr);
+  }
+  ~HangUpAsTermination() { sigaction(SIGHUP, &saved_, nullptr); }
+  HangUpAsTermination(const HangUpAsTermination&) = delete;
+  HangUpAsTermination& operator=(const HangUpAsTermination&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+};
+
 int Refuse(const std::string& why) {
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
   return 1;
@@ -75,6 +97,8 @@ int RunInWindow(const std::function<void(console::Console&)>& program,
   } catch (const WindowError& error) {
     return Refuse(error.what());
   }
+
+  const HangUpAsTermination hangUp;
 
   pc::Pc pc;
   WindowLoop loop(*window, fonts.text, pc, options.loop);

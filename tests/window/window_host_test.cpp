@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -92,6 +93,33 @@ TEST_F(WindowHost, ClosingTheWindowEndsTheProgram) {
               return false;  // the close ends the run, not the harness
             }});
     EXPECT_EQ(status, 129);
+  }
+}
+
+// A hang-up, an interrupt or a termination ends the program as the close button does: its frames
+// unwind (and a command's session with them), rather than the process dying where it stands.
+TEST_F(WindowHost, AHangUpOrATerminationEndsTheProgramAsClosingTheWindowDoes) {
+  for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    // One ignored since the start (nohup, a background job) stays ignored, as it should.
+    if (current.sa_handler == SIG_IGN) continue;
+    bool unwound = false;
+    const int status = Run(
+        [&](console::Console& console) {
+          struct Unwound {
+            bool& flag;
+            ~Unwound() { flag = true; }
+          } guard{unwound};
+          shell::RunMainMenu(console);
+        },
+        {[signal](WindowLoop&) {
+          raise(signal);
+          return false;  // the signal ends the run, not the harness
+        }});
+    EXPECT_EQ(status, 129);
+    EXPECT_TRUE(unwound);
   }
 }
 
