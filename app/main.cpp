@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,12 +53,13 @@ bool EnterDemoIssue(const char* name) {
 // The window host is an executable of its own beside the companions, so that a start in a
 // terminal never loads the window's libraries; this process becomes it, under its own name.
 int OpenWindow(const char* name) {
-  std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::string windowHost =
-      (executable.parent_path().parent_path() / "libexec" / "qpl1" / "window" / "qpl1-window")
-          .string();
   std::string companionDirectory = host::CompanionDirectory();
+  if (companionDirectory.empty()) {
+    std::fprintf(stderr, "%s: cannot open the window: no libexec/qpl1 beside this executable\n",
+                 name);
+    return 1;
+  }
+  const std::string windowHost = companionDirectory + "/window/qpl1-window";
   char* arguments[] = {const_cast<char*>(name), companionDirectory.data(), nullptr};
   execv(windowHost.c_str(), arguments);
   std::fprintf(stderr, "%s: cannot open the window: %s: %s\n", name, windowHost.c_str(),
