@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "console/graphics.h"
+#include "hosts/desktop/pc_fonts.h"
 #include "hosts/headless/headless_host.h"
-#include "hosts/window/pc_fonts.h"
 #include "pc/display_renderer.h"
 #include "shell/main_menu.h"
 

@@ -21,7 +21,7 @@
 #include "bench/process_stats.h"
 #include "bench/saver_output.h"
 #include "bench/window_session.h"
-#include "hosts/window/sdl_window.h"
+#include "hosts/desktop/sdl_window.h"
 
 namespace bench {
 

@@ -11,7 +11,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "hosts/window/sdl_window.h"
+#include "hosts/desktop/sdl_window.h"
 #include "pc/palette.h"
 
 namespace bench {

@@ -1,4 +1,4 @@
-#include "hosts/window/child_screen.h"
+#include "hosts/desktop/child_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/window/child_command.h"
+#include "hosts/desktop/child_command.h"
 
 namespace {
 

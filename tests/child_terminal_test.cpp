@@ -1,4 +1,4 @@
-#include "hosts/window/child_terminal.h"
+#include "hosts/desktop/child_terminal.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -4,7 +4,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "hosts/window/pc_fonts.h"
+#include "hosts/desktop/pc_fonts.h"
 #include "tools/icon/icon_picture.h"
 #include "tools/icon/png_file.h"
 

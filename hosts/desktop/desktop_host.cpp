@@ -1,0 +1,134 @@
+#include "hosts/desktop/desktop_host.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include "hosts/common/companion_directory.h"
+#include "hosts/common/issue_directory_note.h"
+#include "hosts/common/linux_dos_services.h"
+#include "hosts/desktop/desktop_dos.h"
+#include "hosts/desktop/pc_fonts.h"
+#include "hosts/desktop/sdl_window.h"
+#include "pc/program_end.h"
+
+namespace host {
+
+namespace {
+
+// Writes what it can: a pipe whose reader has gone takes nothing, and ends nothing either.
+void WriteAll(int fd, std::string_view bytes) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction saved {};
+  sigaction(SIGPIPE, &ignore, &saved);
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  sigaction(SIGPIPE, &saved, nullptr);
+}
+
+// Whether the program was given a standard output. Asked before anything else is opened: a
+// closed one is held by /dev/null from then on, so that no window, font or terminal of ours takes
+// its number and gets the report written into it.
+bool HoldStandardOutput() {
+  if (fcntl(STDOUT_FILENO, F_GETFD) != -1) return true;
+  const int placeholder = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (placeholder >= 0 && placeholder != STDOUT_FILENO) {
+    dup2(placeholder, STDOUT_FILENO);
+    close(placeholder);
+  }
+  return false;
+}
+
+// SDL turns an interrupt and a termination into the close button's event, so the program unwinds
+// and ends its command's session; a hang-up is made one of them. One ignored from the start (nohup)
+// stays ignored. The disposition before is put back when the window goes.
+class HangUpAsTermination {
+ public:
+  HangUpAsTermination() {
+    sigaction(SIGHUP, nullptr, &saved_);
+    if (saved_.sa_handler == SIG_IGN) return;
+    struct sigaction terminate {};
+    terminate.sa_handler = [](int) { kill(getpid(), SIGTERM); };
+    sigemptyset(&terminate.sa_mask);
+    terminate.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &terminate, nullptr);
+  }
+  ~HangUpAsTermination() { sigaction(SIGHUP, &saved_, nullptr); }
+  HangUpAsTermination(const HangUpAsTermination&) = delete;
+  HangUpAsTermination& operator=(const HangUpAsTermination&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+};
+
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int RunInWindow(const std::function<void(console::Console&)>& program,
+                const DesktopHostOptions& options) {
+  const bool standardOutputOpen = HoldStandardOutput();
+  if (!FitsOnPath(options.companionDirectory)) {
+    return Refuse("the companion programs' directory " + options.companionDirectory +
+                  " cannot go on PATH: its name holds ':', which parts PATH's entries; install or "
+                  "build qpl1 under a path without ':'");
+  }
+  pc::CharacterGenerator fonts;
+  try {
+    fonts = LoadPcFonts();
+  } catch (const FontError& error) {
+    return Refuse(error.what());
+  }
+  std::optional<SdlWindow> window;
+  try {
+    window.emplace(options.title);
+  } catch (const WindowError& error) {
+    return Refuse(error.what());
+  }
+
+  const HangUpAsTermination hangUp;
+
+  pc::Pc pc;
+  DesktopLoop loop(*window, fonts.text, pc, options.loop);
+  DesktopDos windowDos(loop, {.workingDirectory = options.workingDirectory,
+                              .companionDirectory = options.companionDirectory});
+  pc::DosServices& dos = options.dos != nullptr ? *options.dos : windowDos;
+  console::XorshiftRandom ownRandom;
+  console::Console console(
+      {pc, dos, loop, options.random != nullptr ? *options.random : ownRandom});
+
+  std::optional<pc::ProgramEnd> end;
+  try {
+    program(console);
+  } catch (const pc::ProgramEnd& programEnd) {
+    end = programEnd;
+  } catch (const WindowClosed&) {
+    return 129;
+  } catch (const WindowError& error) {
+    return Refuse(error.what());
+  }
+  if (end && end->report.empty()) {
+    // The farewell banner would vanish with the window at once.
+    loop.HoldLastScreen();
+  } else if (end && standardOutputOpen) {
+    // The report was shown in the window with its key wait; on standard output it stays where
+    // the person started the program from, or in the file it went to.
+    WriteAll(STDOUT_FILENO, end->report);
+  }
+  NoteUnwritableIssueDirectory(options.workingDirectory);
+  return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "hosts/common/local_time.h"
+#include "hosts/common/pass_pace.h"
+#include "hosts/desktop/child_terminal.h"
+#include "hosts/desktop/descriptor_watch.h"
+#include "hosts/desktop/sdl_window.h"
+#include "pc/display_renderer.h"
+#include "pc/host_port.h"
+#include "pc/pc.h"
+
+namespace host {
+
+// Thrown out of the program when the person closes the window: the program ends at once, as it
+// does when its terminal hangs up.
+struct WindowClosed {};
+
+class DesktopLoop;
+
+struct DesktopLoopSettings {
+  // Runs each time the host is about to rest with the picture up to date: the program found no
+  // key waiting, or a child's terminal has shown what it got. Tests look at the frame here and
+  // push the events that come next.
+  std::function<void(DesktopLoop&)> onIdle{};
+  // How long the last screen stays up once the program has ended, unless a key or the close
+  // button comes first.
+  std::chrono::milliseconds lastScreenHeld{2000};
+};
+
+// The window host's side of the PC: whenever the program finds no key waiting, the window is
+// brought up to date, the host rests until an event comes (or the saver's next pass, a blink or
+// a held-back frame is due), and what was typed goes into the keyboard buffer.
+class DesktopLoop : public pc::HostPort {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  DesktopLoop(SdlWindow& window, pc::GlyphSet textFont, pc::Pc& pc,
+              DesktopLoopSettings settings = {});
+
+  void Idle(pc::KeyboardBuffer& keyboard) override;
+  // The window is always what the person looks at.
+  bool ReportsOnScreen() const override { return true; }
+  void Pause(std::chrono::milliseconds duration) override;
+  double SecondsSinceMidnight() const override { return LocalSecondsSinceMidnight(); }
+
+  // Draws what changed since the last frame; nothing when nothing did. True when a frame was
+  // shown.
+  bool Present();
+
+  // Runs `child` in the window until it ends: its terminal's cells shown instead of the
+  // program's screen from the first thing it draws (a silent command shows nothing), the window's
+  // keys sent to it, and the program's screen back afterwards. Keys typed for the program and not
+  // yet read are dropped, as the terminal host drops them. Throws WindowClosed as Idle does.
+  void RunChild(ChildTerminal& child);
+  bool RunningChild() const { return child_ != nullptr; }
+  bool ShowingChild() const { return !overlay_.empty(); }
+  // The cells of the child's terminal as last shown, and its cursor; empty while none shows.
+  const std::vector<pc::TextCell>& childCells() const { return overlay_; }
+  std::optional<pc::CellPosition> childCursor() const { return overlayCursor_; }
+
+  // Keeps the last screen up, blinking as it does, for the settings' lastScreenHeld or until a
+  // key or the close button.
+  void HoldLastScreen();
+
+  // The last frame shown, unscaled.
+  const pc::IndexedFrame& frame() const { return frame_; }
+  const pc::DisplayRenderer& renderer() const { return renderer_; }
+  // How many frames were drawn so far: one more for each change shown.
+  uint64_t framesShown() const { return framesShown_; }
+
+ private:
+  // What the picture depends on: when none of it changed, nothing is drawn.
+  struct Shown {
+    int mode = -1;
+    uint64_t pictureVersion = 0;
+    std::vector<pc::TextCell> cells;
+    std::optional<pc::CellPosition> cursor;
+    pc::BlinkPhase blink;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+
+  Shown WhatToShow(Clock::time_point now) const;
+  bool Blinking() const;
+  std::optional<Clock::time_point> NextRedraw() const;
+  void SwitchPresentation();
+  void Wait(std::optional<Clock::time_point> until, pc::KeyboardBuffer& keyboard);
+  bool WaitForEvents(std::optional<Clock::time_point> deadline, pc::KeyboardBuffer& keyboard);
+  void Handle(const SDL_Event& event, pc::KeyboardBuffer& keyboard);
+  void HandleKey(const SDL_KeyboardEvent& key, pc::KeyboardBuffer& keyboard);
+  void HandleChildKey(const SDL_KeyboardEvent& key);
+  void HandleChildText(const char* utf8);
+  void PumpChild();
+  // Whether the text SDL makes of the key press just handled stands for it (AltGr's character,
+  // which the person meant); otherwise that text, if any, is dropped, the key having come as one.
+  bool TypedTextWins(const SDL_Keysym& pressed);
+  // Cells to show instead of the program's screen (a child's terminal, 80 x 25) with its cursor.
+  void SetOverlay(std::span<const pc::TextCell> cells, std::optional<pc::CellPosition> cursor);
+  void ClearOverlay();
+  void MovePointer(int windowX, int windowY);
+
+  SdlWindow& window_;
+  pc::DisplayRenderer renderer_;
+  pc::Pc& pc_;
+  DesktopLoopSettings settings_;
+  Clock::time_point start_;
+  pc::IndexedFrame frame_;
+  std::optional<Shown> shown_;
+  bool repaintNeeded_ = false;
+  bool frameHeld_ = false;
+  Clock::time_point lastFrame_;
+  bool showingGraphics_ = false;
+  uint64_t framesShown_ = 0;
+  PassPace pace_;
+  std::vector<pc::TextCell> overlay_;
+  std::optional<pc::CellPosition> overlayCursor_;
+  // The child running, and the watch that wakes the event wait for it.
+  ChildTerminal* child_ = nullptr;
+  DescriptorWatch* childWatch_ = nullptr;
+  uint32_t childReadyEvent_;
+  bool keyPressed_ = false;  // since the last screen began to be held
+};
+
+}  // namespace host
