@@ -44,6 +44,12 @@ constexpr microseconds kFrameInterval{1000000 / 30};
 // Passes come on the saver's pace, not the frame clock's: a frame due within this much is sent
 // with the pass at hand rather than one pass late.
 constexpr microseconds kFrameTolerance{5000};
+// A frame stops making itself after this long and leaves the rest to the next, so keys are read
+// and passes made meanwhile, whatever the terminal's size.
+constexpr milliseconds kLongestFrameMaking{40};
+// The most room the text screen is offered: a terminal that says it is bigger is no display.
+constexpr int kMostTextColumns = 4096;
+constexpr int kMostTextRows = 2048;
 
 timespec AsTimespec(microseconds duration) {
   return {static_cast<time_t>(duration.count() / 1000000),
@@ -164,7 +170,7 @@ bool HostLoop::ChooseView() {
 
 pc::TextArea HostLoop::RoomForText() {
   HandleSignalRequests();
-  return {size_.columns, size_.rows};
+  return {std::min(size_.columns, kMostTextColumns), std::min(size_.rows, kMostTextRows)};
 }
 
 void HostLoop::Invalidate() {
@@ -197,10 +203,13 @@ GraphicsOutputSettings HostLoop::GraphicsSettings() const {
   settings.colorDepth = capabilities_.colorDepth;
   settings.utf8 = capabilities_.utf8;
   settings.sextants = graphicsEnvironment_.drawsSextants;
-  // The cell size from the terminal's size in pixels, rounded down, else from its answer.
-  if (size_.pixelWidth > 0 && size_.pixelHeight > 0) {
-    settings.cellWidthPixels = size_.pixelWidth / std::max(1, size_.columns);
-    settings.cellHeightPixels = size_.pixelHeight / std::max(1, size_.rows);
+  // The cell size from the terminal's size in pixels, rounded down, else from its answer; one
+  // that no display has counts as unknown.
+  const int cellWidth = size_.pixelWidth / std::max(1, size_.columns);
+  const int cellHeight = size_.pixelHeight / std::max(1, size_.rows);
+  if (PlausibleCellSize(cellWidth, cellHeight)) {
+    settings.cellWidthPixels = cellWidth;
+    settings.cellHeightPixels = cellHeight;
   } else if (const std::optional<CellPixels> cell = ReportedCellSize(replies)) {
     settings.cellWidthPixels = cell->width;
     settings.cellHeightPixels = cell->height;
@@ -259,6 +268,12 @@ bool HostLoop::PresentText() {
 }
 
 void HostLoop::PresentGraphics() {
+  // A frame the terminal has not taken yet holds the next back: what changed meanwhile waits in
+  // the damage record for a later frame, and the saver's passes go on at their pace.
+  if (session_.HasQueued()) {
+    if (!session_.SendQueued()) throw TerminalGone{};
+    if (session_.HasQueued()) return;
+  }
   const auto now = steady_clock::now();
   if (now - lastFrame_ < frameInterval_ - kFrameTolerance) return;
   const GraphicsOutputSettings settings = GraphicsSettings();
@@ -269,13 +284,16 @@ void HostLoop::PresentGraphics() {
   std::string frame;
   if (clearNeeded_) AppendClearTerminal(frame);
   clearNeeded_ = false;
-  frame += graphicsFrame_.Render(pc_.display, size_.columns, size_.rows, settings);
+  frame += graphicsFrame_.Render(pc_.display, size_.columns, size_.rows, settings,
+                                 now + kLongestFrameMaking);
   lastFrame_ = now;
   // A big terminal makes a frame dear: frames then come less often, so that making them never
   // takes more than half the time and the saver's passes keep their pace.
   const auto renderTime = std::chrono::duration_cast<microseconds>(steady_clock::now() - now);
   frameInterval_ = std::max(kFrameInterval, 2 * renderTime);
-  if (!frame.empty() && !session_.Write(frame)) throw TerminalGone{};
+  if (frame.empty()) return;
+  session_.Queue(frame);
+  if (!session_.SendQueued()) throw TerminalGone{};
 }
 
 // The saver's passes keep the pace of the mode; a picture in a mode without one is looked at
@@ -323,11 +341,17 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
     timeout = std::clamp(kEscapeTimeout - waited, microseconds{0}, timeout);
   }
 
-  pollfd terminal{session_.fd(), POLLIN, 0};
+  // A frame still going out is sent on as the terminal takes it.
+  const short wanted = session_.HasQueued() ? POLLIN | POLLOUT : POLLIN;
+  pollfd terminal{session_.fd(), wanted, 0};
   int ready = PollTerminal(terminal, timeout);
   if (ready < 0) {
     if (errno == EINTR) return;  // a signal: the next idle handles what it asked for
     throw TerminalGone{};
+  }
+  if (ready > 0 && (terminal.revents & POLLOUT)) {
+    if (!session_.SendQueued()) throw TerminalGone{};
+    if (!(terminal.revents & (POLLIN | POLLERR | POLLNVAL | POLLHUP))) return;
   }
   if (ready == 0) {
     if (pending && steady_clock::now() - lastInput_ >= kEscapeTimeout) {

@@ -178,7 +178,37 @@ void TerminalSession::SetMouseReports(bool on) {
   if (taken_) Write(on ? kMouseReportsOn : kMouseReportsOff);
 }
 
+bool TerminalSession::SendQueued() {
+  // The terminal is opened for this process alone, so its file flags are this session's to set
+  // for the moment of the write; every other write waits for the terminal as before.
+  const int flags = fcntl(fd_, F_GETFL);
+  if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0) return false;
+  bool gone = false;
+  while (HasQueued()) {
+    const ssize_t written =
+        write(fd_, queued_.data() + queuedSent_, queued_.size() - queuedSent_);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      gone = errno != EAGAIN;
+      break;
+    }
+    queuedSent_ += static_cast<size_t>(written);
+  }
+  fcntl(fd_, F_SETFL, flags);
+  if (!HasQueued()) {
+    queued_.clear();
+    queuedSent_ = 0;
+  }
+  return !gone;
+}
+
 bool TerminalSession::Write(std::string_view bytes) {
+  if (HasQueued()) {
+    const std::string queued = queued_.substr(queuedSent_);
+    queued_.clear();
+    queuedSent_ = 0;
+    if (!Write(queued)) return false;
+  }
   while (!bytes.empty()) {
     ssize_t written = write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
