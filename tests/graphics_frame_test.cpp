@@ -496,7 +496,8 @@ TEST(GraphicsFrameImages, ALaterKittyFrameEditsEachChangedRectangleOfTheOneImage
 TEST(GraphicsFrameImages, AScrollIsMovedWithinKittysImage) {
   pc::DisplayAdapter display;
   display.SetMode(pc::kVgaGraphicsMode);
-  for (int y = 0; y < 29 * 16; y += 37) PaintSquare(display, y, y, static_cast<uint8_t>(1 + y % 15));
+  for (int y = 0; y < 29 * 16; y += 37)
+    PaintSquare(display, y, y, static_cast<uint8_t>(1 + y % 15));
   GraphicsFrame frame;
   const GraphicsOutputSettings kitty =
       Settings(GraphicsProtocol::Kitty, ColorDepth::TrueColor, 9, 20);

@@ -112,7 +112,6 @@ class CellWriter {
   int background_ = -1;
 };
 
-
 // Where a picture in `protocol` goes.
 FramePlacement PlaceFor(GraphicsProtocol protocol, int terminalColumns, int terminalRows,
                         const GraphicsOutputSettings& settings) {
@@ -340,8 +339,8 @@ void GraphicsFrame::State::AppendPixels(std::string& out, PictureView picture,
     if (protocol == GraphicsProtocol::Kitty) {
       static constexpr uint8_t kBlack[] = {0};
       AppendCursorMove(out, image.row + 1, image.column + 1);
-      kitty.AppendPlace(out, IndexedPng({kBlack, 1, 1}, image.width, image.height),
-                        image.offsetX, image.offsetY, image.scaledTo);
+      kitty.AppendPlace(out, IndexedPng({kBlack, 1, 1}, image.width, image.height), image.offsetX,
+                        image.offsetY, image.scaledTo);
     }
   } else if (protocol == GraphicsProtocol::Kitty && damage && damage->scroll()) {
     MoveScrolled(out, *damage->scroll());
@@ -352,8 +351,8 @@ void GraphicsFrame::State::AppendPixels(std::string& out, PictureView picture,
     // In bands of source lines, each a few of the terminal's pixels at most.
     const long scaledWidth =
         static_cast<long>(region.width()) * image.width / std::max(1, picture.width) + 2;
-    const long linesPerBand = std::max(
-        1L, kMostBandPixels * picture.height / std::max(1L, scaledWidth * image.height));
+    const long linesPerBand =
+        std::max(1L, kMostBandPixels * picture.height / std::max(1L, scaledWidth * image.height));
     for (int top = region.top; top <= region.bottom; top += static_cast<int>(linesPerBand)) {
       // At least one band a frame, so that even the slowest frames make progress.
       if (sentSome && Clock::now() >= deadline) {
@@ -436,8 +435,8 @@ std::string GraphicsFrame::Render(pc::DisplayAdapter& display, int terminalColum
                                   int terminalRows, const GraphicsOutputSettings& settings,
                                   std::chrono::steady_clock::time_point deadline) {
   if (!NeedsRender(display, terminalColumns, terminalRows, settings)) return "";
-  std::string out = state_->Render(display, terminalColumns, terminalRows, settings,
-                                   &display.damage(), deadline);
+  std::string out =
+      state_->Render(display, terminalColumns, terminalRows, settings, &display.damage(), deadline);
   display.ClearDamage();
   return out;
 }

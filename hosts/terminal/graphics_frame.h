@@ -60,10 +60,10 @@ class GraphicsFrame {
   // the display is in its text mode), colours reset at its end; the damage record is cleared.
   // What it has no time for once `deadline` passes is left for the next frame, which needs to be
   // made then even if nothing more changes.
-  std::string Render(
-      pc::DisplayAdapter& display, int terminalColumns, int terminalRows,
-      const GraphicsOutputSettings& settings,
-      std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
+  std::string Render(pc::DisplayAdapter& display, int terminalColumns, int terminalRows,
+                     const GraphicsOutputSettings& settings,
+                     std::chrono::steady_clock::time_point deadline =
+                         std::chrono::steady_clock::time_point::max());
   // The terminal's picture is unknown (it was cleared or drawn over): the next frame is whole.
   void Invalidate();
   // What takes the picture off the terminal when the text mode returns: kitty keeps its images

@@ -64,8 +64,7 @@ void KittyImage::AppendCopy(std::string& out, int sourceY, int destinationY, int
   // Within the root frame (r and c), X and Y the source's corner, x and y the destination's;
   // C=1: replaced, not blended.
   AppendCommand(out, "a=c,r=1,c=1" + Key("i", kId) + ",X=0" + Key("Y", sourceY) + ",x=0" +
-                         Key("y", destinationY) + Key("w", width) + Key("h", height) +
-                         ",C=1,q=2");
+                         Key("y", destinationY) + Key("w", width) + Key("h", height) + ",C=1,q=2");
 }
 
 void KittyImage::AppendLeave(std::string& out) {

@@ -65,12 +65,11 @@ std::string IndexedPng(PictureView picture, int width, int height, PixelRectangl
     palette +=
         {static_cast<char>(rgb.red), static_cast<char>(rgb.green), static_cast<char>(rgb.blue)};
   }
-  return PngFile(
-      {.width = part.width(),
-       .height = part.height(),
-       .bitDepth = kBitDepth,
-       .colorType = kPngIndexedColor},
-      palette, DeflatedLines(picture, width, height, part));
+  return PngFile({.width = part.width(),
+                  .height = part.height(),
+                  .bitDepth = kBitDepth,
+                  .colorType = kPngIndexedColor},
+                 palette, DeflatedLines(picture, width, height, part));
 }
 
 void AppendBase64(std::string& out, std::string_view bytes) {

@@ -185,8 +185,7 @@ bool TerminalSession::SendQueued() {
   if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0) return false;
   bool gone = false;
   while (HasQueued()) {
-    const ssize_t written =
-        write(fd_, queued_.data() + queuedSent_, queued_.size() - queuedSent_);
+    const ssize_t written = write(fd_, queued_.data() + queuedSent_, queued_.size() - queuedSent_);
     if (written < 0) {
       if (errno == EINTR) continue;
       gone = errno != EAGAIN;
