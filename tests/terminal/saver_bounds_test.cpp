@@ -31,6 +31,10 @@ struct AbsurdTerminal {
   std::optional<std::pair<int, int>> windowDuringSaver;
 };
 
+void PrintTo(const AbsurdTerminal& terminal, std::ostream* out) {
+  *out << terminal.name;
+}
+
 class SaverOnAnAbsurdTerminal : public testing::TestWithParam<AbsurdTerminal> {};
 
 TEST_P(SaverOnAnAbsurdTerminal, DrawsABoundedPictureAndAKeyEndsItAtOnce) {
