@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -68,11 +69,21 @@ TEST(Base64, EncodesEveryTailLength) {
   }
 }
 
+// Every colour the part uses has its register, the PC's colour within one step of each channel;
+// a part of fewer colours defines no more.
 TEST(Sixels, ThePaletteIsThePcsWithinOneStepOfEachChannel) {
-  const SmallPicture picture;
+  std::vector<uint8_t> stripes(16 * 6);
+  for (int x = 0; x < 16; ++x) {
+    for (int y = 0; y < 6; ++y) stripes[y * 16 + x] = static_cast<uint8_t>(x);
+  }
   std::string out;
-  host::AppendSixels(out, picture.View(), 8, 6, {0, 0, 7, 5});
+  host::AppendSixels(out, {stripes, 16, 6}, 16, 6, {0, 0, 15, 5});
   const SixelScreen screen(out);
+  std::string small;
+  host::AppendSixels(small, SmallPicture().View(), 8, 6, {0, 0, 7, 5});
+  // Black, blue, light red and white, each "#n;2;r;g;b", besides the start's two and the raster
+  // attributes' three.
+  EXPECT_EQ(std::count(small.begin(), small.end(), ';') - 5, 4 * 4) << small;
   for (int color = 0; color < 16; ++color) {
     const host::Rgb rgb = host::PcColorRgb(color);
     const int channels[3] = {rgb.red, rgb.green, rgb.blue};

@@ -253,6 +253,8 @@ struct GraphicsFrame::State {
                     bool whole, Clock::time_point deadline);
   void MoveScrolled(std::string& out, pc::PictureDamage::Scroll scroll);
   void AppendRegion(std::string& out, PictureView picture, PixelRectangle region);
+  bool AppendCheaperOfEachOrAll(std::string& out, PictureView picture,
+                                const std::vector<PixelRectangle>& regions);
 };
 
 std::string GraphicsFrame::State::Render(const pc::DisplayAdapter& display, int columns, int rows,
@@ -346,8 +348,13 @@ void GraphicsFrame::State::AppendPixels(std::string& out, PictureView picture,
     MoveScrolled(out, *damage->scroll());
   }
   owed = false;
+  const std::vector<PixelRectangle> regions = ChangedRegions(picture, shownPixels);
+  if (protocol == GraphicsProtocol::Sixels && regions.size() > 1 &&
+      AppendCheaperOfEachOrAll(out, picture, regions)) {
+    return;
+  }
   bool sentSome = false;
-  for (const PixelRectangle region : ChangedRegions(picture, shownPixels)) {
+  for (const PixelRectangle region : regions) {
     // In bands of source lines, each a few of the terminal's pixels at most.
     const long scaledWidth =
         static_cast<long>(region.width()) * image.width / std::max(1, picture.width) + 2;
@@ -364,6 +371,27 @@ void GraphicsFrame::State::AppendPixels(std::string& out, PictureView picture,
       sentSome = true;
     }
   }
+}
+
+// Sixel images share their rows' cost: where the changes are many, as when the whole picture
+// scrolled, one image around them all can cost less than one for each. Whichever is smaller
+// goes, when both are small enough to make at once; false when they are not.
+bool GraphicsFrame::State::AppendCheaperOfEachOrAll(std::string& out, PictureView picture,
+                                                    const std::vector<PixelRectangle>& regions) {
+  PixelRectangle all = regions.front();
+  for (const PixelRectangle region : regions) {
+    all = {std::min(all.left, region.left), std::min(all.top, region.top),
+           std::max(all.right, region.right), std::max(all.bottom, region.bottom)};
+  }
+  const long scaledArea = static_cast<long>(all.width()) * image.width / picture.width *
+                          all.height() * image.height / picture.height;
+  if (scaledArea > kMostBandPixels) return false;
+  std::string each;
+  for (const PixelRectangle region : regions) AppendRegion(each, picture, region);
+  std::string one;
+  AppendRegion(one, picture, all);
+  out += one.size() < each.size() ? one : each;
+  return true;
 }
 
 // The part `region` of the picture (its own pixels) as the terminal gets it, and then shown.
