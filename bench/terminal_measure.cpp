@@ -169,6 +169,7 @@ class PassCounter {
  public:
   explicit PassCounter(pid_t pid)
       : log_(std::filesystem::temp_directory_path() / ("qpl1-passes-" + std::to_string(pid))) {
+    started_ = Clock::now();
     strace_ = fork();
     if (strace_ == 0) {
       const std::string target = std::to_string(pid);
@@ -181,7 +182,9 @@ class PassCounter {
   }
   ~PassCounter() { Stop(); }
 
-  long Stop() {
+  // The passes a second since the counter started.
+  double Stop() {
+    const double elapsed = Seconds(Clock::now() - started_);
     if (strace_ > 0) {
       kill(strace_, SIGINT);
       waitpid(strace_, nullptr, 0);
@@ -194,16 +197,17 @@ class PassCounter {
     }
     std::error_code ignored;
     std::filesystem::remove(log_, ignored);
-    return passes;
+    return static_cast<double>(passes) / elapsed;
   }
 
  private:
   std::filesystem::path log_;
   pid_t strace_ = -1;
+  Clock::time_point started_;
 };
 
 SaverRunFigures MeasureOneSaverRun(MenuSession& session, PictureTerminal pictures, double seconds,
-                                   double bytesPerSecond = 0, long* passes = nullptr) {
+                                   double bytesPerSecond = 0, double* passes = nullptr) {
   PtyTerminal& pty = session.pty();
   const size_t saverStart = pty.output().size();
   Type(pty, kStartSaver);
@@ -258,11 +262,11 @@ void MeasureSlowSaver(const std::string& qpl1, int columns, int rows, double sec
   MenuSession session(qpl1, columns, rows, pictures);
   session.Start();
   for (int run = 0; run < runs; ++run) {
-    long passes = 0;
+    double passes = 0;
     const SaverRunFigures figures =
         MeasureOneSaverRun(session, pictures, seconds, bytesPerSecond, &passes);
     const std::string prefix = "slow_saver_" + std::string(EffectName(figures.effect));
-    Print(prefix + "_passes_per_second", static_cast<double>(passes) / seconds);
+    Print(prefix + "_passes_per_second", passes);
     Print(prefix + "_kib_per_second", figures.kibibytesPerSecond);
   }
 }
