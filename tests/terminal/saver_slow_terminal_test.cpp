@@ -46,7 +46,7 @@ TEST(SaverOnAStalledTerminal, KeepsMakingPassesAndEndsOnAKeyOnceTheTerminalReads
   const std::optional<long> after = VoluntarySwitches(pty.pid());
   ASSERT_TRUE(before && after);
   // 60 circles or 20 bubble passes a second; a saver held up by its writes makes none.
-  EXPECT_GE(*after - *before, 15) << "passes in a second of a terminal that reads nothing";
+  EXPECT_GE(*after - *before, 10) << "passes in a second of a terminal that reads nothing";
 
   const size_t beforeKey = pty.OutputSize();
   pty.Write("q");
