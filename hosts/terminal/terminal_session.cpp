@@ -180,9 +180,17 @@ void TerminalSession::SetMouseReports(bool on) {
 
 bool TerminalSession::SendQueued() {
   // The terminal is opened for this process alone, so its file flags are this session's to set
-  // for the moment of the write; every other write waits for the terminal as before.
+  // for the moment of the write; every other write waits for the terminal as before. Signals wait
+  // meanwhile, so the signal path's give-back never meets a terminal that refuses to wait.
+  sigset_t every;
+  sigset_t before;
+  sigfillset(&every);
+  pthread_sigmask(SIG_BLOCK, &every, &before);
   const int flags = fcntl(fd_, F_GETFL);
-  if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0) return false;
+  if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0) {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return false;
+  }
   bool gone = false;
   while (HasQueued()) {
     const ssize_t written = write(fd_, queued_.data() + queuedSent_, queued_.size() - queuedSent_);
@@ -194,6 +202,7 @@ bool TerminalSession::SendQueued() {
     queuedSent_ += static_cast<size_t>(written);
   }
   fcntl(fd_, F_SETFL, flags);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (!HasQueued()) {
     queued_.clear();
     queuedSent_ = 0;
