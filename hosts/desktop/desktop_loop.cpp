@@ -30,6 +30,7 @@ DesktopLoop::DesktopLoop(SdlWindow& window, pc::GlyphSet textFont, pc::Pc& pc,
       pc_(pc),
       settings_(std::move(settings)),
       start_(Clock::now()),
+      updater_(renderer_),
       childReadyEvent_(SDL_RegisterEvents(1)) {
   if (childReadyEvent_ == static_cast<uint32_t>(-1)) {
     throw WindowError("SDL has no event type left for a command's terminal");
@@ -113,8 +114,8 @@ bool DesktopLoop::Present() {
     return false;
   }
   const pc::RenderOptions options{.blink = next.blink, .cursor = next.cursor, .overlay = overlay_};
-  renderer_.Render(pc_.display, options, frame_);
-  window_.Show(frame_);
+  updater_.Update(pc_.display, options);
+  window_.Show(updater_.frame(), updater_.changed());
   ++framesShown_;
   shown_ = std::move(next);
   lastFrame_ = now;
