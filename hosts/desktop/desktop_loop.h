@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "hosts/common/frame_pace.h"
 #include "hosts/common/local_time.h"
 #include "hosts/common/pass_pace.h"
 #include "hosts/desktop/child_terminal.h"
@@ -119,7 +120,7 @@ class DesktopLoop : public pc::HostPort {
   std::optional<Shown> shown_;
   bool repaintNeeded_ = false;
   bool frameHeld_ = false;
-  Clock::time_point lastFrame_;
+  FramePace framePace_;
   bool showingGraphics_ = false;
   uint64_t framesShown_ = 0;
   PassPace pace_;
