@@ -49,6 +49,14 @@ const CellCase kCellCases[] = {
     {"\x1b[38;5;196mA", 'A', Make(4, 0)},
     {"\x1b[38;5;250mA", 'A', Make(7, 0)},
     {"\x1b[38;5;238mA", 'A', Make(8, 0)},
+    // The grey ramp at its turns: 235 (38) black, 236 (48) dark grey, 243 (118) dark grey, 244
+    // (128) light grey, 252 (208) light grey, 253 (218) white. A ramp a step off moves each.
+    {"\x1b[38;5;235mA", 'A', Make(0, 0)},
+    {"\x1b[38;5;236mA", 'A', Make(8, 0)},
+    {"\x1b[38;5;243mA", 'A', Make(8, 0)},
+    {"\x1b[38;5;244mA", 'A', Make(7, 0)},
+    {"\x1b[38;5;252mA", 'A', Make(7, 0)},
+    {"\x1b[38;5;253mA", 'A', Make(15, 0)},
     {"\x1b[38;2;170;85;0mA", 'A', Make(6, 0)},
     {"\x1b[38;2;250;250;90mA", 'A', Make(14, 0)},
     {"\x1b[48;2;0;0;160mA", 'A', Make(7, 1)},
