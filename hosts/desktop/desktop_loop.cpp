@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "hosts/common/key_burst.h"
 #include "hosts/desktop/sdl_keys.h"
 
 namespace host {
@@ -12,12 +13,6 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// Graphics frames go out at most this often, and only when the picture changed; the saver draws
-// faster than anyone needs to see.
-constexpr microseconds kFrameInterval{1000000 / 30};
-// Passes come on the saver's pace, not the frame clock's: a frame due within this much goes with
-// the pass at hand rather than one pass late.
-constexpr microseconds kFrameTolerance{5000};
 // A graphics mode without a pace of its own polls this often.
 constexpr microseconds kUnpacedPass{1000000 / 20};
 
@@ -30,6 +25,7 @@ DesktopLoop::DesktopLoop(SdlWindow& window, pc::GlyphSet textFont, pc::Pc& pc,
       pc_(pc),
       settings_(std::move(settings)),
       start_(Clock::now()),
+      updater_(renderer_),
       childReadyEvent_(SDL_RegisterEvents(1)) {
   if (childReadyEvent_ == static_cast<uint32_t>(-1)) {
     throw WindowError("SDL has no event type left for a command's terminal");
@@ -73,9 +69,7 @@ bool DesktopLoop::Blinking() const {
 
 // When the picture next changes by itself: a frame held back falls due, or a blink turns.
 std::optional<DesktopLoop::Clock::time_point> DesktopLoop::NextRedraw() const {
-  // Waking for it only once the whole interval is over keeps the frames at most 30 a second; the
-  // tolerance is for a pass that comes a little early.
-  if (frameHeld_) return lastFrame_ + kFrameInterval;
+  if (frameHeld_) return framePace_.NextFrame();
   if (!Blinking()) return std::nullopt;
   const auto now = Clock::now();
   // A turn that came since the frame was drawn (a wait may end a little early, the frame just
@@ -95,7 +89,7 @@ void DesktopLoop::SwitchPresentation() {
   showingGraphics_ = graphics;
   window_.SetPointerHidden(graphics);
   pace_.Restart(Clock::now());
-  lastFrame_ = {};
+  framePace_.Restart();
 }
 
 bool DesktopLoop::Present() {
@@ -108,16 +102,16 @@ bool DesktopLoop::Present() {
     repaintNeeded_ = false;
     return false;
   }
-  if (showingGraphics_ && now - lastFrame_ < kFrameInterval - kFrameTolerance) {
+  if (showingGraphics_ && !framePace_.Due(now)) {
     frameHeld_ = true;
     return false;
   }
   const pc::RenderOptions options{.blink = next.blink, .cursor = next.cursor, .overlay = overlay_};
-  renderer_.Render(pc_.display, options, frame_);
-  window_.Show(frame_);
+  updater_.Update(pc_.display, options);
+  window_.Show(updater_.frame(), updater_.changed());
   ++framesShown_;
   shown_ = std::move(next);
-  lastFrame_ = now;
+  framePace_.Shown(now);
   frameHeld_ = false;
   repaintNeeded_ = false;
   return true;
@@ -145,13 +139,14 @@ void DesktopLoop::Idle(pc::KeyboardBuffer& keyboard) {
   Wait(std::nullopt, keyboard);
 }
 
-void DesktopLoop::RunChild(ChildTerminal& child) {
+void DesktopLoop::RunChild(ChildTerminal& child, bool interactive) {
   // On the PC the command would have read them; they cannot be handed over as keys it knows.
+  const bool keysQueued = DropQueuedKeys();
+  const bool keysFollowed = keysQueued || !pc_.keyboard.Empty();
   pc_.keyboard.Clear();
-  // Nor are those that came while the program acted on the key that started the command: the
-  // rest of a burst typed into the menu must not end up as a command line.
-  SDL_PumpEvents();
-  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  // Nor are those that came on the heels of the key that started the session: the rest of a
+  // burst typed into the menu must not end up as a command line.
+  if (interactive) DropKeyBurst(keysFollowed);
   DescriptorWatch watch(child.ReadyDescriptor(), childReadyEvent_);
   child_ = &child;
   childWatch_ = &watch;
@@ -168,6 +163,30 @@ void DesktopLoop::RunChild(ChildTerminal& child) {
     if (settings_.onIdle) settings_.onIdle(*this);
     Wait(std::nullopt, pc_.keyboard);
   }
+}
+
+bool DesktopLoop::DropQueuedKeys() {
+  SDL_PumpEvents();
+  const int queued = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT);
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  return queued > 0;
+}
+
+void DesktopLoop::DropKeyBurst(bool keysFollowed) {
+  KeyBurst burst(Clock::now());
+  if (keysFollowed) burst.KeyCame(Clock::now());
+  while (const std::optional<microseconds> wait = burst.Wait(Clock::now())) {
+    SDL_Event event;
+    const auto waitMs = std::chrono::ceil<milliseconds>(*wait);
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(waitMs.count())) == 0) continue;
+    // A key let go is no key typed: the one that started the session is let go after it.
+    if (event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT) {
+      burst.KeyCame(Clock::now());
+    } else if (event.type != SDL_KEYUP) {
+      Handle(event, pc_.keyboard);  // the close button, an uncovered window
+    }
+  }
+  pc_.keyboard.Clear();
 }
 
 void DesktopLoop::PumpChild() {
@@ -203,11 +222,7 @@ void DesktopLoop::Pause(milliseconds duration) {
 // due meanwhile.
 void DesktopLoop::Wait(std::optional<Clock::time_point> until, pc::KeyboardBuffer& keyboard) {
   for (;;) {
-    std::optional<Clock::time_point> deadline = until;
-    if (std::optional<Clock::time_point> redraw = NextRedraw()) {
-      if (!deadline || *redraw < *deadline) deadline = redraw;
-    }
-    if (WaitForEvents(deadline, keyboard)) return;
+    if (WaitForEvents(EarliestDeadline({until, NextRedraw()}), keyboard)) return;
     Present();
     if (until && Clock::now() >= *until) return;
   }
@@ -218,18 +233,16 @@ bool DesktopLoop::WaitForEvents(std::optional<Clock::time_point> deadline,
                                 pc::KeyboardBuffer& keyboard) {
   SDL_Event event;
   int got = 0;
-  if (!deadline) {
+  const std::optional<microseconds> rest = RestBefore(deadline, Clock::now());
+  if (!rest) {
     got = SDL_WaitEvent(&event);
     if (got == 0) throw WindowError(std::string("the window stopped answering: ") + SDL_GetError());
+  } else if (*rest == microseconds{0}) {
+    got = SDL_PollEvent(&event);
   } else {
-    const auto rest = *deadline - Clock::now();
-    if (rest <= Clock::duration::zero()) {
-      got = SDL_PollEvent(&event);
-    } else {
-      // Rounded up, so that the wait never ends just before what it waits for.
-      const auto restMs = std::chrono::ceil<milliseconds>(rest);
-      got = SDL_WaitEventTimeout(&event, static_cast<int>(restMs.count()));
-    }
+    // Rounded up, so that the wait never ends just before what it waits for.
+    const auto restMs = std::chrono::ceil<milliseconds>(*rest);
+    got = SDL_WaitEventTimeout(&event, static_cast<int>(restMs.count()));
   }
   if (got == 0) return false;
   do {

@@ -9,12 +9,14 @@
 #include <span>
 #include <vector>
 
+#include "hosts/common/frame_pace.h"
 #include "hosts/common/local_time.h"
 #include "hosts/common/pass_pace.h"
 #include "hosts/desktop/child_terminal.h"
 #include "hosts/desktop/descriptor_watch.h"
 #include "hosts/desktop/sdl_window.h"
 #include "pc/display_renderer.h"
+#include "pc/frame_updater.h"
 #include "pc/host_port.h"
 #include "pc/pc.h"
 
@@ -59,8 +61,9 @@ class DesktopLoop : public pc::HostPort {
   // Runs `child` in the window until it ends: its terminal's cells shown instead of the
   // program's screen from the first thing it draws (a silent command shows nothing), the window's
   // keys sent to it, and the program's screen back afterwards. Keys typed for the program and not
-  // yet read are dropped, as the terminal host drops them. Throws WindowClosed as Idle does.
-  void RunChild(ChildTerminal& child);
+  // yet read are dropped, as the terminal host drops them, and before the `interactive` session
+  // the keys that follow its key in a burst (KeyBurst). Throws WindowClosed as Idle does.
+  void RunChild(ChildTerminal& child, bool interactive = false);
   bool RunningChild() const { return child_ != nullptr; }
   bool ShowingChild() const { return !overlay_.empty(); }
   // The cells of the child's terminal as last shown, and its cursor; empty while none shows.
@@ -72,7 +75,9 @@ class DesktopLoop : public pc::HostPort {
   void HoldLastScreen();
 
   // The last frame shown, unscaled.
-  const pc::IndexedFrame& frame() const { return frame_; }
+  const pc::IndexedFrame& frame() const { return updater_.frame(); }
+  // How many of the frame's pixels the last frame shown drew.
+  uint64_t pixelsDrawn() const { return updater_.pixelsDrawn(); }
   const pc::DisplayRenderer& renderer() const { return renderer_; }
   // How many frames were drawn so far: one more for each change shown.
   uint64_t framesShown() const { return framesShown_; }
@@ -99,6 +104,9 @@ class DesktopLoop : public pc::HostPort {
   void HandleChildKey(const SDL_KeyboardEvent& key);
   void HandleChildText(const char* utf8);
   void PumpChild();
+  // Drops the keys waiting in SDL's queue; whether there were any.
+  bool DropQueuedKeys();
+  void DropKeyBurst(bool keysFollowed);
   // Whether the text SDL makes of the key press just handled stands for it (AltGr's character,
   // which the person meant); otherwise that text, if any, is dropped, the key having come as one.
   bool TypedTextWins(const SDL_Keysym& pressed);
@@ -112,11 +120,11 @@ class DesktopLoop : public pc::HostPort {
   pc::Pc& pc_;
   DesktopLoopSettings settings_;
   Clock::time_point start_;
-  pc::IndexedFrame frame_;
+  pc::FrameUpdater updater_;
   std::optional<Shown> shown_;
   bool repaintNeeded_ = false;
   bool frameHeld_ = false;
-  Clock::time_point lastFrame_;
+  FramePace framePace_;
   bool showingGraphics_ = false;
   uint64_t framesShown_ = 0;
   PassPace pace_;

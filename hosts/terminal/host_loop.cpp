@@ -10,6 +10,7 @@
 #include <cerrno>  // program_invocation_short_name: the shell or a companion
 #include <string>
 
+#include "hosts/common/key_burst.h"
 #include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_query.h"
 #include "hosts/terminal/terminal_signals.h"
@@ -33,17 +34,8 @@ constexpr microseconds kEscapeTimeout{50000};
 // The rest of a paste cut off by a command is dropped until its end, or until no byte of it came
 // for this long.
 constexpr milliseconds kPasteQuiet{200};
-// Before the interactive session, bytes still coming closer together than this are a burst (a
-// paste the terminal did not bracket, or a program typing), not a person at a prompt that is not
-// there yet.
-constexpr milliseconds kBurstQuiet{100};
-// However long a burst goes on, the command starts after this.
+// However long the rest of a paste goes on, the command starts after this.
 constexpr milliseconds kLongestDrop{2000};
-// Graphics frames go out at most this often, and only when the picture changed.
-constexpr microseconds kFrameInterval{1000000 / 30};
-// Passes come on the saver's pace, not the frame clock's: a frame due within this much is sent
-// with the pass at hand rather than one pass late.
-constexpr microseconds kFrameTolerance{5000};
 // A frame stops making itself after this long and leaves the rest to the next, so keys are read
 // and passes made meanwhile, whatever the terminal's size.
 constexpr milliseconds kLongestFrameMaking{40};
@@ -275,7 +267,7 @@ void HostLoop::PresentGraphics() {
     if (session_.HasQueued()) return;
   }
   const auto now = steady_clock::now();
-  if (now - lastFrame_ < frameInterval_ - kFrameTolerance) return;
+  if (!framePace_.Due(now)) return;
   const GraphicsOutputSettings settings = GraphicsSettings();
   if (!clearNeeded_ &&
       !graphicsFrame_.NeedsRender(pc_.display, size_.columns, size_.rows, settings)) {
@@ -286,11 +278,8 @@ void HostLoop::PresentGraphics() {
   clearNeeded_ = false;
   frame += graphicsFrame_.Render(pc_.display, size_.columns, size_.rows, settings,
                                  now + kLongestFrameMaking);
-  lastFrame_ = now;
-  // A big terminal makes a frame dear: frames then come less often, so that making them never
-  // takes more than half the time and the saver's passes keep their pace.
-  const auto renderTime = std::chrono::duration_cast<microseconds>(steady_clock::now() - now);
-  frameInterval_ = std::max(kFrameInterval, 2 * renderTime);
+  // A big terminal makes a frame dear: frames then come less often.
+  framePace_.Shown(now, std::chrono::duration_cast<microseconds>(steady_clock::now() - now));
   if (frame.empty()) return;
   session_.Queue(frame);
   if (!session_.SendQueued()) throw TerminalGone{};
@@ -399,15 +388,36 @@ void HostLoop::Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer
 }
 
 void HostLoop::DropInputBeforeCommand(bool interactive) {
+  // Keys read with the one that starts the command came on its heels: a burst's.
+  const bool keysFollowed = !pc_.keyboard.Empty() || decoder_.HasPending();
   pc_.keyboard.Clear();
   // A paste is text for the menu, never commands for the child: what is left of a bracketed one
   // is read and dropped here, up to its end or until the terminal has been quiet for a while.
   const bool pasteOpen = decoder_.InPaste();
-  const steady_clock::time_point deadline = steady_clock::now() + kLongestDrop;
-  if (pasteOpen) DropArrivingInput(kPasteQuiet, deadline, /*toPasteEnd=*/true);
-  if (interactive) DropArrivingInput(kBurstQuiet, deadline, /*toPasteEnd=*/false);
+  if (pasteOpen) {
+    DropArrivingInput(kPasteQuiet, steady_clock::now() + kLongestDrop, /*toPasteEnd=*/true);
+  }
+  if (interactive) DropKeyBurst(keysFollowed || pasteOpen);
   if (interactive || pasteOpen) tcflush(session_.fd(), TCIFLUSH);
   decoder_ = InputDecoder(capabilities_.utf8);
+}
+
+void HostLoop::DropKeyBurst(bool keysFollowed) {
+  KeyBurst burst(steady_clock::now());
+  if (keysFollowed) burst.KeyCame(steady_clock::now());
+  std::array<char, 4096> bytes;
+  while (const std::optional<microseconds> wait = burst.Wait(steady_clock::now())) {
+    pollfd terminal{session_.fd(), POLLIN, 0};
+    const timespec rest = AsTimespec(*wait);
+    const int ready = ppoll(&terminal, 1, &rest, nullptr);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) continue;
+    if (ready < 0 || !(terminal.revents & POLLIN)) return;
+    const ssize_t count = read(session_.fd(), bytes.data(), bytes.size());
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count <= 0) return;
+    burst.KeyCame(steady_clock::now());
+  }
 }
 
 void HostLoop::DropArrivingInput(milliseconds quiet, steady_clock::time_point deadline,
