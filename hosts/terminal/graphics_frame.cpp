@@ -2,17 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "hosts/terminal/cell_picture.h"
-#include "hosts/terminal/inline_image.h"
-#include "hosts/terminal/picture_regions.h"
 #include "hosts/terminal/picture_view.h"
-#include "hosts/terminal/png_image.h"
-#include "hosts/terminal/sixel_image.h"
+#include "hosts/terminal/pixel_frame.h"
 #include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_query.h"
 #include "pc/utf8.h"
@@ -34,9 +30,6 @@ constexpr int kMostRows = 2048;
 // The biggest picture in pixels, on either side; a terminal whose cells would make it bigger gets
 // characters.
 constexpr int kMostImagePixels = 8192;
-// A changed part of a picture in pixels goes out in bands of at most this many of the terminal's
-// pixels, so that a frame out of time stops between two of them.
-constexpr long kMostBandPixels = 1L << 20;
 
 constexpr CellLook kBlackCell{};
 
@@ -150,60 +143,6 @@ GraphicsProtocol ProtocolInUse(const GraphicsOutputSettings& settings, int termi
   return protocol;
 }
 
-// The image of a picture in pixels on the terminal: its size, the cell its top-left corner is in
-// (counted from 0) and how far into that cell.
-struct ImageGeometry {
-  int width = 0;
-  int height = 0;
-  int column = 0;
-  int row = 0;
-  int offsetX = 0;
-  int offsetY = 0;
-  // kitty without the cell size: the picture at its own size, scaled by kitty to the cells.
-  std::optional<KittyImage::Cells> scaledTo;
-};
-
-// Sixels cover the placement's cells exactly. kitty's image is as many of the cells' pixels as
-// fit a whole number of them to each of the PC's text rows, so that a scroll of a text row moves
-// whole lines of it; at the 4:3 shape, centred in the placement.
-ImageGeometry ImageFor(GraphicsProtocol protocol, FramePlacement placement,
-                       const GraphicsOutputSettings& settings, const pc::DisplayAdapter& display) {
-  ImageGeometry image;
-  image.column = placement.left;
-  image.row = placement.top;
-  if (!CellSizeKnown(settings)) {
-    image.width = display.pixelWidth();
-    image.height = display.pixelHeight();
-    image.scaledTo = KittyImage::Cells{placement.columns, placement.rows};
-    return image;
-  }
-  const int cellsWidth = placement.columns * settings.cellWidthPixels;
-  const int cellsHeight = placement.rows * settings.cellHeightPixels;
-  image.width = cellsWidth;
-  image.height = cellsHeight;
-  if (protocol != GraphicsProtocol::Kitty) return image;
-  const int textRows = display.textRows();
-  if (textRows > 0 && cellsHeight >= textRows) image.height = cellsHeight / textRows * textRows;
-  image.width =
-      std::clamp(static_cast<int>(std::lround(image.height * kPictureAspect)), 1, cellsWidth);
-  const int spareX = (cellsWidth - image.width) / 2;
-  const int spareY = (cellsHeight - image.height) / 2;
-  image.column += spareX / settings.cellWidthPixels;
-  image.row += spareY / settings.cellHeightPixels;
-  image.offsetX = spareX % settings.cellWidthPixels;
-  image.offsetY = spareY % settings.cellHeightPixels;
-  return image;
-}
-
-// The pixels of an image `scaled` long that show some of pixels first..last of a picture
-// `source` long (a pixel more each way than the nearest-neighbour scaling needs).
-std::pair<int, int> ScaledSpan(int first, int last, int source, int scaled) {
-  const auto scale = [&](int pixel) {
-    return static_cast<int>(static_cast<int64_t>(pixel) * scaled / source);
-  };
-  return {std::max(0, scale(first) - 1), std::min(scaled - 1, scale(last + 1) + 1)};
-}
-
 }  // namespace
 
 FramePlacement PlaceFrame(int terminalColumns, int terminalRows,
@@ -231,11 +170,8 @@ struct GraphicsFrame::State {
   std::vector<CellLook> shown;
   std::vector<uint8_t> rowsOwed;
 
-  // Pixels: the picture as the terminal shows it, at the picture's own size, so a frame sends
-  // what differs from it and nothing else.
-  std::vector<uint8_t> shownPixels;
-  ImageGeometry image;
-  KittyImage kitty;
+  // Pixels: what the terminal shows of them.
+  PixelFrame pixels;
 
   bool SameFrame(const pc::DisplayAdapter& display, int columns, int rows,
                  const GraphicsOutputSettings& wanted) const {
@@ -249,12 +185,6 @@ struct GraphicsFrame::State {
                      Clock::time_point deadline);
   void AppendSymbols(std::string& out, PictureView picture, const pc::PictureDamage* damage,
                      Clock::time_point deadline);
-  void AppendPixels(std::string& out, PictureView picture, const pc::PictureDamage* damage,
-                    bool whole, Clock::time_point deadline);
-  void MoveScrolled(std::string& out, pc::PictureDamage::Scroll scroll);
-  void AppendRegion(std::string& out, PictureView picture, PixelRectangle region);
-  bool AppendCheaperOfEachOrAll(std::string& out, PictureView picture,
-                                const std::vector<PixelRectangle>& regions);
 };
 
 std::string GraphicsFrame::State::Render(const pc::DisplayAdapter& display, int columns, int rows,
@@ -273,7 +203,7 @@ std::string GraphicsFrame::State::Render(const pc::DisplayAdapter& display, int 
     settings = wanted;
     protocol = ProtocolInUse(wanted, columns, rows);
     placement = wantedPlacement;
-    image = ImageFor(protocol, placement, settings, display);
+    if (protocol != GraphicsProtocol::Symbols) pixels.Start(protocol, placement, settings, display);
     owed = false;
     damage = nullptr;
   }
@@ -291,7 +221,7 @@ std::string GraphicsFrame::State::Render(const pc::DisplayAdapter& display, int 
     }
     AppendSymbols(out, ViewOf(display), damage, deadline);
   } else {
-    AppendPixels(out, ViewOf(display), damage, whole, deadline);
+    owed = pixels.Append(out, ViewOf(display), damage, deadline);
   }
   if (!out.empty()) out += kResetColors;
   return out;
@@ -324,126 +254,6 @@ void GraphicsFrame::State::AppendSymbols(std::string& out, PictureView picture,
   }
 }
 
-void GraphicsFrame::State::AppendPixels(std::string& out, PictureView picture,
-                                        const pc::PictureDamage* damage, bool whole,
-                                        Clock::time_point deadline) {
-  if (protocol == GraphicsProtocol::Iterm2) {
-    // iTerm2 cannot change part of an image: the whole picture, whenever it changed.
-    if (!whole && damage && damage->Empty()) return;
-    AppendCursorMove(out, placement.top + 1, placement.left + 1);
-    AppendIterm2Image(out, IndexedPng(picture, image.width, image.height), placement.columns,
-                      placement.rows);
-    return;
-  }
-  if (whole) {
-    // The terminal shows black now: an image of it for kitty, the cells cleared for sixels.
-    shownPixels.assign(picture.pixels.size(), 0);
-    if (protocol == GraphicsProtocol::Kitty) {
-      static constexpr uint8_t kBlack[] = {0};
-      AppendCursorMove(out, image.row + 1, image.column + 1);
-      kitty.AppendPlace(out, IndexedPng({kBlack, 1, 1}, image.width, image.height), image.offsetX,
-                        image.offsetY, image.scaledTo);
-    }
-  } else if (protocol == GraphicsProtocol::Kitty && damage && damage->scroll()) {
-    MoveScrolled(out, *damage->scroll());
-  }
-  owed = false;
-  const std::vector<PixelRectangle> regions = ChangedRegions(picture, shownPixels);
-  if (protocol == GraphicsProtocol::Sixels && regions.size() > 1 &&
-      AppendCheaperOfEachOrAll(out, picture, regions)) {
-    return;
-  }
-  bool sentSome = false;
-  for (const PixelRectangle region : regions) {
-    // In bands of source lines, each a few of the terminal's pixels at most.
-    const long scaledWidth =
-        static_cast<long>(region.width()) * image.width / std::max(1, picture.width) + 2;
-    const long linesPerBand =
-        std::max(1L, kMostBandPixels * picture.height / std::max(1L, scaledWidth * image.height));
-    for (int top = region.top; top <= region.bottom; top += static_cast<int>(linesPerBand)) {
-      // At least one band a frame, so that even the slowest frames make progress.
-      if (sentSome && Clock::now() >= deadline) {
-        owed = true;
-        return;
-      }
-      const int bottom = static_cast<int>(std::min<long>(region.bottom, top + linesPerBand - 1));
-      AppendRegion(out, picture, {region.left, top, region.right, bottom});
-      sentSome = true;
-    }
-  }
-}
-
-// Sixel images share their rows' cost: where the changes are many, as when the whole picture
-// scrolled, one image around them all can cost less than one for each. Whichever is smaller
-// goes, when both are small enough to make at once; false when they are not.
-bool GraphicsFrame::State::AppendCheaperOfEachOrAll(std::string& out, PictureView picture,
-                                                    const std::vector<PixelRectangle>& regions) {
-  PixelRectangle all = regions.front();
-  for (const PixelRectangle region : regions) {
-    all = {std::min(all.left, region.left), std::min(all.top, region.top),
-           std::max(all.right, region.right), std::max(all.bottom, region.bottom)};
-  }
-  const long scaledArea = static_cast<long>(all.width()) * image.width / picture.width *
-                          all.height() * image.height / picture.height;
-  if (scaledArea > kMostBandPixels) return false;
-  std::string each;
-  for (const PixelRectangle region : regions) AppendRegion(each, picture, region);
-  std::string one;
-  AppendRegion(one, picture, all);
-  out += one.size() < each.size() ? one : each;
-  return true;
-}
-
-// The part `region` of the picture (its own pixels) as the terminal gets it, and then shown.
-void GraphicsFrame::State::AppendRegion(std::string& out, PictureView picture,
-                                        PixelRectangle region) {
-  const auto [left, right] = ScaledSpan(region.left, region.right, picture.width, image.width);
-  const auto [top, bottom] = ScaledSpan(region.top, region.bottom, picture.height, image.height);
-  if (protocol == GraphicsProtocol::Kitty) {
-    const PixelRectangle part{left, top, right, bottom};
-    kitty.AppendEdit(out, IndexedPng(picture, image.width, image.height, part), left, top,
-                     part.width(), part.height());
-  } else {
-    // Sixels start at a cell's corner: the cells over the part, whole.
-    const int cellWidth = settings.cellWidthPixels;
-    const int cellHeight = settings.cellHeightPixels;
-    const int firstColumn = left / cellWidth;
-    const int firstRow = top / cellHeight;
-    const int lastColumn = right / cellWidth;
-    const int lastRow = bottom / cellHeight;
-    AppendCursorMove(out, placement.top + firstRow + 1, placement.left + firstColumn + 1);
-    AppendSixels(out, picture, image.width, image.height,
-                 {firstColumn * cellWidth, firstRow * cellHeight, (lastColumn + 1) * cellWidth - 1,
-                  (lastRow + 1) * cellHeight - 1});
-  }
-  for (int y = region.top; y <= region.bottom; ++y) {
-    const size_t start = static_cast<size_t>(y) * picture.width + region.left;
-    std::memcpy(&shownPixels[start], &picture.pixels[start], static_cast<size_t>(region.width()));
-  }
-}
-
-// kitty moves what scrolled within its image, when the scroll is a whole number of the image's
-// lines; the picture it then shows is what the frame's changes are looked for against.
-void GraphicsFrame::State::MoveScrolled(std::string& out, pc::PictureDamage::Scroll scroll) {
-  const long height = image.height;
-  const long source = pictureHeight;
-  const auto exact = [&](long line) { return line * height % source == 0; };
-  if (!exact(scroll.firstLine) || !exact(scroll.lastLine + 1) || !exact(scroll.lines)) return;
-  const int first = static_cast<int>(scroll.firstLine * height / source);
-  const int end = static_cast<int>((scroll.lastLine + 1) * height / source);
-  const int lines = static_cast<int>(scroll.lines * height / source);
-  if (lines <= 0 || lines >= end - first) return;
-  // In bands no higher than the move, so no copy overlaps its source, top to bottom, so each
-  // band is copied before it is overwritten.
-  for (int y = first; y + lines < end; y += lines) {
-    kitty.AppendCopy(out, y + lines, y, image.width, std::min(lines, end - (y + lines)));
-  }
-  const size_t width = static_cast<size_t>(pictureWidth);
-  std::memmove(&shownPixels[static_cast<size_t>(scroll.firstLine) * width],
-               &shownPixels[static_cast<size_t>(scroll.firstLine + scroll.lines) * width],
-               static_cast<size_t>(scroll.lastLine + 1 - scroll.firstLine - scroll.lines) * width);
-}
-
 GraphicsFrame::GraphicsFrame() : state_(std::make_unique<State>()) {}
 
 GraphicsFrame::~GraphicsFrame() = default;
@@ -471,7 +281,7 @@ std::string GraphicsFrame::Render(pc::DisplayAdapter& display, int terminalColum
 
 std::string GraphicsFrame::Leave(const GraphicsOutputSettings& settings) {
   std::string out;
-  if (settings.protocol == GraphicsProtocol::Kitty) state_->kitty.AppendLeave(out);
+  if (settings.protocol == GraphicsProtocol::Kitty) state_->pixels.AppendLeave(out);
   return out;
 }
 
