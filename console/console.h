@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
+#include "console/call_site.h"
 #include "console/random_source.h"
 #include "pc/dos_services.h"
 #include "pc/host_port.h"
@@ -26,7 +26,7 @@ struct Platform {
 // its address is that of the caller, so each failing call site has its own.
 class Console {
  public:
-  using Where = std::source_location;
+  using Where = CallSite;
 
   explicit Console(Platform platform) : platform_(platform) {}
 
