@@ -55,6 +55,10 @@ class Console {
 
   // The TextAttribute that output, clearing and scrolling use now.
   uint8_t CurrentAttribute() const;
+  // The colours as last set, so a host that runs a program of its own over this console can give
+  // them back afterwards, as a DOS child's end leaves its parent's colours.
+  int16_t foreground() const { return foreground_; }
+  int16_t background() const { return background_; }
   pc::DisplayAdapter& display() { return platform_.pc.display; }
   pc::MouseDriver& mouse() { return platform_.pc.mouse; }
 

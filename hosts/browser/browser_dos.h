@@ -52,6 +52,21 @@ class BrowserDos : public pc::DosServices {
   pc::DosError RenameFile(std::string_view oldName, std::string_view newName) override;
 
  private:
+  // What a line asks for once it is run: the session goes on or ends; a DOS error for the
+  // command line's caller.
+  struct LineOutcome {
+    bool exit = false;
+    bool clearedScreen = false;
+    pc::DosError error = pc::DosError::kNone;
+  };
+  LineOutcome RunLine(std::string_view line);
+  void PutReaderToWork();
+  pc::DosError RunBuiltIn(const BuiltInProgram& program, std::string_view args);
+  void TypeFile(std::string_view name);
+  void Say(std::string_view line);
+  // After a rename: false when the working copy could not be saved (and that was said).
+  bool SaveWorkingCopy(std::string_view what);
+
   console::Console& console_;
   BrowserDosOptions options_;
 };
