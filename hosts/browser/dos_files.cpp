@@ -22,10 +22,11 @@ constexpr size_t kTabWidth = 8;
 constexpr char kEndOfText = 0x1A;  // Ctrl+Z
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) ==
-           std::toupper(static_cast<unsigned char>(y));
-  });
+  // std::equal, not std::ranges::equal: the page's C++ library has no range algorithms yet.
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
 }
 
 std::string Upper(std::string_view text) {
@@ -101,7 +102,8 @@ std::vector<std::string> DirectoryListing(const std::string& directory) {
     entry.modified = info.st_mtime;
     entries.push_back(std::move(entry));
   }
-  std::ranges::sort(entries, {}, [](const Entry& entry) { return Upper(entry.name); });
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return Upper(a.name) < Upper(b.name); });
 
   std::vector<std::string> lines{" Volume in drive C is QPL1",
                                  " Directory of " + std::string(kSessionDirectory), ""};
