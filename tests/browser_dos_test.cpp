@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <new>
@@ -245,21 +246,30 @@ TEST_F(BrowserDosTest, DirListsTheWorkingDirectoryAsDosDoes) {
 }
 
 TEST_F(BrowserDosTest, TypeShowsAFileAsDosDoes) {
-  WriteFiles({{"note.txt", "one\r\ntwo\nA\tB\rend\x1Anot shown"}, {"cafe.txt", "caf\xC3\xA9\n"}});
-  fs::create_directory(directory_.path() / "extras");
+  WriteFiles({{"note.txt", "one\r\ntwo\nA\tB\rend\x1Anot shown"},
+              {"cafe.txt", "caf\xC3\xA9\n"},
+              {"extras/inner.txt", "inside"}});
   TypeLine("type NOTE.TXT");
   TypeLine("type cafe.txt");
+  TypeLine("type EXTRAS\\inner.txt");
   TypeLine("type missing.txt");
   TypeLine("type extras");
   TypeLine("type");
   TypeLine("exit");
   ASSERT_TRUE(RunSession());
-  EXPECT_EQ(Rows(), Join(kSessionStart,
-                         {Prompted("type NOTE.TXT"), "one", "two", "A       B", "end", "",
-                          Prompted("type cafe.txt"), "café", "", Prompted("type missing.txt"),
-                          "File not found - MISSING.TXT", "", Prompted("type extras"),
-                          "Access denied - EXTRAS", "", Prompted("type"),
-                          "Required parameter missing", "", Prompted("exit")}));
+  // From the first command on: the session's start has scrolled away.
+  const std::vector<std::string> rows = Rows();
+  const auto first = std::find(rows.begin(), rows.end(), Prompted("type NOTE.TXT"));
+  const std::vector<std::string> expected = {
+      // Each line ending as DOS's, tabs to the eighth column, nothing after Ctrl+Z.
+      Prompted("type NOTE.TXT"), "one", "two", "A       B", "end", "",
+      // UTF-8 in the PC's code page.
+      Prompted("type cafe.txt"), "café", "",
+      // A path as DOS writes it; a file without a line end.
+      Prompted("type EXTRAS\\inner.txt"), "inside", "", Prompted("type missing.txt"),
+      "File not found - MISSING.TXT", "", Prompted("type extras"), "Access denied - EXTRAS", "",
+      Prompted("type"), "Required parameter missing", "", Prompted("exit")};
+  EXPECT_EQ(std::vector<std::string>(first, rows.end()), expected);
 }
 
 // --- Built-in programs --------------------------------------------------------------------------

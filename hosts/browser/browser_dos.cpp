@@ -1,5 +1,6 @@
 #include "hosts/browser/browser_dos.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -172,7 +173,10 @@ void BrowserDos::TypeFile(std::string_view name) {
     Say("Required parameter missing");
     return;
   }
-  const std::optional<std::string> found = FindDosName("", name);
+  // DOS separates a path's names with backslashes.
+  std::string path(name);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  const std::optional<std::string> found = FindDosName("", path);
   std::ifstream file;
   if (found) file.open(*found, std::ios::binary);
   std::error_code ignored;

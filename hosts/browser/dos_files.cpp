@@ -75,11 +75,26 @@ std::optional<std::string> FindDosName(const std::string& directory, std::string
   std::error_code error;
   const fs::path base = directory.empty() ? fs::path(".") : fs::path(directory);
   if (fs::exists(base / name, error)) return std::string(name);
-  for (const fs::directory_entry& entry : fs::directory_iterator(base, error)) {
-    const std::string candidate = entry.path().filename().string();
-    if (SameIgnoringCase(candidate, name)) return candidate;
+  // Each name of the path in turn, as it is or as the one that differs from it only in case.
+  fs::path found;
+  for (const fs::path& part : fs::path(name)) {
+    if (part.empty()) continue;
+    const fs::path here = base / found;
+    if (part == "." || part == ".." || fs::exists(here / part, error)) {
+      found /= part;
+      continue;
+    }
+    std::optional<fs::path> match;
+    for (const fs::directory_entry& entry : fs::directory_iterator(here, error)) {
+      if (SameIgnoringCase(entry.path().filename().string(), part.string())) {
+        match = entry.path().filename();
+        break;
+      }
+    }
+    if (!match) return std::nullopt;
+    found /= *match;
   }
-  return std::nullopt;
+  return found.string();
 }
 
 std::vector<std::string> DirectoryListing(const std::string& directory) {

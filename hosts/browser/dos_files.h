@@ -10,8 +10,9 @@ namespace host {
 // The drive and directory the page's session says it is in: the working copy.
 inline constexpr std::string_view kSessionDirectory = "C:\\QPL1";
 
-// The name in `directory` that DOS would take `name` for: the name itself when it is there, else
-// the one that differs from it only in case (DOS's names have none). Nothing when neither exists.
+// The path in `directory` that DOS would take `name` (a path of names apart by "/") for: each name
+// as it is when it is there, else the one that differs from it only in case (DOS's names have
+// none). Nothing when no such file is there.
 std::optional<std::string> FindDosName(const std::string& directory, std::string_view name);
 
 // `dir`: the files of `directory` as DOS lists them, one line each (an 8.3 name in capitals, its
