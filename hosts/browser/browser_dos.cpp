@@ -9,7 +9,6 @@
 #include <iterator>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 #include "hosts/browser/dos_files.h"
@@ -51,23 +50,6 @@ CommandWords SplitCommandLine(std::string_view line) {
   while (!tail.empty() && IsBlank(tail.back())) tail.remove_suffix(1);
   words.tail = tail;
   return words;
-}
-
-bool SameName(std::string_view typed, std::string_view name) {
-  if (typed.size() != name.size()) return false;
-  for (size_t at = 0; at < typed.size(); ++at) {
-    if (std::tolower(static_cast<unsigned char>(typed[at])) !=
-        std::tolower(static_cast<unsigned char>(name[at]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
 }
 
 // What a DOS child leaves of its parent's console: the screen and the cursor's place are the
@@ -149,7 +131,7 @@ BrowserDos::LineOutcome BrowserDos::RunLine(std::string_view line) {
     PutReaderToWork();
   } else {
     for (const BuiltInProgram& program : options_.programs) {
-      if (SameName(name, program.name)) return {.error = RunBuiltIn(program, words.tail)};
+      if (SameDosName(name, program.name)) return {.error = RunBuiltIn(program, words.tail)};
     }
     Say(kBadCommand);
   }
@@ -181,11 +163,11 @@ void BrowserDos::TypeFile(std::string_view name) {
   if (found) file.open(*found, std::ios::binary);
   std::error_code ignored;
   if (found && std::filesystem::is_directory(*found, ignored)) {
-    Say("Access denied - " + Upper(name));
+    Say("Access denied - " + DosCapitals(name));
     return;
   }
   if (!file.is_open()) {
-    Say("File not found - " + Upper(name));
+    Say("File not found - " + DosCapitals(name));
     return;
   }
   const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

@@ -21,20 +21,6 @@ namespace {
 constexpr size_t kTabWidth = 8;
 constexpr char kEndOfText = 0x1A;  // Ctrl+Z
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  // std::equal, not std::ranges::equal: the page's C++ library has no range algorithms yet.
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
-
 // 1234567 as "1,234,567", as DOS 6 writes sizes.
 std::string Grouped(uintmax_t number) {
   std::string digits = std::to_string(number);
@@ -53,7 +39,8 @@ std::string DosNameColumns(const std::string& name) {
     return name;
   }
   char text[16];
-  std::snprintf(text, sizeof text, "%-8s %-3s", Upper(base).c_str(), Upper(extension).c_str());
+  std::snprintf(text, sizeof text, "%-8s %-3s", DosCapitals(base).c_str(),
+                DosCapitals(extension).c_str());
   return text;
 }
 
@@ -69,6 +56,20 @@ std::string DosDateTime(std::time_t when) {
 }
 
 }  // namespace
+
+bool SameDosName(std::string_view a, std::string_view b) {
+  // std::equal, not std::ranges::equal: the page's C++ library has no range algorithms yet.
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+std::string DosCapitals(std::string_view name) {
+  std::string capitals(name);
+  for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return capitals;
+}
 
 std::optional<std::string> FindDosName(const std::string& directory, std::string_view name) {
   if (name.empty()) return std::nullopt;
@@ -86,7 +87,7 @@ std::optional<std::string> FindDosName(const std::string& directory, std::string
     }
     std::optional<fs::path> match;
     for (const fs::directory_entry& entry : fs::directory_iterator(here, error)) {
-      if (SameIgnoringCase(entry.path().filename().string(), part.string())) {
+      if (SameDosName(entry.path().filename().string(), part.string())) {
         match = entry.path().filename();
         break;
       }
@@ -117,8 +118,9 @@ std::vector<std::string> DirectoryListing(const std::string& directory) {
     entry.modified = info.st_mtime;
     entries.push_back(std::move(entry));
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return Upper(a.name) < Upper(b.name); });
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return DosCapitals(a.name) < DosCapitals(b.name);
+  });
 
   std::vector<std::string> lines{" Volume in drive C is QPL1",
                                  " Directory of " + std::string(kSessionDirectory), ""};

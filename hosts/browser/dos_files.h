@@ -10,6 +10,11 @@ namespace host {
 // The drive and directory the page's session says it is in: the working copy.
 inline constexpr std::string_view kSessionDirectory = "C:\\QPL1";
 
+// Whether two names are one to DOS, whose names have no case.
+bool SameDosName(std::string_view a, std::string_view b);
+// A name as DOS writes it, in capitals.
+std::string DosCapitals(std::string_view name);
+
 // The path in `directory` that DOS would take `name` (a path of names apart by "/") for: each name
 // as it is when it is there, else the one that differs from it only in case (DOS's names have
 // none). Nothing when no such file is there.
