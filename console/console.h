@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/call_site.h"
 #include "console/random_source.h"
-#include "console/source_place.h"
 #include "pc/dos_services.h"
 #include "pc/host_port.h"
 #include "pc/pc.h"
@@ -26,7 +26,7 @@ struct Platform {
 // its address is that of the caller, so each failing call site has its own.
 class Console {
  public:
-  using Where = SourcePlace;
+  using Where = CallSite;
 
   explicit Console(Platform platform) : platform_(platform) {}
 

@@ -27,20 +27,17 @@ uint32_t Fnv1a(std::string_view bytes) {
 
 }  // namespace
 
-std::string FaultAddress(const SourcePlace& where) {
-  return FaultAddress(where.file_name(), where.line());
-}
-
-std::string FaultAddress(std::string_view fileName, unsigned line) {
-  // The file's name, not its path, so the address does not depend on where it was built.
-  const std::string place = std::string(BaseName(fileName)) + ":" + std::to_string(line);
-  const uint32_t code = Fnv1a(place);
+std::string FaultAddress(CallSite where) {
+  // The file's name, not its path, so the address does not depend on where it was built; no
+  // column, as the compilers count a call's column from different tokens.
+  std::string place = std::string(BaseName(where.file)) + ":" + std::to_string(where.line);
+  uint32_t code = Fnv1a(place);
   char text[10];
   std::snprintf(text, sizeof text, "%04X:%04X", code >> 16, code & 0xFFFFu);
   return text;
 }
 
-std::string ErrorReportLine(std::string_view message, const SourcePlace& where) {
+std::string ErrorReportLine(std::string_view message, CallSite where) {
   std::string module(kModuleName);
   module.resize(kModuleNameWidth, ' ');
   return std::string(message) + " in module " + module + " at address " + FaultAddress(where);

@@ -435,11 +435,11 @@ TEST(ErrorReport, TheAddressIsTheCallersFileNameAndLineInEveryBuild) {
   // clang-format off
   HeadlessHost host; const unsigned line = __LINE__; const RunOutcome outcome = host.Run([](Console& c) { c.LocateCursor(0, 0); });
   // clang-format on
-  EXPECT_EQ(AddressOf(outcome), console::FaultAddress("console_test.cpp", line));
-  EXPECT_EQ(console::FaultAddress("/home/someone/qpl1/shell/main_menu.cpp", 120),
-            console::FaultAddress("main_menu.cpp", 120));
+  EXPECT_EQ(AddressOf(outcome), console::FaultAddress({"console_test.cpp", line}));
+  EXPECT_EQ(console::FaultAddress({"/home/someone/qpl1/shell/main_menu.cpp", 120}),
+            console::FaultAddress({"main_menu.cpp", 120}));
   // Fixed by the hash of "main_menu.cpp:120", so a change of the scheme shows here.
-  EXPECT_EQ(console::FaultAddress("main_menu.cpp", 120), "451D:FEE6");
+  EXPECT_EQ(console::FaultAddress({"main_menu.cpp", 120}), "451D:FEE6");
 }
 
 TEST(ErrorReport, EachFailingServiceOutcomeHasItsMessage) {
