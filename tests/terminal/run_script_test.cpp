@@ -4,6 +4,7 @@
 // of a few slow steps), so the real build's time is not spent.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -46,6 +47,16 @@ std::string Project(bool fails) {
         "${CMAKE_SOURCE_DIR}/qpl1 bin/qpl1 DEPENDS ${previous})\n";
   }
   return text + "add_custom_target(program ALL DEPENDS bin/qpl1)\n";
+}
+
+// Runs `command` by /bin/sh, both its outputs into `output`, without a terminal; its wait status.
+int RunWithoutTerminal(const std::string& command, std::string& output) {
+  FILE* pipe = popen((command + " 2>&1 </dev/null").c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  size_t count;
+  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+  return pclose(pipe);
 }
 
 class RunScript : public ::testing::Test {
@@ -127,13 +138,8 @@ TEST_F(RunScript, InATerminalTheProgressIsOneLineUpdatedInPlaceThenTheMenu) {
 
 TEST_F(RunScript, WithoutATerminalTheProgressIsPlainLinesEachAStepFurther) {
   WriteFile(tree / "CMakeLists.txt", Project(false));
-  FILE* pipe = popen((Command() + " 2>&1 </dev/null").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
   std::string output;
-  char buffer[4096];
-  size_t count;
-  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-  const int status = pclose(pipe);
+  const int status = RunWithoutTerminal(Command(), output);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
 
   EXPECT_EQ(output.find('\r'), std::string::npos) << output;
@@ -166,6 +172,42 @@ TEST_F(RunScript, AFailedBuildShowsItsErrorsWithoutProgressAndNamesTheLog) {
   EXPECT_TRUE(RowsMatching(screen, kProgressRow).empty()) << screen;
   EXPECT_FALSE(std::regex_search(screen, kBuildToolProgress)) << screen;
   EXPECT_TRUE(std::regex_search(ReadFile(Log()), kBuildToolProgress));
+}
+
+// The set-up a first run starts with, on stand-ins for dpkg-query (which finds tmux missing) and
+// apt-get (which answers as it does when it installs it and a library it pulls in): as root it
+// names what it installs and each package as it is set up; otherwise it names what to install.
+TEST_F(RunScript, SetUpNamesWhatItInstalls) {
+  const fs::path bin = scratch / "bin";
+  fs::create_directories(bin);
+  WriteFile(bin / "dpkg-query",
+            "#!/bin/sh\nfor last; do :; done\n"
+            "[ \"$last\" = tmux ] || echo 'install ok installed'\n",
+            true);
+  WriteFile(bin / "apt-get",
+            "#!/bin/sh\ncase \"$*\" in *install*)\n"
+            "  echo 'Reading package lists...'\n"
+            "  echo 'Setting up libutempter0:amd64 (1.2.1-3) ...'\n"
+            "  echo 'Setting up tmux (3.3a-3) ...'\n"
+            "  echo 'Processing triggers for man-db (2.11.2-2) ...' ;;\nesac\n",
+            true);
+  std::string output;
+  const int status =
+      RunWithoutTerminal("PATH=" + ShellQuote(bin.string()) + ":/usr/bin:/bin " +
+                             ShellQuote((fs::path(QPL1_SOURCE_DIR) / "scripts/setup").string()),
+                         output);
+  if (geteuid() == 0) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_EQ(output,
+              "setup: installing tmux\n"
+              "setup: reading the package lists (apt-get update)\n"
+              "setup: installed libutempter0:amd64 1.2.1-3\n"
+              "setup: installed tmux 3.3a-3\n"
+              "setup: done\n");
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+    EXPECT_NE(output.find("sudo apt-get install tmux\n"), std::string::npos) << output;
+  }
 }
 
 }  // namespace
