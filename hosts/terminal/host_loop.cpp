@@ -405,7 +405,9 @@ void HostLoop::DropInputBeforeCommand(bool interactive) {
   if (pasteOpen) DropArrivingInput(kPasteQuiet, deadline, /*toPasteEnd=*/true);
   if (interactive) DropArrivingInput(kBurstQuiet, deadline, /*toPasteEnd=*/false);
   if (interactive || pasteOpen) tcflush(session_.fd(), TCIFLUSH);
-  decoder_ = InputDecoder(capabilities_.utf8);
+  // An answer to the start's questions half read before the start-up command is read on after it,
+  // not typed; nothing else of it is kept.
+  if (interactive || pasteOpen || !lateRepliesDue_) decoder_ = InputDecoder(capabilities_.utf8);
 }
 
 void HostLoop::DropArrivingInput(milliseconds quiet, steady_clock::time_point deadline,
