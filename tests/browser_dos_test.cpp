@@ -468,6 +468,10 @@ TEST_F(BrowserDosTest, ARenameThatCannotBeSavedIsReportedAndKeptInThePage) {
   });
   EXPECT_TRUE(screen_fixture::EndedWithReport(outcome, "Illegal function call"));
   EXPECT_EQ(ReadFiles(), (Files{{"reader.vol", "settings"}}));
+
+  // renread's status is no one's business: the issue goes on, with the reader at work in the page.
+  EXPECT_EQ(RunLine("renread").kind, RunOutcome::Kind::kReturned);
+  EXPECT_EQ(ReadFiles(), (Files{{"browse.com", "settings"}}));
 }
 
 }  // namespace
