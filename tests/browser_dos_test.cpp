@@ -245,6 +245,57 @@ TEST_F(BrowserDosTest, DirListsTheWorkingDirectoryAsDosDoes) {
                         "        2 file(s)          1,235 bytes", "", Prompted("exit")}));
 }
 
+TEST_F(BrowserDosTest, DirListsWhatItsArgumentsName) {
+  WriteFiles({{"art1.dat", "1"},
+              {"art2.dat", "22"},
+              {"manual.doc", "m"},
+              {"readme", "r"},
+              {"extras/inner.txt", "i"},
+              {"extras/other.dat", "o"}});
+  struct Case {
+    const char* arguments;
+    std::string directory;           // as the heading names it
+    std::vector<std::string> names;  // as listed, or the one line said instead
+  };
+  const Case cases[] = {
+      {"", "C:\\QPL1", {"ART1     DAT", "ART2     DAT", "EXTRAS", "MANUAL   DOC", "README"}},
+      {"/w", "C:\\QPL1", {"ART1     DAT", "ART2     DAT", "EXTRAS", "MANUAL   DOC", "README"}},
+      {"*.*", "C:\\QPL1", {"ART1     DAT", "ART2     DAT", "EXTRAS", "MANUAL   DOC", "README"}},
+      {"*.DAT", "C:\\QPL1", {"ART1     DAT", "ART2     DAT"}},
+      {"art?.dat /p", "C:\\QPL1", {"ART1     DAT", "ART2     DAT"}},
+      {"manual", "C:\\QPL1", {"MANUAL   DOC"}},
+      {"*.", "C:\\QPL1", {"EXTRAS", "README"}},
+      {"Extras", "C:\\QPL1\\EXTRAS", {"INNER    TXT", "OTHER    DAT"}},
+      {"extras\\*.txt", "C:\\QPL1\\EXTRAS", {"INNER    TXT"}},
+      {"*.exe", "C:\\QPL1", {"File not found"}},
+      {"nowhere\\*.*", "", {"Path not found"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::vector<std::string> lines = host::DirectoryListing(c.arguments);
+    std::vector<std::string> names;
+    if (c.directory.empty()) {
+      names = lines;
+    } else {
+      ASSERT_GE(lines.size(), 4u);
+      EXPECT_EQ(lines[1], " Directory of " + c.directory);
+      // An entry's line ends in its time (the only ":"); the count of files is no entry.
+      for (size_t at = 3; at < lines.size(); ++at) {
+        const std::string& line = lines[at];
+        if (line.find("file(s)") != std::string::npos) continue;
+        if (line.find(':') == std::string::npos) {
+          names.push_back(line);
+          continue;
+        }
+        std::string name = line.substr(0, 12);
+        name.erase(name.find_last_not_of(' ') + 1);
+        names.push_back(name);
+      }
+    }
+    EXPECT_EQ(names, c.names);
+  }
+}
+
 TEST_F(BrowserDosTest, TypeShowsAFileAsDosDoes) {
   WriteFiles({{"note.txt", "one\r\ntwo\nA\tB\rend\x1Anot shown"},
               {"cafe.txt", "caf\xC3\xA9\n"},

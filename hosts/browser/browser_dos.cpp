@@ -17,6 +17,7 @@
 #include "hosts/browser/teletype.h"
 #include "hosts/common/dos_outcomes.h"
 #include "hosts/common/reader_to_work.h"
+#include "pc/issue_files.h"
 #include "pc/program_end.h"
 
 namespace host {
@@ -124,7 +125,7 @@ BrowserDos::LineOutcome BrowserDos::RunLine(std::string_view line) {
     Say(options_.version);
   } else if (name == "dir") {
     Say("");
-    for (const std::string& listed : DirectoryListing("")) Say(listed);
+    for (const std::string& listed : DirectoryListing(words.tail)) Say(listed);
   } else if (name == "type") {
     TypeFile(words.tail);
   } else if (name == "renread") {
@@ -177,7 +178,8 @@ void BrowserDos::TypeFile(std::string_view name) {
 void BrowserDos::PutReaderToWork() {
   const ReaderToWork outcome = host::PutReaderToWork(LookThenRename);
   if (!outcome.failure.empty()) std::fprintf(stderr, "renread: %s\n", outcome.failure.c_str());
-  if (outcome.renamed) SaveWorkingCopy("the reader's settings back at work");
+  if (outcome.renamed)
+    SaveWorkingCopy(std::string("the rename of ") + pc::kReaderAtRest + " to " + pc::kReaderAtWork);
 }
 
 pc::DosError BrowserDos::RenameFile(std::string_view oldName, std::string_view newName) {

@@ -98,7 +98,64 @@ std::optional<std::string> FindDosName(const std::string& directory, std::string
   return found.string();
 }
 
-std::vector<std::string> DirectoryListing(const std::string& directory) {
+bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
+  // Each of the name's two parts against the pattern's: "*" any run of characters, "?" any one.
+  const auto split = [](std::string_view text) {
+    const size_t dot = text.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::pair{text, std::string_view()};
+    return std::pair{text.substr(0, dot), text.substr(dot + 1)};
+  };
+  const auto matches = [](auto& self, std::string_view text, std::string_view wild) -> bool {
+    if (wild.empty()) return text.empty();
+    if (wild.front() == '*') {
+      for (size_t skip = 0; skip <= text.size(); ++skip) {
+        if (self(self, text.substr(skip), wild.substr(1))) return true;
+      }
+      return false;
+    }
+    if (text.empty()) return false;
+    if (wild.front() != '?' && !SameDosName(text.substr(0, 1), wild.substr(0, 1))) return false;
+    return self(self, text.substr(1), wild.substr(1));
+  };
+  const auto [base, extension] = split(name);
+  // A pattern without an extension stands for every one, as DIR reads it.
+  const bool anyExtension = pattern.find('.') == std::string_view::npos;
+  const auto [wildBase, wildExtension] =
+      anyExtension ? std::pair{pattern, std::string_view("*")} : split(pattern);
+  return matches(matches, base, wildBase) && matches(matches, extension, wildExtension);
+}
+
+std::vector<std::string> DirectoryListing(std::string_view arguments) {
+  // The first word that is no switch ("/W", "/P": the listing has one form) names what to list.
+  std::string spec;
+  for (size_t at = 0; at < arguments.size();) {
+    const size_t end = std::min(arguments.find(' ', at), arguments.size());
+    const std::string_view word = arguments.substr(at, end - at);
+    if (!word.empty() && word.front() != '/') {
+      spec = word;
+      break;
+    }
+    at = end + 1;
+  }
+  std::replace(spec.begin(), spec.end(), '\\', '/');
+  std::string directory;
+  std::string pattern = "*.*";
+  std::error_code error;
+  if (const std::optional<std::string> found = FindDosName("", spec);
+      found && fs::is_directory(*found, error)) {
+    directory = *found;
+  } else if (const size_t slash = spec.rfind('/'); slash != std::string::npos) {
+    const std::optional<std::string> parent = FindDosName("", spec.substr(0, slash));
+    if (!parent || !fs::is_directory(*parent, error)) return {"Path not found"};
+    directory = *parent;
+    pattern = spec.substr(slash + 1);
+  } else if (!spec.empty()) {
+    pattern = spec;
+  }
+  std::string shown(kSessionDirectory);
+  if (!directory.empty()) shown += "\\" + DosCapitals(directory);
+  std::replace(shown.begin(), shown.end(), '/', '\\');
+
   struct Entry {
     std::string name;
     bool isDirectory = false;
@@ -106,11 +163,10 @@ std::vector<std::string> DirectoryListing(const std::string& directory) {
     std::time_t modified = 0;
   };
   std::vector<Entry> entries;
-  std::error_code error;
   const fs::path base = directory.empty() ? fs::path(".") : fs::path(directory);
   for (const fs::directory_entry& item : fs::directory_iterator(base, error)) {
     Entry entry{.name = item.path().filename().string()};
-    if (entry.name.starts_with('.')) continue;
+    if (entry.name.starts_with('.') || !MatchesDosPattern(entry.name, pattern)) continue;
     struct stat info {};
     if (stat(item.path().c_str(), &info) != 0) continue;
     entry.isDirectory = S_ISDIR(info.st_mode);
@@ -122,8 +178,11 @@ std::vector<std::string> DirectoryListing(const std::string& directory) {
     return DosCapitals(a.name) < DosCapitals(b.name);
   });
 
-  std::vector<std::string> lines{" Volume in drive C is QPL1",
-                                 " Directory of " + std::string(kSessionDirectory), ""};
+  std::vector<std::string> lines{" Volume in drive C is QPL1", " Directory of " + shown, ""};
+  if (entries.empty()) {
+    lines.emplace_back("File not found");
+    return lines;
+  }
   size_t files = 0;
   uintmax_t bytes = 0;
   char line[160];

@@ -20,10 +20,16 @@ std::string DosCapitals(std::string_view name);
 // none). Nothing when no such file is there.
 std::optional<std::string> FindDosName(const std::string& directory, std::string_view name);
 
-// `dir`: the files of `directory` as DOS lists them, one line each (an 8.3 name in capitals, its
-// size or <DIR>, its date and time), by name, between the volume's heading and the count of files
-// and bytes. Hidden names (a leading dot) are left out.
-std::vector<std::string> DirectoryListing(const std::string& directory);
+// Whether `name` is one of the names DOS's wildcard `pattern` stands for ("*.DAT", "ART?.*"; a
+// pattern without an extension stands for every extension), whatever the case.
+bool MatchesDosPattern(std::string_view name, std::string_view pattern);
+
+// `dir ARGUMENTS`: the files of the working directory, of the directory the arguments name, or
+// those a pattern names (in a directory of its own too: "EXTRAS\*.TXT"), as DOS lists them: one
+// line each (an 8.3 name in capitals, its size or <DIR>, its date and time), by name, between the
+// volume's heading and the count of files and bytes; "File not found" for none. Hidden names (a
+// leading dot) are left out; switches ("/W") are passed over.
+std::vector<std::string> DirectoryListing(std::string_view arguments);
 
 // A file's bytes as DOS's `type` writes them: well-formed UTF-8 in the PC's code page (a
 // character it lacks as "?"), anything else as the PC's own bytes; every line ending as a carriage
