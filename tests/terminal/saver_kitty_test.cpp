@@ -93,7 +93,7 @@ TEST_F(SaverInKitty, BothEffectsShowOnlyPcColoursNeverABlankMomentAndTheBubblesR
   kitty_.emplace(display_,
                  std::vector<std::string>{
                      "--config", "NONE", "-o", "font_size=10", "-o", "remember_window_size=no",
-                     "-o", "initial_window_width=740", "-o", "initial_window_height=520"},
+                     "-o", "initial_window_width=80c", "-o", "initial_window_height=25c"},
                  directory.string(), ShellQuote(QPL1_BINARY),
                  ShellEnvironment(directory, "xterm-kitty"), "kitty");
   ASSERT_TRUE(kitty_->shown()) << "kitty's window did not come up";
