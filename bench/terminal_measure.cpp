@@ -268,13 +268,14 @@ SaverRunFigures MeasureOneSaverRun(MenuSession& session, PictureTerminal picture
       SummariseSaverOutput(output.substr(windowStart, windowEnd - windowStart));
   const SaverOutputSummary whole =
       SummariseSaverOutput(output.substr(saverStart, windowEnd - saverStart));
-  Type(pty, kAnyKey);
-  session.AwaitMenu(windowEnd);
-  const double framesPerSecond = window.frames / elapsed;
   const SaverEffect effect =
       pictures == PictureTerminal::kSymbols
           ? EffectShown(whole)
           : EffectOfPixelFrames(output.substr(saverStart, windowEnd - saverStart));
+  // Told before reading on: what comes next may move the output, and `output` with it.
+  Type(pty, kAnyKey);
+  session.AwaitMenu(windowEnd);
+  const double framesPerSecond = window.frames / elapsed;
   return {effect, framesPerSecond, 100 * cpu / elapsed,
           static_cast<double>(windowEnd - windowStart) / 1024 / elapsed};
 }
