@@ -20,7 +20,7 @@ std::vector<pc::TextCell> MenuCells() {
 }
 
 void RenderMenuTextFrame(benchmark::State& state) {
-  const pc::DisplayRenderer renderer(host::LoadPcFonts().text);
+  const pc::DisplayRenderer renderer(host::LoadTextFont());
   const std::vector<pc::TextCell> cells = MenuCells();
   pc::IndexedFrame frame;
   for (auto _ : state) {
@@ -32,7 +32,7 @@ void RenderMenuTextFrame(benchmark::State& state) {
 BENCHMARK(RenderMenuTextFrame)->Unit(benchmark::kMicrosecond);
 
 void RenderBubblesGraphicsFrame(benchmark::State& state) {
-  const pc::DisplayRenderer renderer(host::LoadPcFonts().text);
+  const pc::DisplayRenderer renderer(host::LoadTextFont());
   host::HeadlessHost headless;
   console::SetScreenMode(headless.console(), 12);
   pc::IndexedFrame frame;
@@ -44,10 +44,10 @@ void RenderBubblesGraphicsFrame(benchmark::State& state) {
 }
 BENCHMARK(RenderBubblesGraphicsFrame)->Unit(benchmark::kMicrosecond);
 
-// Start-up's share: the three fonts found and rasterised.
-void LoadPcFonts(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(host::LoadPcFonts());
+// Start-up's share: the text font found and rasterised.
+void LoadTextFont(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(host::LoadTextFont());
 }
-BENCHMARK(LoadPcFonts)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadTextFont)->Unit(benchmark::kMillisecond);
 
 }  // namespace

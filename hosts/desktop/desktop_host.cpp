@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "hosts/common/companion_directory.h"
 #include "hosts/common/issue_directory_note.h"
@@ -85,9 +86,9 @@ int RunInWindow(const std::function<void(console::Console&)>& program,
                   " cannot go on PATH: its name holds ':', which parts PATH's entries; install or "
                   "build qpl1 under a path without ':'");
   }
-  pc::CharacterGenerator fonts;
+  pc::GlyphSet font;
   try {
-    fonts = LoadPcFonts();
+    font = LoadTextFont();
   } catch (const FontError& error) {
     return Refuse(error.what());
   }
@@ -101,7 +102,7 @@ int RunInWindow(const std::function<void(console::Console&)>& program,
   const HangUpAsTermination hangUp;
 
   pc::Pc pc;
-  DesktopLoop loop(*window, fonts.text, pc, options.loop);
+  DesktopLoop loop(*window, std::move(font), pc, options.loop);
   DesktopDos windowDos(loop, {.workingDirectory = options.workingDirectory,
                               .companionDirectory = options.companionDirectory});
   pc::DosServices& dos = options.dos != nullptr ? *options.dos : windowDos;

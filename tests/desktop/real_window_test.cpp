@@ -240,7 +240,7 @@ struct MenuFrames {
 };
 
 MenuFrames ExpectedMenuFrames() {
-  const pc::DisplayRenderer renderer(host::LoadPcFonts().text);
+  const pc::DisplayRenderer renderer(host::LoadTextFont());
   MenuFrames frames;
   host::HeadlessHost headless;
   headless.Then([&] { frames.menu = renderer.Render(headless.display()); })
@@ -286,7 +286,7 @@ TEST_F(RealWindow, ACommandInterpretersColouredTextShowsInTheWindowAndTheMenuCom
   put(7, "BLUE", pc::attribute::Make(9, 0));
   put(12, "GREEN", pc::attribute::Make(7, 2));
   pc::IndexedFrame session;
-  const pc::DisplayRenderer renderer(host::LoadPcFonts().text);
+  const pc::DisplayRenderer renderer(host::LoadTextFont());
   renderer.RenderText(cells, {}, session);
   // The first row of the child's screen: the cursor blinks on the second.
   const int glyphHeight = renderer.font().height();
