@@ -13,6 +13,7 @@
 #include "hosts/common/issue_directory_note.h"
 #include "hosts/common/linux_dos_services.h"
 #include "hosts/desktop/desktop_dos.h"
+#include "hosts/desktop/display_loss.h"
 #include "hosts/desktop/pc_fonts.h"
 #include "hosts/desktop/sdl_window.h"
 #include "pc/program_end.h"
@@ -110,14 +111,28 @@ int RunInWindow(const std::function<void(console::Console&)>& program,
   console::Console console(
       {pc, dos, loop, options.random != nullptr ? *options.random : ownRandom});
 
+  // The report showing, written where the person started the program from, or in the file it
+  // went to: it stays there when the window goes.
+  const auto writeReportShowing = [&] {
+    if (standardOutputOpen && !loop.reportShowing().empty()) {
+      WriteAll(STDOUT_FILENO, loop.reportShowing());
+    }
+  };
+  const DisplayLossWatch displayLoss(window->sdlWindow(), [&] {
+    loop.EndChildNow();
+    writeReportShowing();
+  });
+
   std::optional<pc::ProgramEnd> end;
   try {
     program(console);
   } catch (const pc::ProgramEnd& programEnd) {
     end = programEnd;
   } catch (const WindowClosed&) {
+    writeReportShowing();
     return 129;
   } catch (const WindowError& error) {
+    writeReportShowing();
     return Refuse(error.what());
   }
   if (end && end->report.empty()) {

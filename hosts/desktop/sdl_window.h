@@ -40,6 +40,8 @@ class SdlWindow {
   void ToggleFullScreen();
   void SetPointerHidden(bool hidden);
 
+  SDL_Window* sdlWindow() const { return window_; }
+
   // The picture's place in the window's own coordinates, the ones mouse events use.
   SDL_Rect PictureInWindow() const;
 

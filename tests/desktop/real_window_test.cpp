@@ -186,7 +186,7 @@ class RealWindow : public testing::Test {
 
   // Starts `qpl1 --window` in the scratch directory, with `comspec` as its command interpreter,
   // and finds its window.
-  void Start(const std::string& comspec) {
+  void Start(const std::string& comspec, const std::string& standardOutput = "/dev/null") {
     const std::string display = "DISPLAY=" + server_->display();
     const std::string home = "HOME=" + directory_.string();
     const std::string interpreter = "COMSPEC=" + comspec;
@@ -197,7 +197,8 @@ class RealWindow : public testing::Test {
       setsid();
       const int devNull = open("/dev/null", O_RDWR);
       dup2(devNull, STDIN_FILENO);
-      dup2(devNull, STDOUT_FILENO);
+      const int output = open(standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(output, STDOUT_FILENO);
       if (chdir(directory_.c_str()) != 0) _exit(127);
       const char* argv[] = {QPL1_BINARY, "--window", nullptr};
       const char* environment[] = {display.c_str(),     home.c_str(),
@@ -213,6 +214,18 @@ class RealWindow : public testing::Test {
     window_ = found->substr(0, found->find('\n'));
     // No window manager gives it the keyboard; xdotool does, as a click would.
     ASSERT_TRUE(X("xdotool windowfocus --sync " + window_));
+  }
+
+  // The program's exit status once it has ended, within `timeout`; nothing if it has not.
+  std::optional<int> ExitStatus(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (Clock::now() > deadline) return std::nullopt;
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
   // Runs an X client on the private server.
@@ -390,6 +403,68 @@ TEST_F(RealWindow, ACommandInterpretersColouredTextShowsInTheWindowAndTheMenuCom
   const std::string recorded((std::istreambuf_iterator<char>(runs)),
                              std::istreambuf_iterator<char>());
   EXPECT_EQ(recorded, "run: -c renread\nrun: \n");
+}
+
+// Whether process `pid` is gone: ended, or a zombie that nothing has reaped yet.
+bool Gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t nameEnd = line.rfind(')');
+  return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'Z';
+}
+
+// Xlib ends the process where it stands when the X server goes; the window host first ends the
+// command's session, a job deaf to the hang-up too, and writes the report showing, then ends
+// with 129.
+TEST_F(RealWindow, LosingTheDisplayEndsTheSessionsJobsAndKeepsTheReportShowing) {
+  const fs::path jobFile = directory_ / "job.pid";
+  const fs::path interpreter = directory_ / "interpreter";
+  std::ofstream(interpreter) << "#!/bin/sh\n"
+                             << "[ $# -gt 0 ] && exit 0\n"
+                             << "sh -c 'trap \"\" HUP; echo $$ > " << jobFile.string()
+                             << "; exec sleep 300' &\n"
+                             << "read answer\n";
+  fs::permissions(interpreter, fs::perms::owner_all);
+  const fs::path output = directory_ / "stdout";
+  for (bool report : {false, true}) {
+    SCOPED_TRACE(report ? "the report showing" : "a job deaf to the hang-up running");
+    Stop();
+    server_.reset();
+    server_.emplace();
+    Start(interpreter.string(), output.string());
+    ASSERT_TRUE(Shows(ExpectedMenuFrames().menu, "menu"));
+    pid_t job = -1;
+    if (report) {
+      // Quitting renames browse.com, which this directory lacks: the report and its key wait.
+      ASSERT_TRUE(X("xdotool key x"));
+      std::this_thread::sleep_for(milliseconds(300));
+      ASSERT_TRUE(X("xdotool key Return"));
+      std::this_thread::sleep_for(milliseconds(700));
+    } else {
+      ASSERT_TRUE(X("xdotool key r"));
+      const auto deadline = Clock::now() + kShowTimeout;
+      while (job <= 0 && Clock::now() < deadline) {
+        std::ifstream(jobFile) >> job;
+        std::this_thread::sleep_for(milliseconds(20));
+      }
+      ASSERT_GT(job, 0) << "the session's job did not start";
+    }
+    server_.reset();  // the X server killed
+    EXPECT_EQ(ExitStatus(std::chrono::seconds(5)), std::optional<int>(129));
+    if (job > 0) {
+      EXPECT_TRUE(Gone(job)) << "the job that ignores the hang-up outlived the window";
+      if (!Gone(job)) kill(job, SIGKILL);
+    }
+    std::ifstream written(output);
+    const std::string printed((std::istreambuf_iterator<char>(written)),
+                              std::istreambuf_iterator<char>());
+    if (report) {
+      EXPECT_NE(printed.find("File not found"), std::string::npos) << printed;
+    } else {
+      EXPECT_EQ(printed, "");
+    }
+  }
 }
 
 }  // namespace
