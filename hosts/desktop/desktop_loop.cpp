@@ -34,6 +34,7 @@ DesktopLoop::DesktopLoop(SdlWindow& window, pc::GlyphSet textFont, pc::Pc& pc,
   if (childReadyEvent_ == static_cast<uint32_t>(-1)) {
     throw WindowError("SDL has no event type left for a command's terminal");
   }
+  TakePointerState();
 }
 
 void DesktopLoop::SetOverlay(std::span<const pc::TextCell> cells,
@@ -250,6 +251,10 @@ void DesktopLoop::Handle(const SDL_Event& event, pc::KeyboardBuffer& keyboard) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           throw WindowClosed{};
+        case SDL_WINDOWEVENT_SHOWN:
+          TakePointerState();
+          repaintNeeded_ = true;
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
@@ -270,7 +275,7 @@ void DesktopLoop::Handle(const SDL_Event& event, pc::KeyboardBuffer& keyboard) {
       }
       break;
     case SDL_MOUSEMOTION:
-      MovePointer(event.motion.x, event.motion.y);
+      PointerAt({event.motion.x, event.motion.y}, false);
       break;
     default:
       if (childWatch_ != nullptr && childWatch_->IsMine(event)) PumpChild();
@@ -324,17 +329,44 @@ bool DesktopLoop::TypedTextWins(const SDL_Keysym& pressed) {
   return false;
 }
 
-// The pointer goes to the pixel of the picture under it, in pixels of the mode.
-void DesktopLoop::MovePointer(int windowX, int windowY) {
-  if (!showingGraphics_) return;
+// The desktop's pointer, wherever it is, as the window sees it: SDL's own state where the
+// pointer is over the window, else the desktop's pointer less the window's place.
+void DesktopLoop::TakePointerState() {
+  SDL_Point inWindow{0, 0};
+  if (SDL_GetMouseFocus() == window_.sdlWindow()) {
+    SDL_GetMouseState(&inWindow.x, &inWindow.y);
+  } else {
+    SDL_Point windowAt{0, 0};
+    SDL_GetGlobalMouseState(&inWindow.x, &inWindow.y);
+    SDL_GetWindowPosition(window_.sdlWindow(), &windowAt.x, &windowAt.y);
+    inWindow.x -= windowAt.x;
+    inWindow.y -= windowAt.y;
+  }
+  PointerAt(inWindow, true);
+}
+
+void DesktopLoop::PointerAt(SDL_Point inWindow, bool moved) {
+  SDL_Point windowAt{0, 0};
+  SDL_GetWindowPosition(window_.sdlWindow(), &windowAt.x, &windowAt.y);
+  const SDL_Point onDesktop{windowAt.x + inWindow.x, windowAt.y + inWindow.y};
+  // A new size or full screen moves the window under a pointer that stays: not a motion.
+  moved = moved || !pointerOnDesktop_ || pointerOnDesktop_->x != onDesktop.x ||
+          pointerOnDesktop_->y != onDesktop.y;
+  pointerInWindow_ = inWindow;
+  pointerOnDesktop_ = onDesktop;
+  if (moved) PlacePointer();
+}
+
+// The driver has the point of the picture under the pointer, in any mode: it answers in the
+// pixels of the mode that shows when the program asks, even right after a mode switch.
+void DesktopLoop::PlacePointer() {
   const SDL_Rect picture = window_.PictureInWindow();
-  if (picture.w <= 0 || picture.h <= 0) return;
-  const int width = pc_.display.pixelWidth();
-  const int height = pc_.display.pixelHeight();
-  const int x = static_cast<int>((static_cast<int64_t>(windowX - picture.x) * width) / picture.w);
-  const int y = static_cast<int>((static_cast<int64_t>(windowY - picture.y) * height) / picture.h);
-  pc_.mouse.MoveTo(static_cast<int16_t>(std::clamp(x, 0, width - 1)),
-                   static_cast<int16_t>(std::clamp(y, 0, height - 1)));
+  if (!pointerInWindow_ || picture.w <= 0 || picture.h <= 0) return;
+  const auto share = [](int at, int start, int size) {
+    return std::clamp((at - start + 0.5) / size, 0.0, 1.0);
+  };
+  pc_.mouse.PlaceOnPicture(share(pointerInWindow_->x, picture.x, picture.w),
+                           share(pointerInWindow_->y, picture.y, picture.h));
 }
 
 }  // namespace host

@@ -80,6 +80,8 @@ class DesktopLoop : public pc::HostPort {
   // key or the close button.
   void HoldLastScreen();
 
+  const SdlWindow& window() const { return window_; }
+
   // The last frame shown, unscaled.
   const pc::IndexedFrame& frame() const { return frame_; }
   const pc::DisplayRenderer& renderer() const { return renderer_; }
@@ -114,7 +116,12 @@ class DesktopLoop : public pc::HostPort {
   // Cells to show instead of the program's screen (a child's terminal, 80 x 25) with its cursor.
   void SetOverlay(std::span<const pc::TextCell> cells, std::optional<pc::CellPosition> cursor);
   void ClearOverlay();
-  void MovePointer(int windowX, int windowY);
+  // The pointer's state as the window finds it, such as when it shows.
+  void TakePointerState();
+  // A motion event's position, in the window's coordinates: a move of the pointer, unless it is
+  // still where it was on the desktop and only the window changed around it.
+  void PointerAt(SDL_Point inWindow, bool moved);
+  void PlacePointer();
 
   SdlWindow& window_;
   pc::DisplayRenderer renderer_;
@@ -137,6 +144,9 @@ class DesktopLoop : public pc::HostPort {
   uint32_t childReadyEvent_;
   bool keyPressed_ = false;  // since the last screen began to be held
   std::string reportShowing_;
+  // Where the pointer was last seen, in the window's coordinates and the desktop's.
+  std::optional<SDL_Point> pointerInWindow_;
+  std::optional<SDL_Point> pointerOnDesktop_;
 };
 
 }  // namespace host

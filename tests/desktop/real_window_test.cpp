@@ -467,4 +467,39 @@ TEST_F(RealWindow, LosingTheDisplayEndsTheSessionsJobsAndKeepsTheReportShowing) 
   }
 }
 
+// The pointer as the mouse driver knows it: wherever it was when the window opened (over the
+// window, or elsewhere and moved over it in the text mode), a move of 2 pixels within its cell
+// leaves the saver running, and leaving the cell ends it.
+TEST_F(RealWindow, TheSaverEndsOnlyWhenThePointerLeavesItsCell) {
+  const MenuFrames expected = ExpectedMenuFrames();
+  for (bool overTheWindowAtStart : {true, false}) {
+    SCOPED_TRACE(overTheWindowAtStart ? "over the window at its start" : "moved over it later");
+    Stop();
+    server_.reset();
+    server_.emplace();
+    // The middle of the 1280 x 1024 display is over the window opened in its middle.
+    ASSERT_TRUE(X(overTheWindowAtStart ? "xdotool mousemove 640 512" : "xdotool mousemove 5 5"));
+    Start("/bin/true");
+    ASSERT_TRUE(Shows(expected.menu, "menu"));
+    if (!overTheWindowAtStart) {
+      ASSERT_TRUE(X("xdotool mousemove 640 512"));
+    }
+    ASSERT_TRUE(X("xdotool key s"));
+    std::this_thread::sleep_for(milliseconds(800));
+    const auto showsTheMenu = [&] {
+      const std::optional<RgbPicture> shown = Capture();
+      if (!shown) return true;
+      std::vector<bool> pure;
+      const RgbPicture menu = AsWindowShowsIt(expected.menu, shown->width, shown->height, &pure);
+      return Differing(*shown, menu, pure) == 0;
+    };
+    ASSERT_FALSE(showsTheMenu()) << "the saver did not start";
+    ASSERT_TRUE(X("xdotool mousemove 642 513"));
+    std::this_thread::sleep_for(milliseconds(800));
+    EXPECT_FALSE(showsTheMenu()) << "a move within the pointer's cell ended the saver";
+    ASSERT_TRUE(X("xdotool mousemove 700 600"));
+    EXPECT_TRUE(Shows(expected.menu, "menu-after-saver")) << "leaving the cell did not end it";
+  }
+}
+
 }  // namespace
