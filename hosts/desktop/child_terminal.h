@@ -49,7 +49,7 @@ class ChildTerminal {
   void End() { child_->End(); }
 
   // Keys go to the child encoded as an xterm sends them.
-  void PressKey(ChildKey key, KeyModifiers modifiers = {});
+  void PressKey(keys::NamedKey key, KeyModifiers modifiers = {});
   void TypeCharacter(char32_t character, KeyModifiers modifiers = {});
 
  private:

@@ -8,6 +8,7 @@
 
 #include "hosts/desktop/sharp_scale.h"
 #include "pc/display_renderer.h"
+#include "pc/picture_damage.h"
 
 namespace host {
 
@@ -24,7 +25,7 @@ SDL_Rect PlacePicture(int areaWidth, int areaHeight);
 // and the last frame. A frame is scaled sharply (see AxisTaps: every pixel of the PC an even
 // block, blended only at its edges; averaged where the window is the smaller) straight into the
 // window's own pixels with the PC's palette; only the lines that changed since the last frame are
-// drawn and sent to the display, so a saver pass costs what it drew.
+// taken, drawn and sent to the display, so a saver pass or a bar move costs what it drew.
 class SdlWindow {
  public:
   explicit SdlWindow(const std::string& title);
@@ -32,8 +33,9 @@ class SdlWindow {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  // Takes a new frame and shows what changed.
-  void Show(const pc::IndexedFrame& frame);
+  // Takes the lines of a new frame marked in `changed` and shows them; a frame of another size
+  // is taken and shown whole.
+  void Show(const pc::IndexedFrame& frame, const pc::PictureDamage& changed);
   // Shows the whole of the last frame again, such as after a resize or when uncovered.
   void Repaint();
 
