@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "hosts/desktop/block_elements.h"
 #include "hosts/desktop/sdl_keys.h"
 
 namespace host {
@@ -33,14 +34,22 @@ DesktopLoop::DesktopLoop(SdlWindow& window, pc::GlyphSet textFont, pc::Pc& pc,
 }
 
 void DesktopLoop::SetOverlay(std::span<const pc::TextCell> cells,
-                             std::optional<pc::CellPosition> cursor) {
+                             std::optional<pc::CellPosition> cursor,
+                             std::span<const char32_t> shapes) {
   overlay_.assign(cells.begin(), cells.end());
   overlayCursor_ = cursor;
+  // Kept only while there is one to draw, so a screen without any costs no copy of the frame.
+  if (std::any_of(shapes.begin(), shapes.end(), [](char32_t shape) { return shape != 0; })) {
+    overlayShapes_.assign(shapes.begin(), shapes.end());
+  } else {
+    overlayShapes_.clear();
+  }
 }
 
 void DesktopLoop::ClearOverlay() {
   overlay_.clear();
   overlayCursor_.reset();
+  overlayShapes_.clear();
 }
 
 DesktopLoop::Shown DesktopLoop::WhatToShow(Clock::time_point now) const {
@@ -50,6 +59,7 @@ DesktopLoop::Shown DesktopLoop::WhatToShow(Clock::time_point now) const {
     next.mode = pc::kTextMode;
     next.cells = overlay_;
     next.cursor = overlayCursor_;
+    next.shapes = overlayShapes_;
   } else if (pc_.display.graphics()) {
     next.pictureVersion = pc_.display.pictureVersion();
   } else {
@@ -108,13 +118,43 @@ bool DesktopLoop::Present() {
   }
   const pc::RenderOptions options{.blink = next.blink, .cursor = next.cursor, .overlay = overlay_};
   updater_.Update(pc_.display, options);
-  window_.Show(updater_.frame(), updater_.changed());
+  shapesShown_ = !next.shapes.empty() || (shown_ && !shown_->shapes.empty());
+  if (shapesShown_) {
+    ShowWithShapes(next);
+  } else {
+    window_.Show(updater_.frame(), updater_.changed());
+  }
   ++framesShown_;
   shown_ = std::move(next);
   framePace_.Shown(now);
   frameHeld_ = false;
   repaintNeeded_ = false;
   return true;
+}
+
+// The block elements the font lacks go over a copy of the frame, in the rows where they are or
+// were: the frame updater knows nothing of them.
+void DesktopLoop::ShowWithShapes(const Shown& next) {
+  withShapes_ = updater_.frame();
+  shapesChanged_ = updater_.changed();
+  const int glyphWidth = renderer_.font().width();
+  const int glyphHeight = renderer_.font().height();
+  DrawBlockElements(withShapes_, next.cells, next.shapes, glyphWidth, glyphHeight,
+                    next.blink.charactersShown);
+  const std::vector<char32_t> none;
+  const std::vector<char32_t>& before = shown_ ? shown_->shapes : none;
+  for (int row = 0; row < pc::kTextRows; ++row) {
+    bool differs = false;
+    for (int column = 0; column < pc::kTextColumns; ++column) {
+      const auto i = static_cast<size_t>(row * pc::kTextColumns + column);
+      const char32_t was = i < before.size() ? before[i] : 0;
+      const char32_t is = i < next.shapes.size() ? next.shapes[i] : 0;
+      // A blinking shape changes with the phase as well.
+      differs |= was != is || (is != 0 && shown_ && shown_->blink != next.blink);
+    }
+    if (differs) shapesChanged_.MarkLines(row * glyphHeight, (row + 1) * glyphHeight - 1);
+  }
+  window_.Show(withShapes_, shapesChanged_);
 }
 
 void DesktopLoop::Idle(pc::KeyboardBuffer& keyboard) {
@@ -169,10 +209,11 @@ void DesktopLoop::PumpChild() {
   childWatch_->Rearm();
   if (!changed) return;
   const ChildCursor cursor = child_->Cursor();
-  SetOverlay(child_->cells(), cursor.visible
-                                  ? std::optional<pc::CellPosition>(
-                                        {.row = cursor.row + 1, .column = cursor.column + 1})
-                                  : std::nullopt);
+  SetOverlay(child_->cells(),
+             cursor.visible ? std::optional<pc::CellPosition>(
+                                  {.row = cursor.row + 1, .column = cursor.column + 1})
+                            : std::nullopt,
+             child_->shapes());
 }
 
 void DesktopLoop::HoldLastScreen() {

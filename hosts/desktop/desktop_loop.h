@@ -85,7 +85,7 @@ class DesktopLoop : public pc::HostPort {
   const SdlWindow& window() const { return window_; }
 
   // The last frame shown, unscaled.
-  const pc::IndexedFrame& frame() const { return updater_.frame(); }
+  const pc::IndexedFrame& frame() const { return shapesShown_ ? withShapes_ : updater_.frame(); }
   // How many of the frame's pixels the last frame shown drew.
   uint64_t pixelsDrawn() const { return updater_.pixelsDrawn(); }
   const pc::DisplayRenderer& renderer() const { return renderer_; }
@@ -99,6 +99,7 @@ class DesktopLoop : public pc::HostPort {
     uint64_t pictureVersion = 0;
     std::vector<pc::TextCell> cells;
     std::optional<pc::CellPosition> cursor;
+    std::vector<char32_t> shapes;
     pc::BlinkPhase blink;
     friend bool operator==(const Shown&, const Shown&) = default;
   };
@@ -118,7 +119,11 @@ class DesktopLoop : public pc::HostPort {
   // which the person meant); otherwise that text, if any, is dropped, the key having come as one.
   bool TypedTextWins(const SDL_Keysym& pressed);
   // Cells to show instead of the program's screen (a child's terminal, 80 x 25) with its cursor.
-  void SetOverlay(std::span<const pc::TextCell> cells, std::optional<pc::CellPosition> cursor);
+  // The block elements the window draws itself in the child's cells, one a cell (0 for none), or
+  // nothing when there are none.
+  void SetOverlay(std::span<const pc::TextCell> cells, std::optional<pc::CellPosition> cursor,
+                  std::span<const char32_t> shapes = {});
+  void ShowWithShapes(const Shown& next);
   void ClearOverlay();
   // The pointer's state as the window finds it, such as when it shows.
   void TakePointerState();
@@ -142,6 +147,11 @@ class DesktopLoop : public pc::HostPort {
   PassPace pace_;
   std::vector<pc::TextCell> overlay_;
   std::optional<pc::CellPosition> overlayCursor_;
+  std::vector<char32_t> overlayShapes_;
+  // The frame with the shapes drawn over it, and the lines it changed.
+  pc::IndexedFrame withShapes_;
+  pc::PictureDamage shapesChanged_;
+  bool shapesShown_ = false;
   // The child running, and the watch that wakes the event wait for it.
   ChildTerminal* child_ = nullptr;
   DescriptorWatch* childWatch_ = nullptr;
