@@ -337,9 +337,10 @@ TEST_F(RealWindow, ShowsTheMenuPixelForPixelAndDownMovesTheBar) {
   EXPECT_TRUE(Shows(expected.afterDown, "after-down"));
 }
 
-// On displays of three sizes the window opens at 1440 x 1080 (twice the text mode's width),
-// 1080 x 810 and, where the display is smaller than the PC's 720 x 540, at the display's size:
-// every block even, its middle exact, the blends only at the edges, no line dropped.
+// On displays of four sizes the window opens at 1440 x 1080 (twice the text mode's width),
+// 1080 x 810 and, where the display is smaller than the PC's 720 x 540, at the display's size
+// (at 640 x 360 fewer lines than the text mode's 400): every block even, its middle exact, the
+// blends only at the edges, no line dropped.
 TEST_F(RealWindow, TheMenuIsSharpAndWholeAtEverySize) {
   const MenuFrames expected = ExpectedMenuFrames();
   struct Display {
@@ -349,7 +350,7 @@ TEST_F(RealWindow, TheMenuIsSharpAndWholeAtEverySize) {
   };
   for (const Display display :
        {Display{1600, 1200, "720 by 540"}, Display{1280, 1024, "720 by 540"},
-        Display{640, 480, "640 by 480"}}) {
+        Display{640, 480, "640 by 480"}, Display{640, 360, "640 by 360"}}) {
     SCOPED_TRACE(testing::Message() << display.width << " x " << display.height);
     Stop();
     server_.reset();
