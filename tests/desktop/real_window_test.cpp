@@ -356,7 +356,8 @@ TEST_F(RealWindow, TheMenuIsSharpAndWholeAtEverySize) {
     server_.reset();
     server_.emplace(display.width, display.height);
     Start("/bin/true");
-    EXPECT_TRUE(Shows(expected.menu, "menu-" + std::to_string(display.width)));
+    EXPECT_TRUE(Shows(expected.menu, "menu-" + std::to_string(display.width) + "x" +
+                                         std::to_string(display.height)));
     const std::optional<std::string> hints = X("xprop -id " + window_ + " WM_NORMAL_HINTS");
     ASSERT_TRUE(hints);
     EXPECT_NE(hints->find(std::string("minimum size: ") + display.least), std::string::npos)
