@@ -63,13 +63,14 @@ class DesktopLoop : public pc::HostPort {
   // Runs `child` in the window until it ends: its terminal's cells shown instead of the
   // program's screen from the first thing it draws (a silent command shows nothing), the window's
   // keys sent to it, and the program's screen back afterwards. Keys typed for the program and not
-  // yet read are dropped, as the terminal host drops them. Throws WindowClosed as Idle does.
-  void RunChild(ChildTerminal& child);
+  // yet read are dropped, as the terminal host drops them, and before the `interactive` session
+  // the keys that follow its key in a burst (KeyBurst). Throws WindowClosed as Idle does.
+  void RunChild(ChildTerminal& child, bool interactive = false);
   bool RunningChild() const { return child_ != nullptr; }
   // Ends the child running, if any, and its session's jobs, without returning to the program: for
   // an end where nothing unwinds.
   void EndChildNow() {
-    if (child_ != nullptr) child_->End();
+    if (commandRunning_ != nullptr) commandRunning_->End();
   }
   // The error report on the screen, as it is written out; empty while none shows.
   const std::string& reportShowing() const { return reportShowing_; }
@@ -115,6 +116,9 @@ class DesktopLoop : public pc::HostPort {
   void HandleChildKey(const SDL_KeyboardEvent& key);
   void HandleChildText(const char* utf8);
   void PumpChild();
+  // Drops the keys waiting in SDL's queue; whether there were any.
+  bool DropQueuedKeys();
+  void DropKeyBurst(bool keysFollowed);
   // Whether the text SDL makes of the key press just handled stands for it (AltGr's character,
   // which the person meant); otherwise that text, if any, is dropped, the key having come as one.
   bool TypedTextWins(const SDL_Keysym& pressed);
@@ -158,6 +162,9 @@ class DesktopLoop : public pc::HostPort {
   uint32_t childReadyEvent_;
   bool keyPressed_ = false;  // since the last screen began to be held
   std::string reportShowing_;
+  // The command running, from the moment RunChild takes it (child_ is set only once the keys
+  // that followed the one starting it are dropped).
+  ChildTerminal* commandRunning_ = nullptr;
   // Where the pointer was last seen, in the window's coordinates and the desktop's.
   std::optional<SDL_Point> pointerInWindow_;
   std::optional<SDL_Point> pointerOnDesktop_;
