@@ -88,6 +88,8 @@ class HostLoop : public pc::HostPort {
   bool viewChosen_ = false;
   bool noticeShown_ = false;
   std::chrono::steady_clock::time_point lastInput_;
+  // Until when an answer to the start's questions may still come in; nothing once all came.
+  std::optional<std::chrono::steady_clock::time_point> lateRepliesDue_;
 };
 
 }  // namespace host

@@ -14,6 +14,7 @@
 #include "hosts/terminal/screen_epilogue.h"
 #include "hosts/terminal/terminal_capabilities.h"
 #include "hosts/terminal/terminal_dos.h"
+#include "hosts/terminal/terminal_query.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/terminal_signals.h"
 #include "pc/program_end.h"
@@ -63,12 +64,15 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
                  program_invocation_short_name, session.error().c_str());
     return 1;
   }
-  const TerminalCapabilities capabilities = DetectTerminalCapabilities(session.fd());
+  TerminalCapabilities capabilities = DetectTerminalCapabilities(session.fd());
   if (!capabilities.cursorAddressing) {
     ReportTerminalThatCannotShowIt();
     return 1;
   }
   InstallTerminalSignalHandlers();
+  session.Take({.colors = AsksForColors(capabilities)});
+  capabilities.colorDepth =
+      BestColorDepth(capabilities.colorDepth, ShownColorDepth(session.replies()));
 
   pc::Pc pc;
   HostLoop loop(session, capabilities, pc);
@@ -82,7 +86,6 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
   console::XorshiftRandom random;
   console::Console console({pc, dos, loop, random});
 
-  session.Take();
   std::optional<pc::ProgramEnd> end;
   try {
     program(console);
