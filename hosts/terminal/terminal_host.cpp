@@ -94,7 +94,7 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
   } catch (const pc::ProgramInterrupted& interrupted) {
     // The person left at the size notice: an error report that stood behind it is not lost.
     session.GiveBack();
-    session.Write(interrupted.report);
+    session.WriteAtEnd(interrupted.report);
     if (!IsControllingTerminal(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, interrupted.report);
     EndAsInterrupted();
   }
@@ -105,7 +105,7 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
   if (end && !end->report.empty()) {
     // Printed again on the terminal once it is given back, so the report stays visible; and on
     // standard output too when that goes elsewhere (a log), so it is kept there as well.
-    session.Write(end->report);
+    session.WriteAtEnd(end->report);
     if (!IsControllingTerminal(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, end->report);
   }
   NoteUnwritableIssueDirectory();

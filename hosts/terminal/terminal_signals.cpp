@@ -11,6 +11,7 @@
 
 #include "hosts/common/command_job.h"
 #include "hosts/common/terminal_stops_blocked.h"
+#include "hosts/terminal/bounded_write.h"
 
 namespace host {
 
@@ -56,14 +57,9 @@ TerminalHolder Holder() {
   return static_cast<TerminalHolder>(restore.holder);
 }
 
+// A terminal nobody reads takes nothing: the handler gives up on it rather than hang there.
 void WriteAll(const SignalBytes& out) {
-  size_t done = 0;
-  while (done < out.length) {
-    ssize_t written = write(restore.fd, out.bytes.data() + done, out.length - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    done += static_cast<size_t>(written);
-  }
+  WriteUnlessStalled(restore.fd, std::string_view(out.bytes.data(), out.length));
 }
 
 void RestoreTerminal() {
