@@ -1,6 +1,8 @@
 #include "hosts/terminal/terminal_signals.h"
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,22 +106,53 @@ void EndBySignal(int signalNumber) {
   errno = savedErrno;
 }
 
-// A stop while a child holds the terminal: the child's group stops too, the person gets the
-// terminal in its normal modes, and on the way back the child gets its own modes, the foreground
-// and a SIGWINCH (so it draws its screen again) before it continues.
+// How long a stop waits for the job's interpreter to be stopped before it stops the job in front.
+constexpr int kStopWaitSteps = 100;
+constexpr timespec kStopWaitStep{0, 1'000'000};
+
+// The group's first process is this process's child, so its stop can be seen without taking the
+// report the job's own wait is for.
+void WaitUntilStopped(pid_t leader) {
+  for (int step = 0; step < kStopWaitSteps; ++step) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(leader), &info, WSTOPPED | WNOHANG | WNOWAIT) != 0) return;
+    if (info.si_pid == leader) return;
+    nanosleep(&kStopWaitStep, nullptr);
+  }
+}
+
+// A stop while a child holds the terminal: the child's group stops too, and so does the group in
+// the terminal's foreground when that is another (a program an interactive interpreter runs as a
+// job of its own, which would go on reading the keyboard); the person gets the terminal in its
+// normal modes. On the way back the foreground goes to the group that held it, with the child's
+// modes and a SIGWINCH (so it draws its screen again), before the groups continue.
 void StopWithChild() {
   TerminalStopsBlocked blocked;
   termios childModes{};
   const bool modesRead = tcgetattr(restore.fd, &childModes) == 0;
   const pid_t group = RunningJobGroup();
+  const pid_t front = tcgetpgrp(restore.fd);
+  const bool jobInFront = front > 0 && front != group && front != getpgrp();
   if (group > 0) kill(-group, SIGSTOP);
+  // The interpreter stopped first, so it never sees its job stop and takes the terminal for it.
+  if (jobInFront) {
+    if (group > 0) WaitUntilStopped(group);
+    kill(-front, SIGSTOP);
+  }
   ReclaimJobTerminal();
   WriteAll(restore.undo);
   tcsetattr(restore.fd, TCSANOW, &restore.found);
   StopHere();
   if (modesRead) tcsetattr(restore.fd, TCSANOW, &childModes);
   WriteAll(restore.childScreen);
-  ReturnJobTerminal();
+  if (jobInFront) {
+    tcsetpgrp(restore.fd, front);
+    // Its job running again before the interpreter is, which then finds nothing stopped.
+    kill(-front, SIGCONT);
+    kill(-front, SIGWINCH);
+  } else {
+    ReturnJobTerminal();
+  }
   if (group > 0) {
     kill(-group, SIGCONT);
     kill(-group, SIGWINCH);

@@ -410,6 +410,61 @@ INSTANTIATE_TEST_SUITE_P(Stops, StopWhileACompanionRuns, ::testing::Bool(),
                            return info.param ? "TypedAtTheCompanion" : "OfTheShellAlone";
                          });
 
+// A stop from outside while the session's interpreter runs a program as a job of its own, in the
+// terminal's foreground: that job stops too (it would go on reading the keyboard under the
+// person's prompt), and `fg` gives the terminal back to it, not to the interpreter.
+TEST_F(ShellRunningCommands, AStopDuringTheSessionStopsItsJobInFrontAndFgReturnsTheTerminalToIt) {
+  UseInterpreter("[ $# -eq 0 ] && { echo $$ > '" + (directory / "interpreter").string() +
+                 "'; exec /bin/sh -im; }\n");
+  StartShell({{"PS1", std::string(kSessionPrompt)}});
+  size_t offset = pty.OutputSize();
+  pty.Write("r");
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kSessionPrompt))) << "no session";
+  pty.Write("sh -c 'echo $$ > job; exec cat'\r");
+  ASSERT_TRUE(WaitForFile("job"));
+  const pid_t interpreter = PidIn("interpreter");
+  const pid_t job = PidIn("job");
+  const auto inFront = [&] { return TerminalForegroundOf(job) == getpgid(job); };
+  for (int attempt = 0; attempt < 250 && !inFront(); ++attempt) pty.ReadFor(milliseconds(20));
+  ASSERT_TRUE(inFront()) << "the job never held the terminal";
+  ASSERT_NE(getpgid(job), getpgid(interpreter));
+
+  pty.Signal(SIGTSTP);
+  ASSERT_TRUE(pty.Stopped());
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.modesAtStart())) << "the pty's modes were not restored";
+  const auto stopped = [&] { return ProcessState(job) == "T" && ProcessState(interpreter) == "T"; };
+  for (int attempt = 0; attempt < 50 && !stopped(); ++attempt) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  EXPECT_EQ(ProcessState(job), "T") << "the job went on reading the keyboard";
+  EXPECT_EQ(ProcessState(interpreter), "T");
+
+  offset = pty.OutputSize();
+  pty.Signal(SIGCONT);
+  const auto running = [&] {
+    return inFront() && ProcessState(job) != "T" && ProcessState(interpreter) != "T";
+  };
+  for (int attempt = 0; attempt < 250 && !running(); ++attempt) pty.ReadFor(milliseconds(20));
+  EXPECT_TRUE(inFront()) << "the terminal went to group " << TerminalForegroundOf(job)
+                         << ", not to the job's " << getpgid(job);
+  EXPECT_NE(ProcessState(job), "T");
+  // The interpreter never saw its job stop, so it did not take the terminal from it.
+  pty.ReadFor(milliseconds(200));
+  EXPECT_EQ(pty.output().find("Stopped", offset), std::string::npos) << pty.output().substr(offset);
+
+  // The job reads the keyboard again: its end of file ends it, and the session's exit the session.
+  pty.Write("\x04");
+  for (int attempt = 0; attempt < 250 && !ProcessState(job).empty(); ++attempt) {
+    pty.ReadFor(milliseconds(20));
+  }
+  EXPECT_EQ(ProcessState(job), "") << "the job did not read its end of file";
+  offset = pty.OutputSize();
+  pty.Write("exit\r");
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kMenuHeading)));
+  Quit();
+  ExpectGivenBack();
+}
+
 // The report stays on the person's terminal once it is given back, once, whether standard output
 // is that terminal or goes to a file (which gets it too, without the key wait).
 class ReportAtTheEnd : public ShellRunningCommands, public ::testing::WithParamInterface<bool> {};
