@@ -53,7 +53,8 @@ constexpr std::array kEndingSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUS
 // A fault in the program itself: the handler runs on its own stack, in case the stack overflowed.
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGSYS, SIGTRAP};
 
-void OnStop(int);
+void OnKeyboardStop(int signalNumber, siginfo_t* info, void*);
+void Install(int signalNumber, void (*handler)(int, siginfo_t*, void*), int flags);
 
 TerminalHolder Holder() {
   return static_cast<TerminalHolder>(restore.holder);
@@ -80,7 +81,7 @@ void StopHere() {
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
-  signal(SIGTSTP, OnStop);
+  Install(SIGTSTP, OnKeyboardStop, SA_RESTART);
 }
 
 // Done here, before the interrupted code goes on, so the rest of an update cut short by the stop
@@ -178,6 +179,30 @@ void OnStop(int) {
   errno = savedErrno;
 }
 
+// The terminal sends its keyboard's Ctrl+C, Ctrl+\ and Ctrl+Z to the group in its foreground when
+// the line discipline gets round to the key, and it lets go of the terminal's modes between
+// seeing the key and sending the signal: under load that can be after a command's end has made
+// the keyboard raw and given the foreground back to this process. A signal from the kernel while
+// the terminal would send this process none (its keys raw, or another group in front) was the
+// command's, and is dropped; one sent by anyone else is acted on as always.
+bool MeantForAnotherGroup(const siginfo_t* info) {
+  if (info == nullptr || info->si_code != SI_KERNEL || restore.fd < 0) return false;
+  const int savedErrno = errno;
+  termios modes{};
+  const bool stray = tcgetattr(restore.fd, &modes) == 0 &&
+                     (!(modes.c_lflag & ISIG) || tcgetpgrp(restore.fd) != getpgrp());
+  errno = savedErrno;
+  return stray;
+}
+
+void OnKeyboardEnd(int signalNumber, siginfo_t* info, void*) {
+  if (!MeantForAnotherGroup(info)) EndBySignal(signalNumber);
+}
+
+void OnKeyboardStop(int signalNumber, siginfo_t* info, void*) {
+  if (!MeantForAnotherGroup(info)) OnStop(signalNumber);
+}
+
 void OnContinue(int) {
   restore.resizeRequested = 1;
 }
@@ -194,6 +219,14 @@ void Install(int signalNumber, void (*handler)(int), int flags) {
   sigaction(signalNumber, &action, nullptr);
 }
 
+void Install(int signalNumber, void (*handler)(int, siginfo_t*, void*), int flags) {
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags | SA_SIGINFO;
+  sigaction(signalNumber, &action, nullptr);
+}
+
 }  // namespace
 
 void InstallTerminalSignalHandlers() {
@@ -205,10 +238,11 @@ void InstallTerminalSignalHandlers() {
   sigaltstack(&stack, nullptr);
 
   for (int ending : kEndingSignals) Install(ending, EndBySignal, 0);
+  for (int keyboard : {SIGINT, SIGQUIT}) Install(keyboard, OnKeyboardEnd, 0);
   for (int crash : kCrashSignals) {
     Install(crash, EndBySignal, SA_ONSTACK | SA_RESETHAND);
   }
-  Install(SIGTSTP, OnStop, SA_RESTART);
+  Install(SIGTSTP, OnKeyboardStop, SA_RESTART);
   Install(SIGCONT, OnContinue, SA_RESTART);
   Install(SIGWINCH, OnResize, SA_RESTART);
   // A terminal that went away shows as a failed write, not as a signal that ends the process
