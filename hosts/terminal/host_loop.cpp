@@ -39,11 +39,6 @@ constexpr milliseconds kPasteQuiet{200};
 constexpr milliseconds kBurstQuiet{100};
 // However long a burst goes on, the command starts after this.
 constexpr milliseconds kLongestDrop{2000};
-// Graphics frames go out at most this often, and only when the picture changed.
-constexpr microseconds kFrameInterval{1000000 / 30};
-// Passes come on the saver's pace, not the frame clock's: a frame due within this much is sent
-// with the pass at hand rather than one pass late.
-constexpr microseconds kFrameTolerance{5000};
 
 timespec AsTimespec(microseconds duration) {
   return {static_cast<time_t>(duration.count() / 1000000),
@@ -72,13 +67,16 @@ int PollTerminal(pollfd& terminal, microseconds timeout) {
   return ready;
 }
 
+constexpr int kNoticeForeground = 7;  // the PC's light grey
+
 std::string SizeText(ViewSize size) {
   return std::to_string(size.columns) + " x " + std::to_string(size.rows);
 }
 
 // Broken into lines that fit the terminal's width, since with autowrap off a longer line would be
-// cut where the terminal ends; the two sizes are never split.
-std::string SizeNotice(ViewSize needed, TerminalSize size) {
+// cut where the terminal ends; the two sizes are never split. Light grey on black, as every screen
+// of the program, whatever the terminal's own colours.
+std::string SizeNotice(ViewSize needed, TerminalSize size, ColorDepth depth) {
   const std::string neededText = SizeText(needed) + ";";
   const std::string actual = SizeText({size.columns, size.rows}) + ".";
   const std::array<std::string_view, 16> words = {program_invocation_short_name,
@@ -99,6 +97,8 @@ std::string SizeNotice(ViewSize needed, TerminalSize size) {
                                                   "leaves."};
   std::string notice;
   AppendClearTerminal(notice);
+  AppendBlackAround(notice, size.columns, size.rows, {}, depth);
+  AppendColors(notice, kNoticeForeground, 0, depth);
   std::string line;
   int row = 1;
   auto endLine = [&] {
@@ -115,6 +115,7 @@ std::string SizeNotice(ViewSize needed, TerminalSize size) {
     line += word;
   }
   endLine();
+  notice += kResetColors;
   return notice;
 }
 
@@ -134,7 +135,13 @@ HostLoop::HostLoop(TerminalSession& session, TerminalCapabilities capabilities, 
       writer_(capabilities),
       decoder_(capabilities.utf8),
       graphicsEnvironment_(ReadGraphicsEnvironment()),
-      size_(session.Size()) {}
+      size_(session.Size()),
+      lateRepliesDue_(session.lateRepliesDue()) {
+  // The start of an answer that the start's wait cut off is finished with the rest of it.
+  std::vector<InputEvent> none;
+  decoder_.Feed(session.replies().cutShort, none);
+  lastInput_ = steady_clock::now();
+}
 
 bool HostLoop::ReportsOnScreen() const {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
@@ -237,7 +244,7 @@ bool HostLoop::PresentText() {
     if (!noticeShown_) {
       const ViewSize needed =
           NeededSize(display.Cells(), {display.textColumns(), display.textRows()});
-      session_.Write(SizeNotice(needed, size_));
+      session_.Write(SizeNotice(needed, size_, capabilities_.colorDepth));
     }
     noticeShown_ = true;
     clearNeeded_ = true;
@@ -246,9 +253,13 @@ bool HostLoop::PresentText() {
   }
   noticeShown_ = false;
   std::string frame;
-  // Whatever lies beside the screen in a bigger terminal is cleared once per full draw.
+  // Whatever lies around the screen in a bigger terminal is black, as around a PC's picture on its
+  // monitor, drawn once per full draw.
   if (clearNeeded_) {
     AppendClearTerminal(frame);
+    AppendBlackAround(frame, size_.columns, size_.rows,
+                      {view_->terminalTop, view_->terminalLeft, view_->rows, view_->columns},
+                      capabilities_.colorDepth);
     writer_.Invalidate();
   }
   clearNeeded_ = false;
@@ -260,7 +271,7 @@ bool HostLoop::PresentText() {
 
 void HostLoop::PresentGraphics() {
   const auto now = steady_clock::now();
-  if (now - lastFrame_ < frameInterval_ - kFrameTolerance) return;
+  if (!framePace_.Due(now)) return;
   const GraphicsOutputSettings settings = GraphicsSettings();
   if (!clearNeeded_ &&
       !graphicsFrame_.NeedsRender(pc_.display, size_.columns, size_.rows, settings)) {
@@ -270,11 +281,8 @@ void HostLoop::PresentGraphics() {
   if (clearNeeded_) AppendClearTerminal(frame);
   clearNeeded_ = false;
   frame += graphicsFrame_.Render(pc_.display, size_.columns, size_.rows, settings);
-  lastFrame_ = now;
-  // A big terminal makes a frame dear: frames then come less often, so that making them never
-  // takes more than half the time and the saver's passes keep their pace.
-  const auto renderTime = std::chrono::duration_cast<microseconds>(steady_clock::now() - now);
-  frameInterval_ = std::max(kFrameInterval, 2 * renderTime);
+  // A big terminal makes a frame dear: frames then come less often.
+  framePace_.Shown(now, std::chrono::duration_cast<microseconds>(steady_clock::now() - now));
   if (!frame.empty() && !session_.Write(frame)) throw TerminalGone{};
 }
 
@@ -316,11 +324,14 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
   std::vector<InputEvent> events;
   microseconds timeout = slice;
   const bool pending = decoder_.HasPending();
+  // Bytes that came while the host was busy are read before a sequence is judged cut short,
+  // so a long burst of keys never has one of its Esc bytes taken for the Esc key. While an answer
+  // asked for at start is still due, what looks like a lone Esc may be its first byte.
+  auto cutShortAt = lastInput_ + kEscapeTimeout;
+  if (lateRepliesDue_ && *lateRepliesDue_ > cutShortAt) cutShortAt = *lateRepliesDue_;
   if (pending) {
-    // Bytes that came while the host was busy are read before a sequence is judged cut short,
-    // so a long burst of keys never has one of its Esc bytes taken for the Esc key.
-    auto waited = std::chrono::duration_cast<microseconds>(steady_clock::now() - lastInput_);
-    timeout = std::clamp(kEscapeTimeout - waited, microseconds{0}, timeout);
+    const auto left = std::chrono::duration_cast<microseconds>(cutShortAt - steady_clock::now());
+    timeout = std::clamp(left, microseconds{0}, timeout);
   }
 
   pollfd terminal{session_.fd(), POLLIN, 0};
@@ -330,7 +341,7 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
     throw TerminalGone{};
   }
   if (ready == 0) {
-    if (pending && steady_clock::now() - lastInput_ >= kEscapeTimeout) {
+    if (pending && steady_clock::now() >= cutShortAt) {
       decoder_.Timeout(events);
       Deliver(events, keyboard);
     }
@@ -351,6 +362,9 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
   if (count == 0) throw TerminalGone{};
   lastInput_ = steady_clock::now();
   decoder_.Feed(std::string_view(bytes.data(), static_cast<size_t>(count)), events);
+  if (decoder_.TakeDeviceAttributes() || (lateRepliesDue_ && lastInput_ >= *lateRepliesDue_)) {
+    lateRepliesDue_.reset();
+  }
   Deliver(events, keyboard);
 }
 
@@ -383,7 +397,9 @@ void HostLoop::DropInputBeforeCommand(bool interactive) {
   if (pasteOpen) DropArrivingInput(kPasteQuiet, deadline, /*toPasteEnd=*/true);
   if (interactive) DropArrivingInput(kBurstQuiet, deadline, /*toPasteEnd=*/false);
   if (interactive || pasteOpen) tcflush(session_.fd(), TCIFLUSH);
-  decoder_ = InputDecoder(capabilities_.utf8);
+  // An answer to the start's questions half read before the start-up command is read on after it,
+  // not typed; nothing else of it is kept.
+  if (interactive || pasteOpen || !lateRepliesDue_) decoder_ = InputDecoder(capabilities_.utf8);
 }
 
 void HostLoop::DropArrivingInput(milliseconds quiet, steady_clock::time_point deadline,
@@ -400,6 +416,7 @@ void HostLoop::DropArrivingInput(milliseconds quiet, steady_clock::time_point de
     const ssize_t count = read(session_.fd(), bytes.data(), bytes.size());
     if (count <= 0) return;
     decoder_.Feed(std::string_view(bytes.data(), static_cast<size_t>(count)), dropped);
+    if (decoder_.TakeDeviceAttributes()) lateRepliesDue_.reset();
     dropped.clear();
   }
 }

@@ -28,6 +28,19 @@ void AppendGlyph(std::string& out, uint8_t code, bool utf8);
 // The terminal's default colours, the cursor at the top-left, and every cell blank.
 void AppendClearTerminal(std::string& out);
 
+// A block of cells, its first row and column from 0.
+struct CellBlock {
+  int top = 0;
+  int left = 0;
+  int rows = 0;
+  int columns = 0;
+};
+// Every cell of a terminal of `terminalColumns` x `terminalRows` outside `inside` blank on black,
+// written out rather than erased, since not every terminal erases in the colours set. Autowrap
+// must be off.
+void AppendBlackAround(std::string& out, int terminalColumns, int terminalRows, CellBlock inside,
+                       ColorDepth depth);
+
 inline constexpr std::string_view kResetColors = "\x1b[0m";
 inline constexpr std::string_view kCursorHome = "\x1b[H";
 

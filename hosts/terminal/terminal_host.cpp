@@ -14,6 +14,7 @@
 #include "hosts/terminal/screen_epilogue.h"
 #include "hosts/terminal/terminal_capabilities.h"
 #include "hosts/terminal/terminal_dos.h"
+#include "hosts/terminal/terminal_query.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/terminal_signals.h"
 #include "pc/program_end.h"
@@ -77,12 +78,15 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
     Refuse("no terminal to run on (/dev/tty: " + session.error() + ")");
     return 1;
   }
-  const TerminalCapabilities capabilities = DetectTerminalCapabilities(session.fd());
+  TerminalCapabilities capabilities = DetectTerminalCapabilities(session.fd());
   if (!capabilities.cursorAddressing) {
     Refuse(TerminalThatCannotShowIt());
     return 1;
   }
   InstallTerminalSignalHandlers();
+  session.Take({.colors = AsksForColors(capabilities)});
+  capabilities.colorDepth =
+      BestColorDepth(capabilities.colorDepth, ShownColorDepth(session.replies()));
 
   pc::Pc pc;
   HostLoop loop(session, capabilities, pc);
@@ -96,7 +100,6 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
   console::XorshiftRandom random;
   console::Console console({pc, dos, loop, random});
 
-  session.Take();
   std::optional<pc::ProgramEnd> end;
   try {
     program(console);

@@ -24,6 +24,9 @@ constexpr std::string_view kNestedVariable = "QPL1_ON_ALTERNATE_SCREEN";
 // Terminals answer within a few milliseconds, over a remote login within a round trip; one that
 // answers later is driven without kitty's protocol, and its late answer is dropped as input.
 constexpr std::chrono::milliseconds kQueryTimeout{300};
+// Until this long after the questions, a late answer may still be on its way, a byte at a time
+// over a slow line: its Esc must not be taken for the Esc key meanwhile.
+constexpr std::chrono::milliseconds kLateReplyDeadline{2000};
 
 termios RawModes(termios modes) {
   modes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -95,7 +98,7 @@ void TerminalSession::ApplyProgramModes() {
   Write(bytes);
 }
 
-void TerminalSession::Take() {
+void TerminalSession::Take(TerminalQuestions questions) {
   if (!ok() || taken_) return;
   // The signal path's undo is in place before the first change it undoes.
   ArmSignalPath();
@@ -107,12 +110,15 @@ void TerminalSession::Take() {
   Write(bytes);
   taken_ = true;
   SetTerminalHolder(TerminalHolder::kProgram);
-  ChooseKeyProtocol();
+  ChooseKeyProtocol(questions);
 }
 
 // Asked once the keyboard is raw, so the answers are neither echoed nor held for a whole line.
-void TerminalSession::ChooseKeyProtocol() {
-  replies_ = QueryTerminal(fd_, kQueryTimeout);
+void TerminalSession::ChooseKeyProtocol(TerminalQuestions questions) {
+  const auto asked = std::chrono::steady_clock::now();
+  replies_ = QueryTerminal(fd_, kQueryTimeout, questions);
+  // The device attributes come last: without them, any answer may still be coming.
+  if (!replies_.deviceAttributes) lateRepliesDue_ = asked + kLateReplyDeadline;
   keyProtocol_ = replies_.keyboardFlags ? KeyProtocol::kKitty : KeyProtocol::kModifyOtherKeys;
   ArmSignalPath();
   Write(KeyProtocolOn(keyProtocol_));

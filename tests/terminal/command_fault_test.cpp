@@ -383,6 +383,74 @@ INSTANTIATE_TEST_SUITE_P(Endings, ChildEnded, ::testing::ValuesIn(kChildEndings)
                                   (info.param.hangupIgnored ? "WithTheHangupIgnored" : "");
                          });
 
+// The shell ended from outside during the interactive session, whose interpreter put each job in a
+// group of its own: every one of them is hung up (a background job that takes the hang-up writes
+// a file), and one deaf to it in the foreground is killed. Nothing of the person's own session
+// (the parent that stands for their login shell) is touched.
+class ShellEndedDuringTheSession : public ShellRunningCommands,
+                                   public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShellEndedDuringTheSession, EndsEveryJobItsInterpreterMade) {
+  const int signalNumber = GetParam();
+  UseInterpreter("[ $# -eq 0 ] && exec /bin/sh -im\n");
+  std::map<std::string, std::string> environment = ShellEnvironment(directory, "xterm-256color");
+  environment["PS1"] = kSessionPrompt;
+  pty.Start({"/bin/sh", "-c", "\"$0\"; echo \"SHELL ENDED $?\"; exec sleep 60", QPL1_BINARY},
+            directory.string(), environment);
+  ASSERT_TRUE(pty.ReadUntil(std::string(kMenuHeading))) << pty.output();
+  const pid_t shell = [&] {
+    std::ifstream list("/proc/" + std::to_string(pty.pid()) + "/task/" + std::to_string(pty.pid()) +
+                       "/children");
+    pid_t pid = 0;
+    list >> pid;
+    return pid;
+  }();
+  ASSERT_GT(shell, 0);
+  size_t offset = pty.OutputSize();
+  pty.Write("r");
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kSessionPrompt))) << "no session";
+  pty.Write(
+      "sh -c 'trap \"echo > background-hung-up; exit\" HUP; echo $$ > background;"
+      " while :; do sleep 1; done' &\r");
+  offset = pty.OutputSize();
+  pty.Write(
+      "perl -e '$SIG{HUP} = \"IGNORE\"; open(F, \">foreground\"); print F $$; close(F);"
+      " sleep 1000'\r");
+  ASSERT_TRUE(WaitForFile("background"));
+  ASSERT_TRUE(WaitForFile("foreground"));
+  const pid_t background = PidIn("background");
+  const pid_t foreground = PidIn("foreground");
+  ASSERT_NE(getpgid(foreground), getpgid(background));
+  ASSERT_NE(getpgid(foreground), getpgid(shell)) << "the job runs in a group of its own";
+
+  offset = pty.OutputSize();
+  kill(shell, signalNumber);
+  EXPECT_TRUE(pty.ReadUntilAfter(offset, "SHELL ENDED " + std::to_string(128 + signalNumber)));
+  EXPECT_TRUE(std::filesystem::exists(directory / "background-hung-up"))
+      << "the background job got no hang-up";
+  // What was killed may stay a zombie a moment, until the system reaps it.
+  const auto goneSoon = [](pid_t pid) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      const std::string state = ProcessState(pid);
+      if (state.empty() || state == "Z") return true;
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    return false;
+  };
+  EXPECT_TRUE(goneSoon(foreground)) << "the job deaf to the hang-up is still running";
+  EXPECT_TRUE(goneSoon(background));
+  const std::string parentState = ProcessState(pty.pid());
+  EXPECT_TRUE(!parentState.empty() && parentState != "Z") << "the person's own shell goes on";
+  ExpectGivenBack();
+  pty.Signal(SIGKILL);
+  for (pid_t left : {foreground, background}) kill(left, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ShellEndedDuringTheSession, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
 // A stop while a companion runs: of the shell alone while the companion runs raw, or typed at
 // the companion (Ctrl+Z), which stops its job. The person gets the terminal in its normal modes,
 // and `fg` gives the companion its own modes and the terminal again.
