@@ -146,13 +146,12 @@ void StopWithChild() {
   StopHere();
   if (modesRead) tcsetattr(restore.fd, TCSANOW, &childModes);
   WriteAll(restore.childScreen);
+  // The job's group may have gone meanwhile: the interpreter then has the terminal again.
+  if (!jobInFront || tcsetpgrp(restore.fd, front) != 0) ReturnJobTerminal();
+  // The job runs again before the interpreter does, which then finds nothing stopped.
   if (jobInFront) {
-    tcsetpgrp(restore.fd, front);
-    // Its job running again before the interpreter is, which then finds nothing stopped.
     kill(-front, SIGCONT);
     kill(-front, SIGWINCH);
-  } else {
-    ReturnJobTerminal();
   }
   if (group > 0) {
     kill(-group, SIGCONT);
