@@ -60,15 +60,26 @@ bool EnterDemoIssue(const char* name, const std::filesystem::path& demo,
 }
 
 // The window host is an executable of its own beside the companions, so that a start in a
-// terminal never loads the window's libraries; this process becomes it, under its own name.
-int OpenWindow(const char* name) {
-  std::string companionDirectory = host::CompanionDirectory();
+// terminal never loads the window's libraries. Its path, or why it cannot be run (said), empty.
+std::string WindowHost(const char* name) {
+  const std::string companionDirectory = host::CompanionDirectory();
   if (companionDirectory.empty()) {
     std::fprintf(stderr, "%s: cannot open the window: no libexec/qpl1 beside this executable\n",
                  name);
-    return 1;
+    return "";
   }
-  const std::string windowHost = companionDirectory + "/window/qpl1-window";
+  std::string windowHost = companionDirectory + "/window/qpl1-window";
+  if (access(windowHost.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "%s: cannot open the window: %s: %s\n", name, windowHost.c_str(),
+                 std::strerror(errno));
+    return "";
+  }
+  return windowHost;
+}
+
+// This process becomes the window host, under its own name.
+int OpenWindow(const char* name, const std::string& windowHost) {
+  std::string companionDirectory = host::CompanionDirectory();
   char* arguments[] = {const_cast<char*>(name), companionDirectory.data(), nullptr};
   execv(windowHost.c_str(), arguments);
   std::fprintf(stderr, "%s: cannot open the window: %s: %s\n", name, windowHost.c_str(),
@@ -110,6 +121,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const host::TerminalHostOptions options{.companionDirectory = host::CompanionDirectory()};
+  const std::string windowHost = *host == app::Host::kWindow ? WindowHost(name) : "";
+  if (*host == app::Host::kWindow && windowHost.empty()) return 1;
   if (line.demo && *host == app::Host::kTerminal) {
     if (const std::string refusal = host::WhyTheTerminalCannotRun(options); !refusal.empty()) {
       std::fprintf(stderr, "%s: %s\n", name, refusal.c_str());
@@ -117,6 +130,6 @@ int main(int argc, char** argv) {
     }
   }
   if (line.demo && !EnterDemoIssue(name, demo, workingCopy)) return 1;
-  if (*host == app::Host::kWindow) return OpenWindow(name);
+  if (*host == app::Host::kWindow) return OpenWindow(name, windowHost);
   return host::RunOnTerminal(Program, options);
 }
