@@ -15,7 +15,7 @@ pc::DosError DesktopDos::RunCommandLine(std::string_view line) {
     std::unique_ptr<ChildTerminal> child = ChildTerminal::Start(line, settings_, error);
     if (!child) return error;
     try {
-      loop_.RunChild(*child);
+      loop_.RunChild(*child, /*interactive=*/line.empty());
     } catch (const std::system_error& failure) {
       // The window could not be woken for the command's output: it is stopped, as one that
       // could not start.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "hosts/common/key_burst.h"
 #include "hosts/desktop/sdl_keys.h"
 
 namespace host {
@@ -138,13 +139,14 @@ void DesktopLoop::Idle(pc::KeyboardBuffer& keyboard) {
   Wait(std::nullopt, keyboard);
 }
 
-void DesktopLoop::RunChild(ChildTerminal& child) {
+void DesktopLoop::RunChild(ChildTerminal& child, bool interactive) {
   // On the PC the command would have read them; they cannot be handed over as keys it knows.
+  const bool keysQueued = DropQueuedKeys();
+  const bool keysFollowed = keysQueued || !pc_.keyboard.Empty();
   pc_.keyboard.Clear();
-  // Nor are those that came while the program acted on the key that started the command: the
-  // rest of a burst typed into the menu must not end up as a command line.
-  SDL_PumpEvents();
-  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  // Nor are those that came on the heels of the key that started the session: the rest of a
+  // burst typed into the menu must not end up as a command line.
+  if (interactive) DropKeyBurst(keysFollowed);
   DescriptorWatch watch(child.ReadyDescriptor(), childReadyEvent_);
   child_ = &child;
   childWatch_ = &watch;
@@ -161,6 +163,30 @@ void DesktopLoop::RunChild(ChildTerminal& child) {
     if (settings_.onIdle) settings_.onIdle(*this);
     Wait(std::nullopt, pc_.keyboard);
   }
+}
+
+bool DesktopLoop::DropQueuedKeys() {
+  SDL_PumpEvents();
+  const int queued = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT);
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  return queued > 0;
+}
+
+void DesktopLoop::DropKeyBurst(bool keysFollowed) {
+  KeyBurst burst(Clock::now());
+  if (keysFollowed) burst.KeyCame(Clock::now());
+  while (const std::optional<microseconds> wait = burst.Wait(Clock::now())) {
+    SDL_Event event;
+    const auto waitMs = std::chrono::ceil<milliseconds>(*wait);
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(waitMs.count())) == 0) continue;
+    // A key let go is no key typed: the one that started the session is let go after it.
+    if (event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT) {
+      burst.KeyCame(Clock::now());
+    } else if (event.type != SDL_KEYUP) {
+      Handle(event, pc_.keyboard);  // the close button, an uncovered window
+    }
+  }
+  pc_.keyboard.Clear();
 }
 
 void DesktopLoop::PumpChild() {

@@ -61,8 +61,9 @@ class DesktopLoop : public pc::HostPort {
   // Runs `child` in the window until it ends: its terminal's cells shown instead of the
   // program's screen from the first thing it draws (a silent command shows nothing), the window's
   // keys sent to it, and the program's screen back afterwards. Keys typed for the program and not
-  // yet read are dropped, as the terminal host drops them. Throws WindowClosed as Idle does.
-  void RunChild(ChildTerminal& child);
+  // yet read are dropped, as the terminal host drops them, and before the `interactive` session
+  // the keys that follow its key in a burst (KeyBurst). Throws WindowClosed as Idle does.
+  void RunChild(ChildTerminal& child, bool interactive = false);
   bool RunningChild() const { return child_ != nullptr; }
   bool ShowingChild() const { return !overlay_.empty(); }
   // The cells of the child's terminal as last shown, and its cursor; empty while none shows.
@@ -103,6 +104,9 @@ class DesktopLoop : public pc::HostPort {
   void HandleChildKey(const SDL_KeyboardEvent& key);
   void HandleChildText(const char* utf8);
   void PumpChild();
+  // Drops the keys waiting in SDL's queue; whether there were any.
+  bool DropQueuedKeys();
+  void DropKeyBurst(bool keysFollowed);
   // Whether the text SDL makes of the key press just handled stands for it (AltGr's character,
   // which the person meant); otherwise that text, if any, is dropped, the key having come as one.
   bool TypedTextWins(const SDL_Keysym& pressed);

@@ -10,6 +10,7 @@
 #include <cerrno>  // program_invocation_short_name: the shell or a companion
 #include <string>
 
+#include "hosts/common/key_burst.h"
 #include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_query.h"
 #include "hosts/terminal/terminal_signals.h"
@@ -33,11 +34,7 @@ constexpr microseconds kEscapeTimeout{50000};
 // The rest of a paste cut off by a command is dropped until its end, or until no byte of it came
 // for this long.
 constexpr milliseconds kPasteQuiet{200};
-// Before the interactive session, bytes still coming closer together than this are a burst (a
-// paste the terminal did not bracket, or a program typing), not a person at a prompt that is not
-// there yet.
-constexpr milliseconds kBurstQuiet{100};
-// However long a burst goes on, the command starts after this.
+// However long the rest of a paste goes on, the command starts after this.
 constexpr milliseconds kLongestDrop{2000};
 
 timespec AsTimespec(microseconds duration) {
@@ -389,17 +386,38 @@ void HostLoop::Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer
 }
 
 void HostLoop::DropInputBeforeCommand(bool interactive) {
+  // Keys read with the one that starts the command came on its heels: a burst's.
+  const bool keysFollowed = !pc_.keyboard.Empty() || decoder_.HasPending();
   pc_.keyboard.Clear();
   // A paste is text for the menu, never commands for the child: what is left of a bracketed one
   // is read and dropped here, up to its end or until the terminal has been quiet for a while.
   const bool pasteOpen = decoder_.InPaste();
-  const steady_clock::time_point deadline = steady_clock::now() + kLongestDrop;
-  if (pasteOpen) DropArrivingInput(kPasteQuiet, deadline, /*toPasteEnd=*/true);
-  if (interactive) DropArrivingInput(kBurstQuiet, deadline, /*toPasteEnd=*/false);
+  if (pasteOpen) {
+    DropArrivingInput(kPasteQuiet, steady_clock::now() + kLongestDrop, /*toPasteEnd=*/true);
+  }
+  if (interactive) DropKeyBurst(keysFollowed || pasteOpen);
   if (interactive || pasteOpen) tcflush(session_.fd(), TCIFLUSH);
   // An answer to the start's questions half read before the start-up command is read on after it,
   // not typed; nothing else of it is kept.
   if (interactive || pasteOpen || !lateRepliesDue_) decoder_ = InputDecoder(capabilities_.utf8);
+}
+
+void HostLoop::DropKeyBurst(bool keysFollowed) {
+  KeyBurst burst(steady_clock::now());
+  if (keysFollowed) burst.KeyCame(steady_clock::now());
+  std::array<char, 4096> bytes;
+  while (const std::optional<microseconds> wait = burst.Wait(steady_clock::now())) {
+    pollfd terminal{session_.fd(), POLLIN, 0};
+    const timespec rest = AsTimespec(*wait);
+    const int ready = ppoll(&terminal, 1, &rest, nullptr);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) continue;
+    if (ready < 0 || !(terminal.revents & POLLIN)) return;
+    const ssize_t count = read(session_.fd(), bytes.data(), bytes.size());
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count <= 0) return;
+    burst.KeyCame(steady_clock::now());
+  }
 }
 
 void HostLoop::DropArrivingInput(milliseconds quiet, steady_clock::time_point deadline,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "hosts/common/companion_directory.h"
@@ -191,6 +192,51 @@ TEST_F(WindowCommands, KeysThatCameBeforeTheCommandAreNotTypedIntoIt) {
        }});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(lineRead, "[fresh]");
+}
+
+// A tool typing into the menu, a key every 10 ms: `r`, then what would be a command line once the
+// session's prompt is there. The keys on the heels of `r` are a burst, dropped until it ends.
+TEST_F(WindowCommands, ABurstOfKeysThatStartsTheSessionTypesNothingIntoIt) {
+  ScopedEnvironment prompt("PS1", "session> ");
+  std::thread typist;
+  const int status = RunWithCommands(
+      [&](console::Console& console) {
+        while (console.ReadKey() != "r") {
+        }
+        console.RunCommand("");
+        while (console.ReadKey() != "z") {
+        }
+      },
+      {Once([&](DesktopLoop&) {
+         PushText("r");
+         typist = std::thread([] {
+           const std::string rest = std::string(60, ' ') + "touch BURST_RAN";
+           for (const char character : rest) {
+             std::this_thread::sleep_for(10ms);
+             const char text[2] = {character, '\0'};
+             PushText(text);
+           }
+           std::this_thread::sleep_for(10ms);
+           PushKey(SDL_SCANCODE_RETURN);
+         });
+       }),
+       // The prompt, and whatever of the burst reached it.
+       [&](DesktopLoop& loop) {
+         if (!loop.ShowingChild() || !ChildRow(loop, 1).starts_with("session>")) return false;
+         typist.join();
+         PushText("exit");
+         PushKey(SDL_SCANCODE_RETURN);
+         return true;
+       },
+       [&](DesktopLoop& loop) {
+         if (loop.RunningChild()) return false;
+         PushText("z");
+         return true;
+       }});
+  if (typist.joinable()) typist.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "BURST_RAN"))
+      << "the rest of the burst ran as a command";
 }
 
 TEST_F(WindowCommands, ASilentCommandLeavesTheProgramsScreenAsItWas) {

@@ -199,6 +199,34 @@ TEST_F(ShellRunningCommands, ABracketedPasteHoldingEnterOverAnArticleGivesTheCom
   ExpectGivenBack();
 }
 
+// A tool typing into the menu, a key every few milliseconds: `r`, then what would be a command
+// line once the session's prompt is there. The keys on the heels of `r` are a burst, dropped
+// until it ends.
+class BurstIntoTheMenu : public ShellRunningCommands, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BurstIntoTheMenu, StartingTheSessionTypesNothingIntoIt) {
+  const milliseconds between{GetParam()};
+  UseInterpreter("exec /bin/sh \"$@\"\n");
+  StartShell({{"PS1", std::string(kSessionPrompt)}});
+  const size_t offset = pty.OutputSize();
+  for (const char key : "r" + std::string(60, ' ') + "touch BURST_RAN\r") {
+    ASSERT_TRUE(pty.Write(std::string(1, key)));
+    std::this_thread::sleep_for(between);
+  }
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kSessionPrompt))) << "no session";
+  pty.ReadFor(milliseconds(300));
+  const size_t ended = pty.OutputSize();
+  pty.Write("exit\r");
+  ASSERT_TRUE(pty.ReadUntilAfter(ended, std::string(kMenuHeading)));
+  EXPECT_FALSE(std::filesystem::exists(directory / "BURST_RAN"));
+  Quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(KeysApart, BurstIntoTheMenu, ::testing::Values(1, 10, 25),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "ms";
+                         });
+
 // Started from a shell's command line, a program finds the alternate screen taken by its parent
 // and leaves it alone, even after running a command of its own; the interactive session is no
 // such command line, so what it starts finds the terminal as the person does.
