@@ -157,8 +157,7 @@ TEST_F(DemoIssueTest, AFileTheDemoDidNotPutThereIsNeverReplaced) {
     const Files before = Read(work);
     const std::string note = ReadFileOrEmpty(work / host::kDemoManifestName);
     const host::DemoIssue issue = host::KeepWorkingCopy(demo_, work);
-    EXPECT_NE(issue.error.find("is not a file the demo put there"), std::string::npos)
-        << issue.error;
+    EXPECT_NE(issue.error.find("is not the demo's own"), std::string::npos) << issue.error;
     EXPECT_NE(issue.error.find((work / c.person.begin()->first).string()), std::string::npos)
         << issue.error;
     EXPECT_TRUE(issue.directory.empty());

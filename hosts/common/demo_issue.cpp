@@ -223,8 +223,9 @@ DemoIssue KeepWorkingCopy(const fs::path& demo, const fs::path& workingCopy) {
     std::optional<Copy> copy = PlanCopy(workingCopy / name, std::move(*content), manifest);
     if (!copy) {
       return {.error = Quoted(workingCopy / name) +
-                       " is not a file the demo put there, and the demo would replace it; "
-                       "move it away, or choose another QPL1_ISSUE_DIR"};
+                       " is not the demo's own (it did not put it there, or it was changed "
+                       "since), and the demo would replace it; nothing was written: move it "
+                       "away, or choose another QPL1_ISSUE_DIR"};
     }
     copy->recorded = name != pc::kReaderAtRest;
     copies.push_back(std::move(*copy));

@@ -320,7 +320,7 @@ TEST_F(InstalledShell, DemoTouchesNothingBeforeItCanRunNorWhatItDidNotPutThere) 
   StartCommand(terminal, issueDirectory + " " + demo, scratch, {});
   ASSERT_TRUE(terminal.WaitForText(std::string(kStatusMark) + "1")) << terminal.CaptureText();
   const std::string shown = terminal.Tmux("capture-pane -t test -p -J");
-  EXPECT_NE(shown.find("art1.dat' is not a file the demo put there"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("art1.dat' is not the demo's own"), std::string::npos) << shown;
   EXPECT_EQ(ReadFile(mine / "art1.dat"), "MINE\n");
 }
 
