@@ -1,0 +1,240 @@
+#include "hosts/browser/dos_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "pc/code_page_437.h"
+#include "pc/utf8.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kTabWidth = 8;
+constexpr char kEndOfText = 0x1A;  // Ctrl+Z
+
+// 1234567 as "1,234,567", as DOS 6 writes sizes.
+std::string Grouped(uintmax_t number) {
+  std::string digits = std::to_string(number);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<size_t>(at), ",");
+  }
+  return digits;
+}
+
+// "ART1     DAT" for art1.dat; a name that is no 8.3 name as it is.
+std::string DosNameColumns(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  const std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot + 1);
+  if (base.size() > 8 || extension.size() > 3 || name.find(' ') != std::string::npos) {
+    return name;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "%-8s %-3s", DosCapitals(base).c_str(),
+                DosCapitals(extension).c_str());
+  return text;
+}
+
+// "12-26-26   4:38a": the date and time as DOS 6 writes them in the United States.
+std::string DosDateTime(std::time_t when) {
+  std::tm local{};
+  if (!localtime_r(&when, &local)) return "";
+  const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d  %2d:%02d%c", local.tm_mon + 1, local.tm_mday,
+                local.tm_year % 100, hour, local.tm_min, local.tm_hour < 12 ? 'a' : 'p');
+  return text;
+}
+
+}  // namespace
+
+bool SameDosName(std::string_view a, std::string_view b) {
+  // std::equal, not std::ranges::equal: the page's C++ library has no range algorithms yet.
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+std::string DosCapitals(std::string_view name) {
+  std::string capitals(name);
+  for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return capitals;
+}
+
+std::optional<std::string> FindDosName(const std::string& directory, std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  std::error_code error;
+  const fs::path base = directory.empty() ? fs::path(".") : fs::path(directory);
+  if (fs::exists(base / name, error)) return std::string(name);
+  // Each name of the path in turn, as it is or as the one that differs from it only in case.
+  fs::path found;
+  for (const fs::path& part : fs::path(name)) {
+    if (part.empty()) continue;
+    const fs::path here = base / found;
+    if (part == "." || part == ".." || fs::exists(here / part, error)) {
+      found /= part;
+      continue;
+    }
+    std::optional<fs::path> match;
+    for (const fs::directory_entry& entry : fs::directory_iterator(here, error)) {
+      if (SameDosName(entry.path().filename().string(), part.string())) {
+        match = entry.path().filename();
+        break;
+      }
+    }
+    if (!match) return std::nullopt;
+    found /= *match;
+  }
+  return found.string();
+}
+
+bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
+  // Each of the name's two parts against the pattern's: "*" any run of characters, "?" any one.
+  const auto split = [](std::string_view text) {
+    const size_t dot = text.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::pair{text, std::string_view()};
+    return std::pair{text.substr(0, dot), text.substr(dot + 1)};
+  };
+  const auto matches = [](auto& self, std::string_view text, std::string_view wild) -> bool {
+    if (wild.empty()) return text.empty();
+    if (wild.front() == '*') {
+      for (size_t skip = 0; skip <= text.size(); ++skip) {
+        if (self(self, text.substr(skip), wild.substr(1))) return true;
+      }
+      return false;
+    }
+    if (text.empty()) return false;
+    if (wild.front() != '?' && !SameDosName(text.substr(0, 1), wild.substr(0, 1))) return false;
+    return self(self, text.substr(1), wild.substr(1));
+  };
+  const auto [base, extension] = split(name);
+  // A pattern without an extension stands for every one, as DIR reads it.
+  const bool anyExtension = pattern.find('.') == std::string_view::npos;
+  const auto [wildBase, wildExtension] =
+      anyExtension ? std::pair{pattern, std::string_view("*")} : split(pattern);
+  return matches(matches, base, wildBase) && matches(matches, extension, wildExtension);
+}
+
+std::vector<std::string> DirectoryListing(std::string_view arguments) {
+  // The first word that is no switch ("/W", "/P": the listing has one form) names what to list.
+  std::string spec;
+  for (size_t at = 0; at < arguments.size();) {
+    const size_t end = std::min(arguments.find(' ', at), arguments.size());
+    const std::string_view word = arguments.substr(at, end - at);
+    if (!word.empty() && word.front() != '/') {
+      spec = word;
+      break;
+    }
+    at = end + 1;
+  }
+  std::replace(spec.begin(), spec.end(), '\\', '/');
+  std::string directory;
+  std::string pattern = "*.*";
+  std::error_code error;
+  if (const std::optional<std::string> found = FindDosName("", spec);
+      found && fs::is_directory(*found, error)) {
+    directory = *found;
+  } else if (const size_t slash = spec.rfind('/'); slash != std::string::npos) {
+    const std::optional<std::string> parent = FindDosName("", spec.substr(0, slash));
+    if (!parent || !fs::is_directory(*parent, error)) return {"Path not found"};
+    directory = *parent;
+    pattern = spec.substr(slash + 1);
+  } else if (!spec.empty()) {
+    pattern = spec;
+  }
+  std::string shown(kSessionDirectory);
+  if (!directory.empty()) shown += "\\" + DosCapitals(directory);
+  std::replace(shown.begin(), shown.end(), '/', '\\');
+
+  struct Entry {
+    std::string name;
+    bool isDirectory = false;
+    uintmax_t size = 0;
+    std::time_t modified = 0;
+  };
+  std::vector<Entry> entries;
+  const fs::path base = directory.empty() ? fs::path(".") : fs::path(directory);
+  for (const fs::directory_entry& item : fs::directory_iterator(base, error)) {
+    Entry entry{.name = item.path().filename().string()};
+    if (entry.name.starts_with('.') || !MatchesDosPattern(entry.name, pattern)) continue;
+    struct stat info {};
+    if (stat(item.path().c_str(), &info) != 0) continue;
+    entry.isDirectory = S_ISDIR(info.st_mode);
+    entry.size = entry.isDirectory ? 0 : static_cast<uintmax_t>(info.st_size);
+    entry.modified = info.st_mtime;
+    entries.push_back(std::move(entry));
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return DosCapitals(a.name) < DosCapitals(b.name);
+  });
+
+  std::vector<std::string> lines{" Volume in drive C is QPL1", " Directory of " + shown, ""};
+  if (entries.empty()) {
+    lines.emplace_back("File not found");
+    return lines;
+  }
+  size_t files = 0;
+  uintmax_t bytes = 0;
+  char line[160];
+  for (const Entry& entry : entries) {
+    std::snprintf(line, sizeof line, entry.isDirectory ? "%-12s %-13s %s" : "%-12s %13s %s",
+                  DosNameColumns(entry.name).c_str(),
+                  entry.isDirectory ? "<DIR>" : Grouped(entry.size).c_str(),
+                  DosDateTime(entry.modified).c_str());
+    lines.emplace_back(line);
+    if (!entry.isDirectory) {
+      ++files;
+      bytes += entry.size;
+    }
+  }
+  std::snprintf(line, sizeof line, "%9zu file(s) %14s bytes", files, Grouped(bytes).c_str());
+  lines.emplace_back(line);
+  return lines;
+}
+
+std::string TypedText(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find(kEndOfText));
+  std::string codes;
+  if (const std::optional<std::u32string> text = pc::DecodeUtf8(bytes)) {
+    for (char32_t character : *text) {
+      if (character < 0x80) {
+        codes.push_back(static_cast<char>(character));
+      } else {
+        codes.push_back(static_cast<char>(pc::UnicodeToCp437(character).value_or('?')));
+      }
+    }
+  } else {
+    codes = bytes;
+  }
+  std::string typed;
+  size_t column = 0;
+  for (size_t at = 0; at < codes.size(); ++at) {
+    const char code = codes[at];
+    if (code == '\r' || code == '\n') {
+      // CR LF, a lone LF and a lone CR each end a line.
+      if (code == '\r' && at + 1 < codes.size() && codes[at + 1] == '\n') ++at;
+      typed += "\r\n";
+      column = 0;
+    } else if (code == '\t') {
+      const size_t blanks = kTabWidth - column % kTabWidth;
+      typed.append(blanks, ' ');
+      column += blanks;
+    } else {
+      typed.push_back(code);
+      ++column;
+    }
+  }
+  return typed;
+}
+
+}  // namespace host
