@@ -71,6 +71,9 @@ class TerminalSession {
 
   // Writes all of `bytes`; false when the terminal has gone away.
   bool Write(std::string_view bytes);
+  // The same at the end, when nothing may wait long: false too when the terminal took nothing
+  // for a while (nobody reads it), the rest given up on.
+  bool WriteAtEnd(std::string_view bytes);
   TerminalSize Size() const;
 
  private:
@@ -79,7 +82,11 @@ class TerminalSession {
   // The signal path's plan for the modes as they now stand.
   void ArmSignalPath();
 
+  // The ends' descriptor (a non-blocking one, or fd_ where /dev/tty opens only once).
+  int EndFd() const { return endFd_ >= 0 ? endFd_ : fd_; }
+
   int fd_ = -1;
+  int endFd_ = -1;
   std::string error_;
   termios found_{};
   bool nested_ = false;  // started on the alternate screen by a parent that stays on it
