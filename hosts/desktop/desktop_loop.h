@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "hosts/common/frame_pace.h"
@@ -52,6 +53,7 @@ class DesktopLoop : public pc::HostPort {
   // The window is always what the person looks at.
   bool ReportsOnScreen() const override { return true; }
   void Pause(std::chrono::milliseconds duration) override;
+  void ShowingReport(const std::string& report) override { reportShowing_ = report; }
   double SecondsSinceMidnight() const override { return LocalSecondsSinceMidnight(); }
 
   // Draws what changed since the last frame; nothing when nothing did. True when a frame was
@@ -65,6 +67,13 @@ class DesktopLoop : public pc::HostPort {
   // the keys that follow its key in a burst (KeyBurst). Throws WindowClosed as Idle does.
   void RunChild(ChildTerminal& child, bool interactive = false);
   bool RunningChild() const { return child_ != nullptr; }
+  // Ends the child running, if any, and its session's jobs, without returning to the program: for
+  // an end where nothing unwinds.
+  void EndChildNow() {
+    if (commandRunning_ != nullptr) commandRunning_->End();
+  }
+  // The error report on the screen, as it is written out; empty while none shows.
+  const std::string& reportShowing() const { return reportShowing_; }
   bool ShowingChild() const { return !overlay_.empty(); }
   // The cells of the child's terminal as last shown, and its cursor; empty while none shows.
   const std::vector<pc::TextCell>& childCells() const { return overlay_; }
@@ -74,8 +83,10 @@ class DesktopLoop : public pc::HostPort {
   // key or the close button.
   void HoldLastScreen();
 
+  const SdlWindow& window() const { return window_; }
+
   // The last frame shown, unscaled.
-  const pc::IndexedFrame& frame() const { return updater_.frame(); }
+  const pc::IndexedFrame& frame() const { return shapesShown_ ? withShapes_ : updater_.frame(); }
   // How many of the frame's pixels the last frame shown drew.
   uint64_t pixelsDrawn() const { return updater_.pixelsDrawn(); }
   const pc::DisplayRenderer& renderer() const { return renderer_; }
@@ -89,6 +100,7 @@ class DesktopLoop : public pc::HostPort {
     uint64_t pictureVersion = 0;
     std::vector<pc::TextCell> cells;
     std::optional<pc::CellPosition> cursor;
+    std::vector<char32_t> shapes;
     pc::BlinkPhase blink;
     friend bool operator==(const Shown&, const Shown&) = default;
   };
@@ -111,9 +123,18 @@ class DesktopLoop : public pc::HostPort {
   // which the person meant); otherwise that text, if any, is dropped, the key having come as one.
   bool TypedTextWins(const SDL_Keysym& pressed);
   // Cells to show instead of the program's screen (a child's terminal, 80 x 25) with its cursor.
-  void SetOverlay(std::span<const pc::TextCell> cells, std::optional<pc::CellPosition> cursor);
+  // The block elements the window draws itself in the child's cells, one a cell (0 for none), or
+  // nothing when there are none.
+  void SetOverlay(std::span<const pc::TextCell> cells, std::optional<pc::CellPosition> cursor,
+                  std::span<const char32_t> shapes = {});
+  void ShowWithShapes(const Shown& next);
   void ClearOverlay();
-  void MovePointer(int windowX, int windowY);
+  // The pointer's state as the window finds it, such as when it shows.
+  void TakePointerState();
+  // A motion event's position, in the window's coordinates: a move of the pointer, unless it is
+  // still where it was on the desktop and only the window changed around it.
+  void PointerAt(SDL_Point inWindow, bool moved);
+  void PlacePointer();
 
   SdlWindow& window_;
   pc::DisplayRenderer renderer_;
@@ -130,11 +151,23 @@ class DesktopLoop : public pc::HostPort {
   PassPace pace_;
   std::vector<pc::TextCell> overlay_;
   std::optional<pc::CellPosition> overlayCursor_;
+  std::vector<char32_t> overlayShapes_;
+  // The frame with the shapes drawn over it, and the lines it changed.
+  pc::IndexedFrame withShapes_;
+  pc::PictureDamage shapesChanged_;
+  bool shapesShown_ = false;
   // The child running, and the watch that wakes the event wait for it.
   ChildTerminal* child_ = nullptr;
   DescriptorWatch* childWatch_ = nullptr;
   uint32_t childReadyEvent_;
   bool keyPressed_ = false;  // since the last screen began to be held
+  std::string reportShowing_;
+  // The command running, from the moment RunChild takes it (child_ is set only once the keys
+  // that followed the one starting it are dropped).
+  ChildTerminal* commandRunning_ = nullptr;
+  // Where the pointer was last seen, in the window's coordinates and the desktop's.
+  std::optional<SDL_Point> pointerInWindow_;
+  std::optional<SDL_Point> pointerOnDesktop_;
 };
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/terminal/bounded_write.h"
 #include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_signals.h"
 
@@ -69,6 +70,8 @@ TerminalSession::TerminalSession() {
     fd_ = -1;
     return;
   }
+  // A description of its own, so being non-blocking changes nothing for the program's writes.
+  endFd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   const char* nested = std::getenv(kNestedVariable.data());
   nested_ = nested && *nested;
 }
@@ -83,6 +86,7 @@ termios TerminalSession::ProgramModes() const {
 
 TerminalSession::~TerminalSession() {
   GiveBack();
+  if (endFd_ >= 0) close(endFd_);
   if (fd_ >= 0) close(fd_);
 }
 
@@ -132,7 +136,7 @@ void TerminalSession::ArmSignalPath() {
   sigset_t before;
   sigfillset(&every);
   pthread_sigmask(SIG_BLOCK, &every, &before);
-  ArmSignalRestore({.fd = fd_,
+  ArmSignalRestore({.fd = EndFd(),
                     .found = found_,
                     .undo = undo,
                     .taken = RawModes(found_),
@@ -170,8 +174,10 @@ void TerminalSession::GiveBack(std::string_view epilogue) {
   bytes += KeyProtocolOff(keyProtocol_);
   if (!nested_) bytes += kLeaveAlternateScreen;
   bytes += epilogue;
-  Write(bytes);
-  tcsetattr(fd_, TCSADRAIN, &found_);
+  // The modes are set once the bytes are out, or given up on; a wait for the terminal to drain
+  // could last as long as nobody reads it.
+  WriteAtEnd(bytes);
+  tcsetattr(EndFd(), TCSANOW, &found_);
   taken_ = false;
   mouseReports_ = false;
   SetSignalMouseReports(false);
@@ -232,6 +238,16 @@ bool TerminalSession::Write(std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(written));
   }
   return true;
+}
+
+bool TerminalSession::WriteAtEnd(std::string_view bytes) {
+  if (endFd_ < 0) return Write(bytes);
+  // The rest of a queued frame first: the terminal is in the middle of its sequence.
+  std::string all = queued_.substr(queuedSent_);
+  queued_.clear();
+  queuedSent_ = 0;
+  all += bytes;
+  return WriteUnlessStalled(endFd_, all);
 }
 
 TerminalSize TerminalSession::Size() const {

@@ -71,6 +71,9 @@ class TerminalSession {
 
   // Writes all of `bytes`, after what is queued; false when the terminal has gone away.
   bool Write(std::string_view bytes);
+  // The same at the end, when nothing may wait long (what is queued goes first): false too when
+  // the terminal took nothing for a while (nobody reads it), the rest given up on.
+  bool WriteAtEnd(std::string_view bytes);
   // Output that goes out as fast as the terminal reads it, never holding the program up: queued
   // here, and sent by SendQueued when the terminal can take it (or by the next Write, which
   // waits for it).
@@ -86,7 +89,11 @@ class TerminalSession {
   // The signal path's plan for the modes as they now stand.
   void ArmSignalPath();
 
+  // The ends' descriptor (a non-blocking one, or fd_ where /dev/tty opens only once).
+  int EndFd() const { return endFd_ >= 0 ? endFd_ : fd_; }
+
   int fd_ = -1;
+  int endFd_ = -1;
   std::string error_;
   termios found_{};
   bool nested_ = false;  // started on the alternate screen by a parent that stays on it

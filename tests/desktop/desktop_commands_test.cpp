@@ -120,6 +120,43 @@ TEST_F(WindowCommands, AChildsCellsAreDrawnInThePcFontWithItsCursorAndTheScreenC
   EXPECT_TRUE(programScreenBack);
 }
 
+// A terminal program's pictures in quadrants (the saver of qpl1 run in the session, say) show as
+// their shapes, not as the '?' of a character the code page lacks.
+TEST_F(WindowCommands, AChildsQuadrantsShowAsTheirShapes) {
+  bool seen = false;
+  const int status = RunWithCommands(
+      [&](console::Console& console) {
+        // A, then the quadrants lower left and upper right, a red lower right three, B.
+        PrintAndRun(console,
+                    "printf 'A\342\226\226\342\226\235\033[31m\342\226\237\033[0mB'; "
+                    "read line");
+      },
+      {WhenChildRowIs(1, "A   B",
+                      [&](DesktopLoop& loop) {
+                        seen = true;
+                        const pc::IndexedFrame& frame = loop.frame();
+                        const auto at = [&](int cell, int x, int y) {
+                          return frame.At(cell * 9 + x, y);
+                        };
+                        EXPECT_EQ(at(1, 1, 12), 7);  // ▖ lit below on the left
+                        EXPECT_EQ(at(1, 6, 12), 0);
+                        EXPECT_EQ(at(1, 1, 3), 0);
+                        EXPECT_EQ(at(2, 8, 3), 7);  // ▝ up to the ninth column
+                        EXPECT_EQ(at(2, 1, 3), 0);
+                        EXPECT_EQ(at(3, 1, 2), 0);  // ▟ in ANSI red, the PC's colour 4
+                        EXPECT_EQ(at(3, 6, 2), 4);
+                        EXPECT_EQ(at(3, 1, 12), 4);
+                        PushKey(SDL_SCANCODE_RETURN);
+                      }),
+       [&](DesktopLoop& loop) {
+         if (loop.RunningChild()) return false;
+         PushText("z");
+         return true;
+       }});
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(seen);
+}
+
 TEST_F(WindowCommands, KeysReachTheChildAsAnXtermSendsThem) {
   const int status = RunWithCommands(
       [&](console::Console& console) {

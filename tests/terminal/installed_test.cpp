@@ -297,6 +297,33 @@ TEST_F(InstalledShell, DemoRefusesAWorkingCopyInsideTheInstalledDemo) {
   EXPECT_FALSE(fs::exists(demo / "mine"));
 }
 
+// A start that cannot run (here with neither a terminal nor a display) is refused before the
+// working copy is touched, and a directory holding files the demo did not put there is refused
+// even where the shell could run: nothing of the person's is overwritten.
+TEST_F(InstalledShell, DemoTouchesNothingBeforeItCanRunNorWhatItDidNotPutThere) {
+  const fs::path mine = scratch / "mine";
+  fs::create_directories(mine);
+  WriteFile(mine / "art1.dat", "MINE\n");
+  const std::string demo = ShellQuote(InstalledShellProgram().string()) + " --demo";
+  const std::string issueDirectory = "QPL1_ISSUE_DIR=" + ShellQuote(mine.string());
+  std::string output;
+  EXPECT_EQ(RunCapturing("env -u DISPLAY -u WAYLAND_DISPLAY " + issueDirectory + " setsid " + demo +
+                             " </dev/null",
+                         output),
+            1);
+  EXPECT_NE(output.find("no terminal"), std::string::npos) << output;
+  EXPECT_EQ(ReadFile(mine / "art1.dat"), "MINE\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(mine), fs::directory_iterator()), 1)
+      << "the demo's files were laid";
+
+  TmuxTerminal terminal{80, 25};
+  StartCommand(terminal, issueDirectory + " " + demo, scratch, {});
+  ASSERT_TRUE(terminal.WaitForText(std::string(kStatusMark) + "1")) << terminal.CaptureText();
+  const std::string shown = terminal.Tmux("capture-pane -t test -p -J");
+  EXPECT_NE(shown.find("art1.dat' is not the demo's own"), std::string::npos) << shown;
+  EXPECT_EQ(ReadFile(mine / "art1.dat"), "MINE\n");
+}
+
 TEST_F(InstalledShell, TheDesktopEntryIsValid) {
   std::string output;
   if (RunCapturing("command -v desktop-file-validate", output) != 0) {
