@@ -24,6 +24,7 @@ constexpr std::string_view kNestedVariable = "QPL1_ON_ALTERNATE_SCREEN";
 // Terminals answer within a few milliseconds, over a remote login within a round trip; one that
 // answers later is driven without kitty's protocol, and its late answer is dropped as input.
 constexpr std::chrono::milliseconds kQueryTimeout{300};
+constexpr std::string_view kStringTerminator = "\x1b\\";
 // Until this long after the questions, a late answer may still be on its way, a byte at a time
 // over a slow line: its Esc must not be taken for the Esc key meanwhile.
 constexpr std::chrono::milliseconds kLateReplyDeadline{2000};
@@ -127,7 +128,10 @@ void TerminalSession::ChooseKeyProtocol(TerminalQuestions questions) {
 void TerminalSession::ArmSignalPath() {
   // The key protocol is switched off while the alternate screen still shows: kitty keeps a stack
   // of flags for each screen.
-  std::string undo(kNormalModes);
+  // A picture's sequence that the signal cut short (a frame still going out) is closed first; a
+  // string terminator on its own does nothing.
+  std::string undo(kStringTerminator);
+  undo += kNormalModes;
   undo += KeyProtocolOff(keyProtocol_);
   if (!nested_) undo += kLeaveAlternateScreen;
   const std::string retake = RetakeBytes(nested_, keyProtocol_);

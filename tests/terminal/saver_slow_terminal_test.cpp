@@ -2,6 +2,8 @@
 // is skipped, never a pass, so the saver keeps its pace and the picture catches up afterwards.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -52,6 +54,31 @@ TEST(SaverOnAStalledTerminal, KeepsMakingPassesAndEndsOnAKeyOnceTheTerminalReads
   pty.Write("q");
   EXPECT_TRUE(pty.ReadUntilAfter(beforeKey, menu::kHeading, std::chrono::seconds(10)))
       << "the saver did not end";
+}
+
+// Ended by a signal while a kitty frame is still going out to a terminal that stopped reading:
+// the image's sequence cut short is closed before the terminal is given back, so the terminal
+// does not take the give-back for more of the image.
+TEST(SaverOnAStalledTerminal, AnEndBySignalClosesTheImageCutShortBeforeGivingTheTerminalBack) {
+  const std::filesystem::path directory = MakeIssueDirectory();
+  PtyTerminal pty(200, 60);
+  pty.Resize(200, 60, 9, 20);
+  pty.Start({QPL1_BINARY}, directory.string(), ShellEnvironment(directory, "xterm-kitty"));
+  ASSERT_TRUE(pty.ReadUntil(menu::kHeading)) << pty.output();
+  pty.ReadUntilQuiet(milliseconds(50), std::chrono::seconds(2));
+  const size_t saverStart = pty.OutputSize();
+  pty.Write("s");
+  pty.ReadFor(milliseconds(300));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  pty.Signal(SIGTERM);
+  ASSERT_TRUE(pty.Wait(std::chrono::seconds(10))) << "the shell did not end";
+  const std::string_view saver = std::string_view(pty.output()).substr(saverStart);
+  const size_t giveBack = saver.rfind("\x1b[?1049l");
+  ASSERT_NE(giveBack, std::string_view::npos) << "the terminal was not given back";
+  const size_t lastImage = saver.rfind("\x1b_G", giveBack);
+  ASSERT_NE(lastImage, std::string_view::npos) << "no image";
+  EXPECT_NE(saver.substr(lastImage, giveBack - lastImage).find("\x1b\\"), std::string_view::npos)
+      << "the give-back came inside an image's sequence";
 }
 
 }  // namespace
