@@ -57,6 +57,20 @@ std::string RetakeBytes(bool nested, KeyProtocol keyProtocol) {
   return bytes;
 }
 
+// The program's modes again after a stop, which left the main screen with the person's shell
+// writing on it. Entering the alternate screen first saves the cursor where that shell left it,
+// so the farewell at the end comes below its lines; the normal modes, which move the cursor home,
+// and leaving a screen not entered (which puts back the cursor saved at the start) would write
+// the farewell over them.
+std::string ResumeBytes(bool nested, KeyProtocol keyProtocol) {
+  std::string bytes;
+  if (!nested) bytes += kEnterAlternateScreen;
+  bytes += kNormalModes;
+  bytes += kProgramModes;
+  bytes += KeyProtocolOn(keyProtocol);
+  return bytes;
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession() {
@@ -134,7 +148,7 @@ void TerminalSession::ArmSignalPath() {
   undo += kNormalModes;
   undo += KeyProtocolOff(keyProtocol_);
   if (!nested_) undo += kLeaveAlternateScreen;
-  const std::string retake = RetakeBytes(nested_, keyProtocol_);
+  const std::string retake = ResumeBytes(nested_, keyProtocol_);
   // No signal may find the plan half written.
   sigset_t every;
   sigset_t before;

@@ -131,6 +131,47 @@ TEST_F(MenuInTerminal, ConfirmedQuitRenamesLeavesTheBannerAndRestoresTheTerminal
   EXPECT_EQ(screen.at(0).at(0).foreground, kPcColourRgb[14]);
 }
 
+// Stopped from outside and continued by a job-control shell that wrote meanwhile, as a person's
+// shell does with its job report and `fg`: the farewell at the end goes below those lines, never
+// over them.
+TEST_F(MenuInTerminal, FarewellAfterAStopComesBelowWhatTheShellWroteMeanwhile) {
+  StartShell("sh -c " + ShellQuote("set -m; echo before-start; " + ShellQuote(QPL1_BINARY) +
+                                   "; echo written-while-stopped; : > stopped.mark; fg >/dev/null; "
+                                   "echo status=$?; sleep 10"));
+  // The program is the first process below the pane's that runs its binary.
+  const auto programUnder = [](int pid, auto& self) -> int {
+    const std::string id = std::to_string(pid);
+    std::istringstream children(ReadFile("/proc/" + id + "/task/" + id + "/children"));
+    for (int child; children >> child;) {
+      std::error_code error;
+      if (std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error) ==
+          std::filesystem::path(QPL1_BINARY))
+        return child;
+      if (const int below = self(child, self)) return below;
+    }
+    return 0;
+  };
+  const int programPid = programUnder(terminal.PanePid(), programUnder);
+  ASSERT_GT(programPid, 0) << terminal.CaptureText();
+  ASSERT_EQ(kill(programPid, SIGTSTP), 0);
+  ASSERT_TRUE(terminal.WaitFor([&] { return std::filesystem::exists(directory / "stopped.mark"); }))
+      << terminal.CaptureText();
+  // Continued by the shell's fg: the menu comes back drawn in full.
+  ASSERT_TRUE(terminal.WaitForText(menu::kHeading)) << terminal.CaptureText();
+  terminal.SendKeys("x");
+  ASSERT_TRUE(terminal.WaitForText(menu::kQuitQuestion));
+  terminal.SendKeys("Enter");
+  ASSERT_TRUE(terminal.WaitForText("status=0")) << terminal.CaptureText();
+  const std::string text = terminal.CaptureText();
+  const auto written = text.find("written-while-stopped\n");
+  const auto banner = text.find(menu::kFarewellBanner);
+  ASSERT_NE(written, std::string::npos) << text;
+  ASSERT_NE(banner, std::string::npos) << text;
+  EXPECT_LT(written, banner) << text;
+  EXPECT_LT(banner, text.find("status=0")) << text;
+  EXPECT_NE(text.find("before-start\n"), std::string::npos) << text;
+}
+
 // The highlight follows the box in the dialog's first pass, which finds no key: it must show
 // before the next key comes, not only after it.
 TEST_F(MenuInTerminal, QuitDialogShowsYesHighlightedBeforeAnyKeyThenNoAfterRight) {
