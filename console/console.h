@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "console/random_source.h"
+#include "console/source_place.h"
 #include "pc/dos_services.h"
 #include "pc/host_port.h"
 #include "pc/pc.h"
@@ -26,7 +26,7 @@ struct Platform {
 // its address is that of the caller, so each failing call site has its own.
 class Console {
  public:
-  using Where = std::source_location;
+  using Where = SourcePlace;
 
   explicit Console(Platform platform) : platform_(platform) {}
 

@@ -27,7 +27,7 @@ uint32_t Fnv1a(std::string_view bytes) {
 
 }  // namespace
 
-std::string FaultAddress(const std::source_location& where) {
+std::string FaultAddress(const SourcePlace& where) {
   // The file's name, not its path, so the address does not depend on where it was built; the
   // column too, so two calls on one line are two sites, as they are two addresses on the PC.
   std::string place = std::string(BaseName(where.file_name())) + ":" +
@@ -38,7 +38,7 @@ std::string FaultAddress(const std::source_location& where) {
   return text;
 }
 
-std::string ErrorReportLine(std::string_view message, const std::source_location& where) {
+std::string ErrorReportLine(std::string_view message, const SourcePlace& where) {
   std::string module(kModuleName);
   module.resize(kModuleNameWidth, ' ');
   return std::string(message) + " in module " + module + " at address " + FaultAddress(where);

@@ -1,6 +1,5 @@
 #include "console/random_source.h"
 
-#include <bit>
 #include <cstring>
 
 namespace console {
@@ -9,7 +8,10 @@ void XorshiftRandom::Seed(double seed) {
   // Seeds are times of day: near one another, with few bits set. A splitmix64 step spreads every
   // bit of the seed over the whole state, so neighbouring seeds start unrelated sequences;
   // xorshift must never start at zero.
-  uint64_t mixed = std::bit_cast<uint64_t>(seed) + 0x9E3779B97F4A7C15ull;
+  uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof seed);
+  std::memcpy(&bits, &seed, sizeof bits);
+  uint64_t mixed = bits + 0x9E3779B97F4A7C15ull;
   mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
   mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
   mixed ^= mixed >> 31;

@@ -13,7 +13,7 @@ set(may_include_console pc)
 set(may_include_window console pc)
 set(may_include_shell window console pc)
 set(may_include_hosts console pc)
-set(may_include_app hosts console pc)
+set(may_include_app hosts companions console pc)
 set(may_include_companions window console pc hosts)
 # Programs the build runs, such as the one that draws the icon.
 set(may_include_tools window console pc hosts)
@@ -43,11 +43,13 @@ endfunction()
 set(violations "")
 
 # Code in a top-level folder the table does not name has no place in the layers yet. Build trees
-# (with their CMakeCache.txt) and hidden folders are not the project's code.
+# (with their CMakeCache.txt, or holding build trees, as build-web/ does) and hidden folders are
+# not the project's code.
 file(GLOB top_level RELATIVE "${ROOT}" "${ROOT}/*")
 foreach(folder IN LISTS top_level)
+  file(GLOB nested_build_trees "${ROOT}/${folder}/*/CMakeCache.txt")
   if(NOT IS_DIRECTORY "${ROOT}/${folder}" OR folder MATCHES "^\\." OR folder IN_LIST layers
-     OR EXISTS "${ROOT}/${folder}/CMakeCache.txt")
+     OR EXISTS "${ROOT}/${folder}/CMakeCache.txt" OR nested_build_trees)
     continue()
   endif()
   list(TRANSFORM source_patterns PREPEND "${ROOT}/${folder}/" OUTPUT_VARIABLE patterns)
