@@ -14,7 +14,6 @@ namespace {
 constexpr int16_t kHighestForeground = 31;
 constexpr int16_t kHighestBackground = 15;
 constexpr int16_t kBlinkingForegrounds = 16;
-constexpr size_t kLongestCommandLine = 124;
 // Keys pressed while the failure happened are not taken as the answer to the report.
 constexpr std::chrono::milliseconds kPauseBeforeKeyWait{300};
 
@@ -105,7 +104,7 @@ int16_t Console::ReadCellAttribute(int16_t row, int16_t column, Where where) {
 }
 
 void Console::RunCommand(std::string_view line, Where where) {
-  if (line.size() > kLongestCommandLine) Fail(pc::DosError::kIllegalFunctionCall, where);
+  if (line.size() > pc::kLongestCommandLine) Fail(pc::DosError::kIllegalFunctionCall, where);
   pc::DosError error = platform_.dos.RunCommandLine(line);
   if (error != pc::DosError::kNone) Fail(error, where);
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/call_site.h"
 #include "console/random_source.h"
-#include "console/source_place.h"
 #include "pc/dos_services.h"
 #include "pc/host_port.h"
 #include "pc/pc.h"
@@ -26,7 +26,7 @@ struct Platform {
 // its address is that of the caller, so each failing call site has its own.
 class Console {
  public:
-  using Where = SourcePlace;
+  using Where = CallSite;
 
   explicit Console(Platform platform) : platform_(platform) {}
 
@@ -55,6 +55,10 @@ class Console {
 
   // The TextAttribute that output, clearing and scrolling use now.
   uint8_t CurrentAttribute() const;
+  // The colours as last set, so a host that runs a program of its own over this console can give
+  // them back afterwards, as a DOS child's end leaves its parent's colours.
+  int16_t foreground() const { return foreground_; }
+  int16_t background() const { return background_; }
   pc::DisplayAdapter& display() { return platform_.pc.display; }
   pc::MouseDriver& mouse() { return platform_.pc.mouse; }
 

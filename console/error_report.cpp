@@ -27,18 +27,17 @@ uint32_t Fnv1a(std::string_view bytes) {
 
 }  // namespace
 
-std::string FaultAddress(const SourcePlace& where) {
-  // The file's name, not its path, so the address does not depend on where it was built; the
-  // column too, so two calls on one line are two sites, as they are two addresses on the PC.
-  std::string place = std::string(BaseName(where.file_name())) + ":" +
-                      std::to_string(where.line()) + ":" + std::to_string(where.column());
+std::string FaultAddress(CallSite where) {
+  // The file's name, not its path, so the address does not depend on where it was built; no
+  // column, as the compilers count a call's column from different tokens.
+  std::string place = std::string(BaseName(where.file)) + ":" + std::to_string(where.line);
   uint32_t code = Fnv1a(place);
   char text[10];
   std::snprintf(text, sizeof text, "%04X:%04X", code >> 16, code & 0xFFFFu);
   return text;
 }
 
-std::string ErrorReportLine(std::string_view message, const SourcePlace& where) {
+std::string ErrorReportLine(std::string_view message, CallSite where) {
   std::string module(kModuleName);
   module.resize(kModuleNameWidth, ' ');
   return std::string(message) + " in module " + module + " at address " + FaultAddress(where);

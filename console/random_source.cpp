@@ -8,6 +8,7 @@ void XorshiftRandom::Seed(double seed) {
   // Seeds are times of day: near one another, with few bits set. A splitmix64 step spreads every
   // bit of the seed over the whole state, so neighbouring seeds start unrelated sequences;
   // xorshift must never start at zero.
+  // The seed's bits as they lie in memory (std::bit_cast, which the page's library lacks).
   uint64_t bits = 0;
   static_assert(sizeof bits == sizeof seed);
   std::memcpy(&bits, &seed, sizeof bits);

@@ -101,6 +101,10 @@ class DisplayAdapter {
     cursorRow_ = row;
     cursorColumn_ = column;
   }
+  // Whether the cursor shows (as the BIOS's cursor shape hides it or not). The program's own
+  // screens show none; a DOS prompt shows it, blinking, where the host draws it.
+  bool cursorVisible() const { return cursorVisible_; }
+  void SetCursorVisible(bool visible) { cursorVisible_ = visible; }
 
   // The pixel plane: 0 x 0 in the text mode. x and y count from 0 at the top-left corner.
   int pixelWidth() const { return mode_->pixelWidth; }
@@ -150,6 +154,7 @@ class DisplayAdapter {
   PictureDamage damage_;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
+  bool cursorVisible_ = false;
 };
 
 }  // namespace pc

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "pc/dos_error.h"
 
 namespace pc {
+
+// The longest command line the interpreter takes: what its tail holds after "/C" and a blank.
+inline constexpr size_t kLongestCommandLine = 124;
 
 // The services of DOS that the program uses: the command interpreter and the rename of a file.
 // Hosts pass the real ones, or a recorder for tests.

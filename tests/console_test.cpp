@@ -414,10 +414,6 @@ RunOutcome FailFromOneSite(pc::DosError error) {
   return host.Run([error](Console& console) { console.Fail(error); });
 }
 
-// clang-format off
-void TwoCallsOnOneLine(Console& c, bool left) { left ? c.LocateCursor(0, 1) : c.LocateCursor(0, 1); }
-// clang-format on
-
 TEST(ErrorReport, TheSameSiteAlwaysGivesTheSameAddressAndOtherSitesDiffer) {
   const std::string address = AddressOf(FailFromOneSite(pc::DosError::kFileNotFound));
   ASSERT_EQ(address.size(), 9u);
@@ -430,10 +426,20 @@ TEST(ErrorReport, TheSameSiteAlwaysGivesTheSameAddressAndOtherSitesDiffer) {
   const std::string secondSite = AddressOf(second.Run([](Console& c) { c.LocateCursor(0, 0); }));
   EXPECT_NE(firstSite, secondSite);
   EXPECT_NE(firstSite, address);
-  // Two calls on one line are two sites too.
-  HeadlessHost leftCall, rightCall;
-  EXPECT_NE(AddressOf(leftCall.Run([](Console& c) { TwoCallsOnOneLine(c, true); })),
-            AddressOf(rightCall.Run([](Console& c) { TwoCallsOnOneLine(c, false); })));
+}
+
+// The same code gives the same addresses whichever compiler built it (g++ here, clang for the
+// page, where this test runs too): the address is the caller's file name and line, which both
+// give alike, and nothing of the path it was built at.
+TEST(ErrorReport, TheAddressIsTheCallersFileNameAndLineInEveryBuild) {
+  // clang-format off
+  HeadlessHost host; const unsigned line = __LINE__; const RunOutcome outcome = host.Run([](Console& c) { c.LocateCursor(0, 0); });
+  // clang-format on
+  EXPECT_EQ(AddressOf(outcome), console::FaultAddress({"console_test.cpp", line}));
+  EXPECT_EQ(console::FaultAddress({"/home/someone/qpl1/shell/main_menu.cpp", 120}),
+            console::FaultAddress({"main_menu.cpp", 120}));
+  // Fixed by the hash of "main_menu.cpp:120", so a change of the scheme shows here.
+  EXPECT_EQ(console::FaultAddress({"main_menu.cpp", 120}), "451D:FEE6");
 }
 
 TEST(ErrorReport, EachFailingServiceOutcomeHasItsMessage) {

@@ -33,7 +33,8 @@ BrowserLoop::Shown BrowserLoop::WhatToShow(Clock::time_point now) const {
   } else {
     const std::span<const pc::TextCell> cells = pc_.display.Cells();
     next.cells.assign(cells.begin(), cells.end());
-    if (cursorShown_) {
+    // The VGA's blinking cursor where a DOS prompt shows it; the program's own screens hide it.
+    if (pc_.display.cursorVisible()) {
       next.cursor =
           pc::CellPosition{.row = pc_.display.cursorRow(),
                            .column = std::min(pc_.display.cursorColumn(), pc::kTextColumns)};

@@ -38,10 +38,6 @@ class BrowserLoop : public pc::HostPort, public PageInput {
   void Text(std::string_view utf8) override;
   void PointerAt(double x, double y) override;
 
-  // The VGA's blinking cursor at the display's cursor position, for a program that reads a line
-  // (the session's prompt); the menu's screen has none.
-  void SetCursorShown(bool shown) { cursorShown_ = shown; }
-
   // Sends what changed since the last frame; nothing when nothing did. True when lines went out.
   bool Present();
 
@@ -78,7 +74,6 @@ class BrowserLoop : public pc::HostPort, public PageInput {
   bool frameHeld_ = false;
   Clock::time_point lastFrame_;
   bool showingGraphics_ = false;
-  bool cursorShown_ = false;
   uint64_t framesShown_ = 0;
   uint64_t eventsTaken_ = 0;  // keys, text and pointer moves since the program started
   PassPace pace_;

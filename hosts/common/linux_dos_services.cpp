@@ -1,13 +1,12 @@
 #include "hosts/common/linux_dos_services.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "hosts/common/command_job.h"
+#include "hosts/common/dos_outcomes.h"
 #include "hosts/common/rename_without_replacing.h"
 
 extern char** environ;
@@ -35,35 +34,6 @@ std::vector<std::string> MarkedEnvironment(const LinuxDosSettings& settings, boo
                 [&](const std::string& variable) { return variable.starts_with(markerName); });
   if (commandLine) variables.push_back(marker);
   return variables;
-}
-
-bool DirectoryExists(const std::string& path) {
-  struct stat info {};
-  return stat(path.empty() ? "." : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-DosError RenameError(int error, const std::string& oldPath, const std::string& newPath) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      if (!DirectoryExists(DirectoryOf(oldPath)) || !DirectoryExists(DirectoryOf(newPath))) {
-        return DosError::kPathNotFound;
-      }
-      return DosError::kFileNotFound;
-    case EEXIST:
-    case ENOTEMPTY:
-      return DosError::kFileAlreadyExists;
-    case EXDEV:
-      return DosError::kRenameAcrossDisks;
-    default:
-      return DosError::kIllegalFunctionCall;
-  }
 }
 
 }  // namespace
@@ -94,11 +64,6 @@ std::vector<std::string> CommandEnvironment(const std::string& companionDirector
   return variables;
 }
 
-DosError CommandStartError(int error) {
-  return (error == ENOMEM || error == EAGAIN) ? DosError::kOutOfMemory
-                                              : DosError::kIllegalFunctionCall;
-}
-
 std::vector<std::string> CommandArguments(std::string_view line) {
   std::vector<std::string> arguments{CommandInterpreter()};
   if (!line.empty()) {
@@ -123,11 +88,7 @@ pc::DosError LinuxDosServices::RenameFile(std::string_view oldName, std::string_
       settings_.workingDirectory.empty() ? std::string() : settings_.workingDirectory + "/";
   std::string oldPath = (oldName.starts_with('/') ? "" : base) + std::string(oldName);
   std::string newPath = (newName.starts_with('/') ? "" : base) + std::string(newName);
-  const RenameOutcome outcome = RenameWithoutReplacing(oldPath, newPath);
-  if (outcome.error == 0) return DosError::kNone;
-  // Both names hold the file: not the rename asked for, and not a missing or existing name either.
-  if (outcome.bothNamesLeft) return DosError::kIllegalFunctionCall;
-  return RenameError(outcome.error, oldPath, newPath);
+  return RenameError(RenameWithoutReplacing(oldPath, newPath), oldPath, newPath);
 }
 
 }  // namespace host

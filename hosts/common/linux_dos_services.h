@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hosts/common/command_job.h"
+#include "hosts/common/dos_outcomes.h"
 #include "pc/dos_services.h"
 
 namespace host {
@@ -43,8 +44,5 @@ std::vector<std::string> CommandArguments(std::string_view line);
 
 // The environment a command runs in: ours, with the companions' directory (if any) first on PATH.
 std::vector<std::string> CommandEnvironment(const std::string& companionDirectory);
-
-// What DOS says of a command whose interpreter could not be started, from the errno.
-pc::DosError CommandStartError(int error);
 
 }  // namespace host

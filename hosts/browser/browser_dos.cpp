@@ -1,0 +1,222 @@
+#include "hosts/browser/browser_dos.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include "hosts/browser/dos_files.h"
+#include "hosts/browser/dos_session.h"
+#include "hosts/browser/look_then_rename.h"
+#include "hosts/browser/teletype.h"
+#include "hosts/common/dos_outcomes.h"
+#include "hosts/common/reader_to_work.h"
+#include "pc/program_end.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::string_view kBadCommand = "Bad command or file name";
+
+// A command line's first word and the rest, as DOS splits them: the name ends at a blank or a
+// switch; the rest loses the blanks around it.
+struct CommandWords {
+  std::string name;
+  std::string_view tail;
+};
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+CommandWords SplitCommandLine(std::string_view line) {
+  size_t start = 0;
+  while (start < line.size() && IsBlank(line[start])) ++start;
+  size_t end = start;
+  while (end < line.size() && !IsBlank(line[end]) && line[end] != '/') ++end;
+  CommandWords words;
+  for (char c : line.substr(start, end - start)) {
+    words.name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  }
+  std::string_view tail = line.substr(end);
+  while (!tail.empty() && IsBlank(tail.front())) tail.remove_prefix(1);
+  while (!tail.empty() && IsBlank(tail.back())) tail.remove_suffix(1);
+  words.tail = tail;
+  return words;
+}
+
+bool SameName(std::string_view typed, std::string_view name) {
+  if (typed.size() != name.size()) return false;
+  for (size_t at = 0; at < typed.size(); ++at) {
+    if (std::tolower(static_cast<unsigned char>(typed[at])) !=
+        std::tolower(static_cast<unsigned char>(name[at]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+// What a DOS child leaves of its parent's console: the screen and the cursor's place are the
+// child's, the colours, the text mode and the cursor's showing the parent's.
+class ConsoleAsAfterAChild {
+ public:
+  explicit ConsoleAsAfterAChild(console::Console& console)
+      : console_(console),
+        foreground_(console.foreground()),
+        background_(console.background()),
+        cursorVisible_(console.display().cursorVisible()) {
+    // The program draws its own screens, which show no cursor.
+    console.display().SetCursorVisible(false);
+  }
+  ~ConsoleAsAfterAChild() {
+    pc::DisplayAdapter& display = console_.display();
+    if (display.graphics() || display.textColumns() != pc::kTextColumns ||
+        display.textRows() != pc::kTextRows) {
+      display.SetMode(pc::kTextMode);
+    }
+    display.SetCursorVisible(cursorVisible_);
+    console_.SetColor(foreground_, background_);
+  }
+  ConsoleAsAfterAChild(const ConsoleAsAfterAChild&) = delete;
+  ConsoleAsAfterAChild& operator=(const ConsoleAsAfterAChild&) = delete;
+
+ private:
+  console::Console& console_;
+  int16_t foreground_;
+  int16_t background_;
+  bool cursorVisible_;
+};
+
+}  // namespace
+
+BrowserDos::BrowserDos(console::Console& console, BrowserDosOptions options)
+    : console_(console), options_(std::move(options)) {}
+
+pc::DosError BrowserDos::RunCommandLine(std::string_view line) {
+  try {
+    if (!line.empty()) return RunLine(line).error;
+    RunDosSession(console_, options_.version, [this](std::string_view typed) {
+      if (SplitCommandLine(typed).name.empty()) return SessionStep::kGoOn;
+      const LineOutcome outcome = RunLine(typed);
+      if (outcome.exit) return SessionStep::kExit;
+      if (!outcome.clearedScreen) {
+        // A blank line between what the command wrote and the next prompt.
+        Teletype out(console_.display(), console_.CurrentAttribute());
+        if (console_.display().cursorColumn() != 1) out.NewLine();
+        out.NewLine();
+      }
+      return SessionStep::kGoOn;
+    });
+    return pc::DosError::kNone;
+  } catch (const std::bad_alloc&) {
+    // The interpreter did not fit, as a process that could not start for want of memory.
+    return CommandStartError(ENOMEM);
+  }
+}
+
+BrowserDos::LineOutcome BrowserDos::RunLine(std::string_view line) {
+  const CommandWords words = SplitCommandLine(line);
+  const std::string& name = words.name;
+  if (name.empty()) return {};
+  if (name == "exit") return {.exit = true};
+  if (name == "cls") {
+    console_.ClearScreen();
+    return {.clearedScreen = true};
+  }
+  if (name == "ver") {
+    Say("");
+    Say(options_.version);
+  } else if (name == "dir") {
+    Say("");
+    for (const std::string& listed : DirectoryListing("")) Say(listed);
+  } else if (name == "type") {
+    TypeFile(words.tail);
+  } else if (name == "renread") {
+    PutReaderToWork();
+  } else {
+    for (const BuiltInProgram& program : options_.programs) {
+      if (SameName(name, program.name)) return {.error = RunBuiltIn(program, words.tail)};
+    }
+    Say(kBadCommand);
+  }
+  return {};
+}
+
+pc::DosError BrowserDos::RunBuiltIn(const BuiltInProgram& program, std::string_view args) {
+  ConsoleAsAfterAChild restore(console_);
+  try {
+    program.run(console_, args);
+  } catch (const pc::ProgramEnd& end) {
+    // The program ended itself, maybe with an error report: the end of a child, not of the issue.
+    if (!end.report.empty())
+      std::fprintf(stderr, "%s:%s", program.name.c_str(), end.report.c_str());
+  }
+  return pc::DosError::kNone;
+}
+
+void BrowserDos::TypeFile(std::string_view name) {
+  if (name.empty()) {
+    Say("Required parameter missing");
+    return;
+  }
+  const std::optional<std::string> found = FindDosName("", name);
+  std::ifstream file;
+  if (found) file.open(*found, std::ios::binary);
+  std::error_code ignored;
+  if (found && std::filesystem::is_directory(*found, ignored)) {
+    Say("Access denied - " + Upper(name));
+    return;
+  }
+  if (!file.is_open()) {
+    Say("File not found - " + Upper(name));
+    return;
+  }
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  Teletype(console_.display(), console_.CurrentAttribute()).Write(TypedText(bytes));
+}
+
+void BrowserDos::PutReaderToWork() {
+  const ReaderToWork outcome = host::PutReaderToWork(LookThenRename);
+  if (!outcome.failure.empty()) std::fprintf(stderr, "renread: %s\n", outcome.failure.c_str());
+  if (outcome.renamed) SaveWorkingCopy("the reader's settings back at work");
+}
+
+pc::DosError BrowserDos::RenameFile(std::string_view oldName, std::string_view newName) {
+  const std::string oldPath(oldName), newPath(newName);
+  const RenameOutcome outcome = LookThenRename(oldPath, newPath);
+  const pc::DosError error = RenameError(outcome, oldPath, newPath);
+  if (error != pc::DosError::kNone) return error;
+  // Renamed in the page, but not kept: the rename did not reach the disk, which a reader of the
+  // issue must hear of. The working copy in storage stays as it was last saved.
+  if (!SaveWorkingCopy("the rename of " + oldPath + " to " + newPath)) {
+    return pc::DosError::kIllegalFunctionCall;
+  }
+  return pc::DosError::kNone;
+}
+
+bool BrowserDos::SaveWorkingCopy(std::string_view what) {
+  if (!options_.saveWorkingCopy || options_.saveWorkingCopy()) return true;
+  std::fprintf(stderr,
+               "qpl1: the working copy could not be saved: %.*s is kept in this page only\n",
+               static_cast<int>(what.size()), what.data());
+  return false;
+}
+
+void BrowserDos::Say(std::string_view line) {
+  Teletype(console_.display(), console_.CurrentAttribute()).Line(line);
+}
+
+}  // namespace host

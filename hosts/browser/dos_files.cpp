@@ -1,0 +1,164 @@
+#include "hosts/browser/dos_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "pc/code_page_437.h"
+#include "pc/utf8.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kTabWidth = 8;
+constexpr char kEndOfText = 0x1A;  // Ctrl+Z
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  // Emscripten's libc++ has no std::ranges algorithms yet.
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::toupper(static_cast<unsigned char>(x)) ==
+           std::toupper(static_cast<unsigned char>(y));
+  });
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+// 1234567 as "1,234,567", as DOS 6 writes sizes.
+std::string Grouped(uintmax_t number) {
+  std::string digits = std::to_string(number);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<size_t>(at), ",");
+  }
+  return digits;
+}
+
+// "ART1     DAT" for art1.dat; a name that is no 8.3 name as it is.
+std::string DosNameColumns(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  const std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot + 1);
+  if (base.size() > 8 || extension.size() > 3 || name.find(' ') != std::string::npos) {
+    return name;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "%-8s %-3s", Upper(base).c_str(), Upper(extension).c_str());
+  return text;
+}
+
+// "12-26-26   4:38a": the date and time as DOS 6 writes them in the United States.
+std::string DosDateTime(std::time_t when) {
+  std::tm local{};
+  if (!localtime_r(&when, &local)) return "";
+  const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d  %2d:%02d%c", local.tm_mon + 1, local.tm_mday,
+                local.tm_year % 100, hour, local.tm_min, local.tm_hour < 12 ? 'a' : 'p');
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> FindDosName(const std::string& directory, std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  std::error_code error;
+  const fs::path base = directory.empty() ? fs::path(".") : fs::path(directory);
+  if (fs::exists(base / name, error)) return std::string(name);
+  for (const fs::directory_entry& entry : fs::directory_iterator(base, error)) {
+    const std::string candidate = entry.path().filename().string();
+    if (SameIgnoringCase(candidate, name)) return candidate;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> DirectoryListing(const std::string& directory) {
+  struct Entry {
+    std::string name;
+    bool isDirectory = false;
+    uintmax_t size = 0;
+    std::time_t modified = 0;
+  };
+  std::vector<Entry> entries;
+  std::error_code error;
+  const fs::path base = directory.empty() ? fs::path(".") : fs::path(directory);
+  for (const fs::directory_entry& item : fs::directory_iterator(base, error)) {
+    Entry entry{.name = item.path().filename().string()};
+    if (entry.name.starts_with('.')) continue;
+    struct stat info {};
+    if (stat(item.path().c_str(), &info) != 0) continue;
+    entry.isDirectory = S_ISDIR(info.st_mode);
+    entry.size = entry.isDirectory ? 0 : static_cast<uintmax_t>(info.st_size);
+    entry.modified = info.st_mtime;
+    entries.push_back(std::move(entry));
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& x, const Entry& y) { return Upper(x.name) < Upper(y.name); });
+
+  std::vector<std::string> lines{" Volume in drive C is QPL1",
+                                 " Directory of " + std::string(kSessionDirectory), ""};
+  size_t files = 0;
+  uintmax_t bytes = 0;
+  char line[160];
+  for (const Entry& entry : entries) {
+    std::snprintf(line, sizeof line, entry.isDirectory ? "%-12s %-13s %s" : "%-12s %13s %s",
+                  DosNameColumns(entry.name).c_str(),
+                  entry.isDirectory ? "<DIR>" : Grouped(entry.size).c_str(),
+                  DosDateTime(entry.modified).c_str());
+    lines.emplace_back(line);
+    if (!entry.isDirectory) {
+      ++files;
+      bytes += entry.size;
+    }
+  }
+  std::snprintf(line, sizeof line, "%9zu file(s) %14s bytes", files, Grouped(bytes).c_str());
+  lines.emplace_back(line);
+  return lines;
+}
+
+std::string TypedText(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find(kEndOfText));
+  std::string codes;
+  if (const std::optional<std::u32string> text = pc::DecodeUtf8(bytes)) {
+    for (char32_t character : *text) {
+      if (character < 0x80) {
+        codes.push_back(static_cast<char>(character));
+      } else {
+        codes.push_back(static_cast<char>(pc::UnicodeToCp437(character).value_or('?')));
+      }
+    }
+  } else {
+    codes = bytes;
+  }
+  std::string typed;
+  size_t column = 0;
+  for (size_t at = 0; at < codes.size(); ++at) {
+    const char code = codes[at];
+    if (code == '\r' || code == '\n') {
+      // CR LF, a lone LF and a lone CR each end a line.
+      if (code == '\r' && at + 1 < codes.size() && codes[at + 1] == '\n') ++at;
+      typed += "\r\n";
+      column = 0;
+    } else if (code == '\t') {
+      const size_t blanks = kTabWidth - column % kTabWidth;
+      typed.append(blanks, ' ');
+      column += blanks;
+    } else {
+      typed.push_back(code);
+      ++column;
+    }
+  }
+  return typed;
+}
+
+}  // namespace host

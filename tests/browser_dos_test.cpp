@@ -1,0 +1,463 @@
+#include "hosts/browser/browser_dos.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <new>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "companions/reader/reader.h"
+#include "hosts/browser/dos_files.h"
+#include "hosts/browser/look_then_rename.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/bios_key.h"
+#include "pc/issue_files.h"
+#include "shell/main_menu.h"
+#include "tests/screen_fixture.h"
+#include "tests/support/menu_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using console::Console;
+using host::BrowserDos;
+using host::BrowserDosOptions;
+using host::HeadlessHost;
+using host::RunOutcome;
+using pc::BiosKey;
+using pc::DosError;
+using screen_fixture::TempDirectory;
+using Files = std::map<std::string, std::string>;
+
+constexpr std::string_view kVersion = "qpl1 1.0";
+constexpr std::string_view kPrompt = "C:\\QPL1>";
+
+// Commands reach the page's DOS services, which need the console the host builds first.
+class LaterDos : public pc::DosServices {
+ public:
+  pc::DosServices* target = nullptr;
+  DosError RunCommandLine(std::string_view line) override { return target->RunCommandLine(line); }
+  DosError RenameFile(std::string_view oldName, std::string_view newName) override {
+    return target->RenameFile(oldName, newName);
+  }
+};
+
+// A headless PC whose DOS is the page's, working in a temporary directory of real files (the
+// current directory for the test's length, as the page's is its working copy).
+class BrowserDosTest : public ::testing::Test {
+ protected:
+  BrowserDosTest() : host_(Settings(later_)) {}
+
+  void SetUp() override {
+    before_ = fs::current_path();
+    fs::current_path(directory_.path());
+  }
+  void TearDown() override { fs::current_path(before_); }
+
+  static host::HeadlessSettings Settings(LaterDos& dos) {
+    host::HeadlessSettings settings = screen_fixture::WithRealDos(dos);
+    settings.randomValues = std::vector<float>{0.0f};
+    return settings;
+  }
+
+  // The page's DOS with these programs and a save that is counted and answers `saves`.
+  BrowserDos& Dos(std::vector<host::BuiltInProgram> programs = {}) {
+    BrowserDosOptions options{.programs = std::move(programs),
+                              .saveWorkingCopy =
+                                  [this] {
+                                    ++saveCalls_;
+                                    return savesWork_;
+                                  },
+                              .version = std::string(kVersion)};
+    dos_.emplace(host_.console(), std::move(options));
+    later_.target = &*dos_;
+    return *dos_;
+  }
+
+  void Type(std::string_view text) {
+    for (char c : text) host_.Char(c);
+  }
+  void TypeLine(std::string_view text) {
+    Type(text);
+    host_.Char('\r');
+  }
+
+  // Runs the empty command line (the session) after `keys` were scripted; true when it came back.
+  bool RunSession() {
+    if (!dos_) Dos();
+    bool back = false;
+    outcome_ = host_.Run([&](Console& console) {
+      console.RunCommand("");
+      back = true;
+    });
+    return back;
+  }
+
+  RunOutcome RunLine(std::string_view line) {
+    if (!dos_) Dos();
+    return host_.Run([&](Console& console) { console.RunCommand(line); });
+  }
+
+  // The screen's rows, blanks at their ends dropped, down to the last that holds anything.
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= host_.display().textRows(); ++row) {
+      std::string text = host_.RowText(row);
+      text.erase(text.find_last_not_of(' ') + 1);
+      rows.push_back(text);
+    }
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+  }
+
+  void WriteFiles(const Files& files) const {
+    for (const auto& [name, bytes] : files) directory_.Write(name, bytes);
+  }
+  Files ReadFiles() const {
+    Files files;
+    for (const auto& entry : fs::directory_iterator(directory_.path())) {
+      const std::string name = entry.path().filename().string();
+      files[name] = entry.is_directory() ? "<directory>" : directory_.Read(name).value_or("");
+    }
+    return files;
+  }
+  void Empty() const {
+    for (const auto& entry : fs::directory_iterator(directory_.path())) fs::remove_all(entry);
+  }
+
+  LaterDos later_;
+  HeadlessHost host_;
+  std::optional<BrowserDos> dos_;
+  TempDirectory directory_;
+  fs::path before_;
+  RunOutcome outcome_{};
+  int saveCalls_ = 0;
+  bool savesWork_ = true;
+};
+
+// What the session shows before the first prompt.
+const std::vector<std::string> kSessionStart = {std::string(kVersion),
+                                                "Type EXIT to return to the issue.", ""};
+
+std::vector<std::string> Join(std::vector<std::string> first,
+                              const std::vector<std::string>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
+}
+
+std::string Prompted(std::string_view typed) {
+  return std::string(kPrompt) + std::string(typed);
+}
+
+// --- The session --------------------------------------------------------------------------------
+
+TEST_F(BrowserDosTest, TheSessionShowsAPromptWithABlinkingCursorAndExitComesBack) {
+  Dos();
+  bool cursorAtPrompt = false;
+  host_.Then([&] {
+    const pc::DisplayAdapter& display = host_.display();
+    cursorAtPrompt = display.cursorVisible() && display.cursorRow() == 4 &&
+                     display.cursorColumn() == static_cast<int>(kPrompt.size()) + 1;
+  });
+  TypeLine("ver");
+  TypeLine("exit");
+  ASSERT_TRUE(RunSession());
+  EXPECT_TRUE(cursorAtPrompt);
+  EXPECT_FALSE(host_.display().cursorVisible()) << "the program's own screen shows no cursor";
+  EXPECT_EQ(Rows(), Join(kSessionStart,
+                         {Prompted("ver"), "", std::string(kVersion), "", Prompted("exit")}));
+}
+
+TEST_F(BrowserDosTest, TheSessionEditsAndRunsLinesAsDosDoes) {
+  const std::string longest(pc::kLongestCommandLine, 'a');
+  struct Case {
+    const char* what;
+    std::string keys;  // typed before "exit"
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"anything unknown is a bad command",
+       "format c:\r",
+       {Prompted("format c:"), "Bad command or file name", ""}},
+      {"names are taken whatever their case and blanks",
+       "  VeR  \r",
+       {Prompted("  VeR"), "", std::string(kVersion), ""}},
+      {"an empty line gives the next prompt", "\r   \r", {Prompted(""), Prompted("")}},
+      {"Backspace takes back the last character, and no more than was typed",
+       "verx\b\r\b\bver\r",
+       {Prompted("ver"), "", std::string(kVersion), "", Prompted("ver"), "", std::string(kVersion),
+        ""}},
+      {"Esc clears the line", "format\x1bver\r", {Prompted("ver"), "", std::string(kVersion), ""}},
+      {"Ctrl+C drops the line", "ver\x03", {Prompted("ver^C")}},
+      {"a line stops at the longest command line",
+       longest + "bbb\r",
+       {Prompted(longest.substr(0, 72)), longest.substr(72), "Bad command or file name", ""}},
+      {"cls clears the screen and the prompt starts at the top", "ver\rcls\r", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host_.pc().display.FillRows(1, pc::kTextRows, {' ', 0x07});
+    host_.pc().display.SetCursor(1, 1);
+    Type(c.keys);
+    TypeLine("exit");
+    ASSERT_TRUE(RunSession());
+    const std::vector<std::string> start =
+        c.rows.empty() ? std::vector<std::string>{} : kSessionStart;
+    EXPECT_EQ(Rows(), Join(Join(start, c.rows), {Prompted("exit")}));
+  }
+}
+
+TEST_F(BrowserDosTest, TheSessionScrollsTheWholeScreenAsDosDoes) {
+  for (int line = 0; line < 30; ++line) TypeLine("");
+  TypeLine("exit");
+  ASSERT_TRUE(RunSession());
+  // The last Enter took the cursor to a new last row, and the screen up with it.
+  EXPECT_EQ(host_.RowText(24).substr(0, kPrompt.size() + 4), Prompted("exit"));
+  EXPECT_EQ(host_.RowText(23).substr(0, kPrompt.size() + 1), Prompted(" "));
+  EXPECT_EQ(host_.display().cursorRow(), 25);
+}
+
+TEST_F(BrowserDosTest, DirListsTheWorkingDirectoryAsDosDoes) {
+  WriteFiles({{"art1.dat", std::string(1234, 'x')}, {"Note.txt", "n"}, {".hidden", "h"}});
+  fs::create_directory(directory_.path() / "extras");
+  fs::create_directory(directory_.path() / "a long name.text");
+  TypeLine("dir");
+  TypeLine("exit");
+  ASSERT_TRUE(RunSession());
+  std::vector<std::string> rows = Rows();
+  // Each entry's date and time are the file's own: only their form is checked.
+  const std::regex dateAndTime(" \\d\\d-\\d\\d-\\d\\d  [ 1]\\d:\\d\\d[ap]$");
+  for (size_t row = 8; row <= 11; ++row) {
+    ASSERT_LT(row, rows.size());
+    EXPECT_TRUE(std::regex_search(rows[row], dateAndTime)) << rows[row];
+    rows[row] = std::regex_replace(rows[row], dateAndTime, "");
+  }
+  EXPECT_EQ(rows, Join(kSessionStart,
+                       {Prompted("dir"), "", " Volume in drive C is QPL1", " Directory of C:\\QPL1",
+                        "", "a long name.text <DIR>        ", "ART1     DAT         1,234",
+                        "EXTRAS       <DIR>        ", "NOTE     TXT             1",
+                        "        2 file(s)          1,235 bytes", "", Prompted("exit")}));
+}
+
+TEST_F(BrowserDosTest, TypeShowsAFileAsDosDoes) {
+  WriteFiles({{"note.txt", "one\r\ntwo\nA\tB\rend\x1Anot shown"}, {"cafe.txt", "caf\xC3\xA9\n"}});
+  fs::create_directory(directory_.path() / "extras");
+  TypeLine("type NOTE.TXT");
+  TypeLine("type cafe.txt");
+  TypeLine("type missing.txt");
+  TypeLine("type extras");
+  TypeLine("type");
+  TypeLine("exit");
+  ASSERT_TRUE(RunSession());
+  EXPECT_EQ(Rows(), Join(kSessionStart,
+                         {Prompted("type NOTE.TXT"), "one", "two", "A       B", "end", "",
+                          Prompted("type cafe.txt"), "café", "", Prompted("type missing.txt"),
+                          "File not found - MISSING.TXT", "", Prompted("type extras"),
+                          "Access denied - EXTRAS", "", Prompted("type"),
+                          "Required parameter missing", "", Prompted("exit")}));
+}
+
+// --- Built-in programs --------------------------------------------------------------------------
+
+TEST_F(BrowserDosTest, ABuiltInProgramRunsOverTheConsoleAndLeavesItAsAChildDoes) {
+  std::vector<std::string> seen;
+  Dos({{.name = "browse", .run = [&](Console& console, std::string_view args) {
+          seen.emplace_back(args);
+          console.SetColor(14, 1);
+          console.display().SetTextSize(100, 40);
+          console.display().SetCursorVisible(true);
+          console.PrintText("page", false);
+        }}});
+  const RunOutcome outcome = host_.Run([&](Console& console) {
+    console.SetColor(3, 4);
+    console.RunCommand("BROWSE  art1.dat ");
+    console.RunCommand("browse/x");
+  });
+  EXPECT_EQ(outcome.kind, RunOutcome::Kind::kReturned);
+  EXPECT_EQ(seen, (std::vector<std::string>{"art1.dat", "/x"}));
+  EXPECT_EQ(host_.console().CurrentAttribute(), pc::attribute::Make(3, 4, false));
+  EXPECT_EQ(host_.display().textColumns(), pc::kTextColumns);
+  EXPECT_EQ(host_.display().textRows(), pc::kTextRows);
+  EXPECT_FALSE(host_.display().cursorVisible());
+}
+
+TEST_F(BrowserDosTest, AProgramsOwnEndOrFailureEndsOnlyThatProgram) {
+  Dos({{.name = "ends", .run = [](Console& console, std::string_view) { console.EndProgram(); }},
+       {.name = "fails",
+        .run = [](Console& console, std::string_view) { console.LocateCursor(0, 0); }},
+       {.name = "greedy", .run = [](Console&, std::string_view) { throw std::bad_alloc(); }}});
+  bool back = false;
+  RunOutcome outcome = host_.Run([&](Console& console) {
+    console.RunCommand("ends");
+    console.RunCommand("fails");
+    back = true;
+  });
+  EXPECT_TRUE(back);
+  EXPECT_EQ(outcome.kind, RunOutcome::Kind::kReturned);
+  // A program that could not get the memory it needs is the interpreter that did not fit.
+  outcome = RunLine("greedy");
+  EXPECT_TRUE(screen_fixture::EndedWithReport(outcome, "Out of memory"));
+}
+
+TEST_F(BrowserDosTest, TheSessionRunsTheBuiltInProgramsToo) {
+  std::vector<std::string> seen;
+  Dos({{.name = "browse", .run = [&](Console& console, std::string_view args) {
+          seen.emplace_back(args);
+          console.SetColor(14, 1);
+          EXPECT_FALSE(console.display().cursorVisible())
+              << "the program shows no cursor of its own";
+        }}});
+  TypeLine("browse manual.doc");
+  TypeLine("exit");
+  ASSERT_TRUE(RunSession());
+  EXPECT_EQ(seen, std::vector<std::string>{"manual.doc"});
+  // The prompt after it in the session's colours, not the program's.
+  EXPECT_EQ(host_.Cell(7, 1).attribute, 0x07);
+}
+
+// The issue in the page: articles through the reader, the session and the quit's rename, each
+// back at a freshly drawn menu.
+TEST_F(BrowserDosTest, TheIssueRunsItsArticlesSessionAndQuitThroughThePage) {
+  for (const auto& entry : fs::directory_iterator(fs::path(QPL1_SOURCE_DIR) / "issue1")) {
+    fs::copy(entry.path(), directory_.path() / entry.path().filename());
+  }
+  Dos({{.name = "browse",
+        .run = [](Console& console, std::string_view args) { reader::RunReader(console, args); }}});
+  auto menuShown = [&] {
+    return host_.RowText(7).find(testing_support::menu::kHeading) != std::string::npos;
+  };
+  bool readerShown = false, menuAfterReader = false, menuAfterSession = false;
+  host_.Key(BiosKey::Char(pc::key::kEnter));
+  host_.Then([&] { readerShown = !menuShown(); });
+  host_.Key(BiosKey::Char(pc::key::kEsc));
+  host_.Then([&] { menuAfterReader = menuShown(); });
+  host_.Char('r');
+  TypeLine("exit");
+  host_.Then([&] { menuAfterSession = menuShown(); });
+  host_.Char('x');
+  host_.Key(BiosKey::Char(pc::key::kEnter));
+  const RunOutcome outcome = host_.Run([](Console& console) { shell::RunMainMenu(console); });
+  EXPECT_TRUE(readerShown);
+  EXPECT_TRUE(menuAfterReader);
+  EXPECT_TRUE(menuAfterSession);
+  EXPECT_TRUE(screen_fixture::EndedQuietly(outcome)) << outcome.report;
+  EXPECT_TRUE(fs::exists(pc::kReaderAtRest));
+  EXPECT_FALSE(fs::exists(pc::kReaderAtWork));
+  // renread at start found the reader at rest and brought it back; the quit put it to rest.
+  EXPECT_EQ(saveCalls_, 2);
+}
+
+// --- renread and the rename ---------------------------------------------------------------------
+
+TEST_F(BrowserDosTest, RenreadBringsTheReaderBackAndNeverReplacesAFile) {
+  struct Case {
+    const char* what;
+    Files before;
+    Files after;
+    int saves;
+  };
+  const Case cases[] = {
+      {"the reader at rest is made ready",
+       {{"reader.vol", "settings"}},
+       {{"browse.com", "settings"}},
+       1},
+      {"a directory without the reader is left alone",
+       {{"art1.dat", "text"}},
+       {{"art1.dat", "text"}},
+       0},
+      {"the reader already at work is left alone",
+       {{"browse.com", "settings"}},
+       {{"browse.com", "settings"}},
+       0},
+      {"with both there, neither is replaced",
+       {{"browse.com", "at work"}, {"reader.vol", "at rest"}},
+       {{"browse.com", "at work"}, {"reader.vol", "at rest"}},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Empty();
+    WriteFiles(c.before);
+    saveCalls_ = 0;
+    host_.pc().display.FillRows(1, pc::kTextRows, {' ', 0x07});
+    EXPECT_EQ(RunLine("renread").kind, RunOutcome::Kind::kReturned);
+    EXPECT_EQ(ReadFiles(), c.after);
+    EXPECT_EQ(saveCalls_, c.saves);
+    EXPECT_TRUE(screen_fixture::BlankScreen(host_, 0x07)) << "renread is silent";
+  }
+}
+
+TEST_F(BrowserDosTest, TheRenameNeverReplacesAndFailsAsTheNativeOneDoes) {
+  struct Case {
+    const char* what;
+    Files before;
+    std::string from, to;
+    DosError error;
+    Files after;
+  };
+  const Case cases[] = {
+      {"a rename",
+       {{"browse.com", "s"}},
+       "browse.com",
+       "reader.vol",
+       DosError::kNone,
+       {{"reader.vol", "s"}}},
+      {"the old name missing",
+       {{"art1.dat", "a"}},
+       "browse.com",
+       "reader.vol",
+       DosError::kFileNotFound,
+       {{"art1.dat", "a"}}},
+      {"the old name missing and the new one there",
+       {{"reader.vol", "r"}},
+       "browse.com",
+       "reader.vol",
+       DosError::kFileNotFound,
+       {{"reader.vol", "r"}}},
+      {"the new name taken",
+       {{"browse.com", "s"}, {"reader.vol", "r"}},
+       "browse.com",
+       "reader.vol",
+       DosError::kFileAlreadyExists,
+       {{"browse.com", "s"}, {"reader.vol", "r"}}},
+      {"the new name a directory",
+       {{"browse.com", "s"}, {"reader.vol/x", "x"}},
+       "browse.com",
+       "reader.vol",
+       DosError::kFileAlreadyExists,
+       {{"browse.com", "s"}, {"reader.vol", "<directory>"}}},
+      {"a directory missing",
+       {{"browse.com", "s"}},
+       "browse.com",
+       "gone/reader.vol",
+       DosError::kPathNotFound,
+       {{"browse.com", "s"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Empty();
+    WriteFiles(c.before);
+    saveCalls_ = 0;
+    EXPECT_EQ(Dos().RenameFile(c.from, c.to), c.error);
+    EXPECT_EQ(ReadFiles(), c.after);
+    EXPECT_EQ(saveCalls_, c.error == DosError::kNone ? 1 : 0) << "saved after a rename only";
+  }
+}
+
+TEST_F(BrowserDosTest, ARenameThatCannotBeSavedIsReportedAndKeptInThePage) {
+  WriteFiles({{"browse.com", "settings"}});
+  savesWork_ = false;
+  const RunOutcome outcome = host_.Run([&](Console& console) {
+    Dos();
+    console.RenameFile("browse.com", "reader.vol");
+  });
+  EXPECT_TRUE(screen_fixture::EndedWithReport(outcome, "Illegal function call"));
+  EXPECT_EQ(ReadFiles(), (Files{{"reader.vol", "settings"}}));
+}
+
+}  // namespace
