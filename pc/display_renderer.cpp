@@ -102,18 +102,29 @@ IndexedFrame DisplayRenderer::Render(const DisplayAdapter& display,
 
 void DisplayRenderer::RenderText(std::span<const TextCell> cells, const RenderOptions& options,
                                  IndexedFrame& frame, TextArea grid) const {
+  RenderTextRows(cells, options, frame, grid, {});
+}
+
+void DisplayRenderer::RenderTextRows(std::span<const TextCell> cells, const RenderOptions& options,
+                                     IndexedFrame& frame, TextArea grid,
+                                     std::span<const uint8_t> rowsToDraw) const {
   const int columns = std::max(1, grid.columns);
-  const int rows = std::min(grid.rows, static_cast<int>(cells.size()) / columns);
+  const int rows = std::max(0, std::min(grid.rows, static_cast<int>(cells.size()) / columns));
   const int glyphWidth = font_.width();
   const int glyphHeight = font_.height();
   frame.width = columns * glyphWidth;
-  frame.height = std::max(0, rows) * glyphHeight;
+  frame.height = rows * glyphHeight;
   frame.pixels.resize(static_cast<size_t>(frame.width * frame.height));
+  const auto drawn = [&](int row) {
+    return rowsToDraw.empty() ||
+           (static_cast<size_t>(row) < rowsToDraw.size() && rowsToDraw[static_cast<size_t>(row)]);
+  };
 
-  uint8_t* line = frame.pixels.data();
   for (int row = 0; row < rows; ++row) {
+    if (!drawn(row)) continue;
     const std::span<const TextCell> rowCells =
         cells.subspan(static_cast<size_t>(row * columns), static_cast<size_t>(columns));
+    uint8_t* line = frame.pixels.data() + static_cast<size_t>(row * glyphHeight * frame.width);
     for (int y = 0; y < glyphHeight; ++y, line += frame.width) {
       uint8_t* pixel = line;
       for (const TextCell cell : rowCells) {
@@ -130,6 +141,7 @@ void DisplayRenderer::RenderText(std::span<const TextCell> cells, const RenderOp
   if (!options.cursor || !options.blink.cursorShown) return;
   const CellPosition at = *options.cursor;
   if (at.row < 1 || at.row > rows || at.column < 1 || at.column > columns) return;
+  if (!drawn(at.row - 1)) return;
   const TextCell cell = cells[static_cast<size_t>((at.row - 1) * columns + at.column - 1)];
   const auto color = static_cast<uint8_t>(attribute::Foreground(cell.attribute));
   const int firstLine = std::max(0, glyphHeight - kCursorLinesFromBottom);

@@ -76,6 +76,11 @@ class DisplayRenderer {
   // program chose another text size); rows the cells do not fill are left out.
   void RenderText(std::span<const TextCell> cells, const RenderOptions& options,
                   IndexedFrame& frame, TextArea grid = {}) const;
+  // The same, drawing only the rows (from 0) whose flag in `rowsToDraw` is set, or every row when
+  // it is empty; the frame's other rows keep what they hold. The cursor is drawn with its row.
+  void RenderTextRows(std::span<const TextCell> cells, const RenderOptions& options,
+                      IndexedFrame& frame, TextArea grid,
+                      std::span<const uint8_t> rowsToDraw) const;
 
  private:
   GlyphSet font_;

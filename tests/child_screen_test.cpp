@@ -11,9 +11,9 @@
 
 namespace {
 
-using host::ChildKey;
 using host::ChildScreen;
 using host::KeyModifiers;
+using host::keys::NamedKey;
 using pc::attribute::Make;
 
 // --- What a child writes, as the PC's cells -----------------------------------------------------
@@ -49,6 +49,14 @@ const CellCase kCellCases[] = {
     {"\x1b[38;5;196mA", 'A', Make(4, 0)},
     {"\x1b[38;5;250mA", 'A', Make(7, 0)},
     {"\x1b[38;5;238mA", 'A', Make(8, 0)},
+    // The grey ramp at its turns: 235 (38) black, 236 (48) dark grey, 243 (118) dark grey, 244
+    // (128) light grey, 252 (208) light grey, 253 (218) white. A ramp a step off moves each.
+    {"\x1b[38;5;235mA", 'A', Make(0, 0)},
+    {"\x1b[38;5;236mA", 'A', Make(8, 0)},
+    {"\x1b[38;5;243mA", 'A', Make(8, 0)},
+    {"\x1b[38;5;244mA", 'A', Make(7, 0)},
+    {"\x1b[38;5;252mA", 'A', Make(7, 0)},
+    {"\x1b[38;5;253mA", 'A', Make(15, 0)},
     {"\x1b[38;2;170;85;0mA", 'A', Make(6, 0)},
     {"\x1b[38;2;250;250;90mA", 'A', Make(14, 0)},
     {"\x1b[48;2;0;0;160mA", 'A', Make(7, 1)},
@@ -125,31 +133,31 @@ TEST(ChildScreenTest, CursorFollowsOutputAndItsVisibility) {
 // --- Keys, as an xterm sends them ---------------------------------------------------------------
 
 struct KeyCase {
-  ChildKey key;
+  NamedKey key;
   KeyModifiers modifiers;
   std::string_view sent;
 };
 
 const KeyCase kKeyCases[] = {
-    {ChildKey::kEnter, {}, "\r"},
-    {ChildKey::kTab, {}, "\t"},
-    {ChildKey::kTab, {.shift = true}, "\x1b[Z"},
-    {ChildKey::kBackspace, {}, "\x7f"},
-    {ChildKey::kEscape, {}, "\x1b"},
-    {ChildKey::kUp, {}, "\x1b[A"},
-    {ChildKey::kLeft, {}, "\x1b[D"},
-    {ChildKey::kUp, {.ctrl = true}, "\x1b[1;5A"},
-    {ChildKey::kRight, {.shift = true}, "\x1b[1;2C"},
-    {ChildKey::kHome, {}, "\x1b[H"},
-    {ChildKey::kEnd, {}, "\x1b[F"},
-    {ChildKey::kPageUp, {}, "\x1b[5~"},
-    {ChildKey::kPageDown, {}, "\x1b[6~"},
-    {ChildKey::kInsert, {}, "\x1b[2~"},
-    {ChildKey::kDelete, {}, "\x1b[3~"},
-    {ChildKey::kF1, {}, "\x1bOP"},
-    {ChildKey::kF4, {}, "\x1bOS"},
-    {ChildKey::kF5, {}, "\x1b[15~"},
-    {ChildKey::kF12, {}, "\x1b[24~"},
+    {NamedKey::kEnter, {}, "\r"},
+    {NamedKey::kTab, {}, "\t"},
+    {NamedKey::kTab, {.shift = true}, "\x1b[Z"},
+    {NamedKey::kBackspace, {}, "\x7f"},
+    {NamedKey::kEscape, {}, "\x1b"},
+    {NamedKey::kUp, {}, "\x1b[A"},
+    {NamedKey::kLeft, {}, "\x1b[D"},
+    {NamedKey::kUp, {.ctrl = true}, "\x1b[1;5A"},
+    {NamedKey::kRight, {.shift = true}, "\x1b[1;2C"},
+    {NamedKey::kHome, {}, "\x1b[H"},
+    {NamedKey::kEnd, {}, "\x1b[F"},
+    {NamedKey::kPageUp, {}, "\x1b[5~"},
+    {NamedKey::kPageDown, {}, "\x1b[6~"},
+    {NamedKey::kInsert, {}, "\x1b[2~"},
+    {NamedKey::kDelete, {}, "\x1b[3~"},
+    {NamedKey::kF1, {}, "\x1bOP"},
+    {NamedKey::kF4, {}, "\x1bOS"},
+    {NamedKey::kF5, {}, "\x1b[15~"},
+    {NamedKey::kF12, {}, "\x1b[24~"},
 };
 
 TEST(ChildScreenTest, NamedKeysAreSentAsAnXtermSendsThem) {

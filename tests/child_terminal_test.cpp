@@ -16,9 +16,9 @@
 
 namespace {
 
-using host::ChildKey;
 using host::ChildTerminal;
 using host::ChildTerminalSettings;
+using host::keys::NamedKey;
 using pc::attribute::Make;
 using screen_fixture::ScopedEnvironment;
 using screen_fixture::TempDirectory;
@@ -117,9 +117,9 @@ TEST_F(ChildTerminalTest, TypedKeysReachTheChild) {
   for (char32_t character : U"hi\u00e9") {
     if (character) terminal->TypeCharacter(character);
   }
-  terminal->PressKey(ChildKey::kBackspace);
+  terminal->PressKey(NamedKey::kBackspace);
   terminal->TypeCharacter(U'!');
-  terminal->PressKey(ChildKey::kEnter);
+  terminal->PressKey(NamedKey::kEnter);
   ASSERT_TRUE(PumpUntilEnded(*terminal));
   EXPECT_EQ(Row(*terminal, 0), "hi!");  // the terminal's echo, after the erase
   EXPECT_EQ(Row(*terminal, 1), "got:hi!");
@@ -131,7 +131,7 @@ TEST_F(ChildTerminalTest, EmptyLineIsAnInteractiveSessionWithJobControl) {
   ASSERT_TRUE(terminal);
   for (char32_t character : std::u32string_view(U"sleep 100 &\rjobs\rkill %1; exit\r")) {
     if (character == U'\r') {
-      terminal->PressKey(ChildKey::kEnter);
+      terminal->PressKey(NamedKey::kEnter);
     } else {
       terminal->TypeCharacter(character);
     }

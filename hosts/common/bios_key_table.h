@@ -10,43 +10,10 @@
 #include <optional>
 #include <string_view>
 
+#include "hosts/common/named_key.h"
 #include "pc/bios_key.h"
 
 namespace host::keys {
-
-// The keys that have a name rather than a character of their own.
-enum class NamedKey : uint8_t {
-  kUp,
-  kDown,
-  kLeft,
-  kRight,
-  kHome,
-  kEnd,
-  kPageUp,
-  kPageDown,
-  kInsert,
-  kDelete,
-  kF1,  // F1-F12 in order
-  kF2,
-  kF3,
-  kF4,
-  kF5,
-  kF6,
-  kF7,
-  kF8,
-  kF9,
-  kF10,
-  kF11,
-  kF12,
-  kTab,
-  kEnter,
-  kEscape,
-  kBackspace,
-};
-
-constexpr NamedKey FunctionKey(int number) {
-  return static_cast<NamedKey>(static_cast<int>(NamedKey::kF1) + number - 1);
-}
 
 // The PC's code for a key alone and with each modifier; an empty one means the PC has no code for
 // that pair.
@@ -129,7 +96,7 @@ inline constexpr std::array<ModifiedCodes, 26> kNamedKeyCodes = {{
      .ctrl = pc::BiosKey::Char(127),
      .alt = pc::BiosKey::Extended(14)},
 }};
-static_assert(kNamedKeyCodes.size() == static_cast<size_t>(NamedKey::kBackspace) + 1);
+static_assert(kNamedKeyCodes.size() == kNamedKeyCount);
 
 constexpr const ModifiedCodes& CodesOf(NamedKey key) {
   return kNamedKeyCodes[static_cast<size_t>(key)];

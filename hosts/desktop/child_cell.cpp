@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "hosts/common/xterm_colors.h"
 #include "pc/code_page_437.h"
 #include "pc/palette.h"
 
@@ -11,23 +12,17 @@ namespace host {
 
 namespace {
 
-// A colour of the xterm palette beyond its first 16.
-struct XtermRgb {
-  int red;
-  int green;
-  int blue;
-};
-
 constexpr int kDefaultForeground = 7;
 constexpr int kDefaultBackground = 0;
-constexpr int kAnsiColors = 16;
-constexpr int kCubeFirst = 16;
-constexpr int kGreyFirst = 232;
 
-// The levels of the xterm colour cube's six steps, and the grey ramp's start and step.
-constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
-constexpr int kGreyStart = 8;
-constexpr int kGreyStep = 10;
+// The PC colour of each of xterm's 256, worked out once.
+constexpr std::array<uint8_t, xterm::kColors> kPcColorOfEntry = [] {
+  std::array<uint8_t, xterm::kColors> table{};
+  for (int entry = 0; entry < xterm::kColors; ++entry) {
+    table[entry] = static_cast<uint8_t>(xterm::PcColorOfEntry(entry));
+  }
+  return table;
+}();
 
 // Shapes the code page lacks, drawn with the nearest it has.
 constexpr std::array<std::pair<uint32_t, uint8_t>, 27> kNearShapes = {{
@@ -42,45 +37,13 @@ constexpr uint8_t kStandIn = '?';
 // libvterm marks the second cell of a double-width character so.
 constexpr uint32_t kWideCharacterTail = 0xFFFFFFFF;
 
-// The ANSI and PC orders of red and blue are each other's reverse: bits 0 and 2 trade places.
-constexpr int AnsiToPcColor(int ansi) {
-  return (ansi & 0b1010) | (ansi & 0b0001) << 2 | (ansi & 0b0100) >> 2;
-}
-
-XtermRgb Xterm256Rgb(int index) {
-  if (index >= kGreyFirst) {
-    int level = kGreyStart + kGreyStep * (index - kGreyFirst);
-    return {level, level, level};
-  }
-  int cube = index - kCubeFirst;
-  return {kCubeLevels[cube / 36], kCubeLevels[cube / 6 % 6], kCubeLevels[cube % 6]};
-}
-
 }  // namespace
-
-int NearestPcColor(uint8_t red, uint8_t green, uint8_t blue) {
-  // Weighted for the eye's greater sense of green, so a mid grey is not taken for a colour.
-  auto distance = [&](const pc::Rgb& pc) {
-    int r = pc.red - red, g = pc.green - green, b = pc.blue - blue;
-    return 3 * r * r + 4 * g * g + 2 * b * b;
-  };
-  auto nearest = std::min_element(
-      pc::kPalette.begin(), pc::kPalette.end(),
-      [&](const pc::Rgb& a, const pc::Rgb& b) { return distance(a) < distance(b); });
-  return static_cast<int>(nearest - pc::kPalette.begin());
-}
 
 int PcColorOf(const VTermColor& color) {
   if (VTERM_COLOR_IS_DEFAULT_FG(&color)) return kDefaultForeground;
   if (VTERM_COLOR_IS_DEFAULT_BG(&color)) return kDefaultBackground;
-  if (VTERM_COLOR_IS_INDEXED(&color)) {
-    int index = color.indexed.idx;
-    if (index < kAnsiColors) return AnsiToPcColor(index);
-    XtermRgb rgb = Xterm256Rgb(index);
-    return NearestPcColor(static_cast<uint8_t>(rgb.red), static_cast<uint8_t>(rgb.green),
-                          static_cast<uint8_t>(rgb.blue));
-  }
-  return NearestPcColor(color.rgb.red, color.rgb.green, color.rgb.blue);
+  if (VTERM_COLOR_IS_INDEXED(&color)) return kPcColorOfEntry[color.indexed.idx];
+  return xterm::NearestPcColor({color.rgb.red, color.rgb.green, color.rgb.blue});
 }
 
 uint8_t PcCharacterOf(uint32_t codePoint) {

@@ -8,9 +8,6 @@
 
 namespace host {
 
-// The PC colour 0-15 nearest to an RGB colour.
-int NearestPcColor(uint8_t red, uint8_t green, uint8_t blue);
-
 // The PC colour a terminal colour stands for: the 16 indexed colours as the PC's own (ANSI red is
 // bit 0, the PC's bit 2, so ESC[33m is brown), the rest of the 256 and RGB the nearest; the
 // defaults are light grey on black.

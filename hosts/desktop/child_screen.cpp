@@ -13,45 +13,35 @@ namespace host {
 
 namespace {
 
-struct NamedKey {
-  ChildKey key;
-  VTermKey vtermKey;
-};
+using keys::NamedKey;
 
-constexpr std::array<NamedKey, 26> kNamedKeys = {{
-    {ChildKey::kEnter, VTERM_KEY_ENTER},
-    {ChildKey::kTab, VTERM_KEY_TAB},
-    {ChildKey::kBackspace, VTERM_KEY_BACKSPACE},
-    {ChildKey::kEscape, VTERM_KEY_ESCAPE},
-    {ChildKey::kUp, VTERM_KEY_UP},
-    {ChildKey::kDown, VTERM_KEY_DOWN},
-    {ChildKey::kLeft, VTERM_KEY_LEFT},
-    {ChildKey::kRight, VTERM_KEY_RIGHT},
-    {ChildKey::kInsert, VTERM_KEY_INS},
-    {ChildKey::kDelete, VTERM_KEY_DEL},
-    {ChildKey::kHome, VTERM_KEY_HOME},
-    {ChildKey::kEnd, VTERM_KEY_END},
-    {ChildKey::kPageUp, VTERM_KEY_PAGEUP},
-    {ChildKey::kPageDown, VTERM_KEY_PAGEDOWN},
-    {ChildKey::kF1, static_cast<VTermKey>(VTERM_KEY_FUNCTION(1))},
-    {ChildKey::kF2, static_cast<VTermKey>(VTERM_KEY_FUNCTION(2))},
-    {ChildKey::kF3, static_cast<VTermKey>(VTERM_KEY_FUNCTION(3))},
-    {ChildKey::kF4, static_cast<VTermKey>(VTERM_KEY_FUNCTION(4))},
-    {ChildKey::kF5, static_cast<VTermKey>(VTERM_KEY_FUNCTION(5))},
-    {ChildKey::kF6, static_cast<VTermKey>(VTERM_KEY_FUNCTION(6))},
-    {ChildKey::kF7, static_cast<VTermKey>(VTERM_KEY_FUNCTION(7))},
-    {ChildKey::kF8, static_cast<VTermKey>(VTERM_KEY_FUNCTION(8))},
-    {ChildKey::kF9, static_cast<VTermKey>(VTERM_KEY_FUNCTION(9))},
-    {ChildKey::kF10, static_cast<VTermKey>(VTERM_KEY_FUNCTION(10))},
-    {ChildKey::kF11, static_cast<VTermKey>(VTERM_KEY_FUNCTION(11))},
-    {ChildKey::kF12, static_cast<VTermKey>(VTERM_KEY_FUNCTION(12))},
-}};
-
-VTermKey VtermKeyOf(ChildKey key) {
-  auto named = std::find_if(kNamedKeys.begin(), kNamedKeys.end(),
-                            [key](const NamedKey& entry) { return entry.key == key; });
-  return named == kNamedKeys.end() ? VTERM_KEY_NONE : named->vtermKey;
-}
+// libvterm's name of each named key, in the order of NamedKey.
+constexpr std::array<VTermKey, keys::kNamedKeyCount> kVtermKeys = [] {
+  std::array<VTermKey, keys::kNamedKeyCount> table{};
+  const auto set = [&table](NamedKey key, VTermKey vtermKey) {
+    table[static_cast<size_t>(key)] = vtermKey;
+  };
+  set(NamedKey::kUp, VTERM_KEY_UP);
+  set(NamedKey::kDown, VTERM_KEY_DOWN);
+  set(NamedKey::kLeft, VTERM_KEY_LEFT);
+  set(NamedKey::kRight, VTERM_KEY_RIGHT);
+  set(NamedKey::kHome, VTERM_KEY_HOME);
+  set(NamedKey::kEnd, VTERM_KEY_END);
+  set(NamedKey::kPageUp, VTERM_KEY_PAGEUP);
+  set(NamedKey::kPageDown, VTERM_KEY_PAGEDOWN);
+  set(NamedKey::kInsert, VTERM_KEY_INS);
+  set(NamedKey::kDelete, VTERM_KEY_DEL);
+  for (int number = 1; number <= 12; ++number) {
+    set(keys::FunctionKey(number), static_cast<VTermKey>(VTERM_KEY_FUNCTION(number)));
+  }
+  set(NamedKey::kTab, VTERM_KEY_TAB);
+  set(NamedKey::kEnter, VTERM_KEY_ENTER);
+  set(NamedKey::kEscape, VTERM_KEY_ESCAPE);
+  set(NamedKey::kBackspace, VTERM_KEY_BACKSPACE);
+  return table;
+}();
+static_assert(std::find(kVtermKeys.begin(), kVtermKeys.end(), VTERM_KEY_NONE) == kVtermKeys.end(),
+              "every named key has libvterm's name");
 
 VTermModifier VtermModifiersOf(KeyModifiers modifiers) {
   return static_cast<VTermModifier>((modifiers.shift ? VTERM_MOD_SHIFT : 0) |
@@ -141,8 +131,8 @@ ChildCursor ChildScreen::Cursor() const {
   return {position.row, position.col, cursorVisible_};
 }
 
-void ChildScreen::PressKey(ChildKey key, KeyModifiers modifiers) {
-  vterm_keyboard_key(terminal_, VtermKeyOf(key), VtermModifiersOf(modifiers));
+void ChildScreen::PressKey(NamedKey key, KeyModifiers modifiers) {
+  vterm_keyboard_key(terminal_, kVtermKeys[static_cast<size_t>(key)], VtermModifiersOf(modifiers));
 }
 
 void ChildScreen::TypeCharacter(char32_t character, KeyModifiers modifiers) {

@@ -4,42 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/common/named_key.h"
 #include "pc/text_cell.h"
 
 struct VTerm;
 struct VTermScreen;
 
 namespace host {
-
-// The keys a child terminal knows by name; characters go as characters.
-enum class ChildKey {
-  kEnter,
-  kTab,
-  kBackspace,
-  kEscape,
-  kUp,
-  kDown,
-  kLeft,
-  kRight,
-  kInsert,
-  kDelete,
-  kHome,
-  kEnd,
-  kPageUp,
-  kPageDown,
-  kF1,
-  kF2,
-  kF3,
-  kF4,
-  kF5,
-  kF6,
-  kF7,
-  kF8,
-  kF9,
-  kF10,
-  kF11,
-  kF12,
-};
 
 struct KeyModifiers {
   bool shift = false;
@@ -74,7 +45,8 @@ class ChildScreen {
   const pc::TextCell& Cell(int row, int column) const { return cells_[row * kColumns + column]; }
   ChildCursor Cursor() const;
 
-  void PressKey(ChildKey key, KeyModifiers modifiers);
+  // A key with a name, as libvterm encodes it; characters go as characters.
+  void PressKey(keys::NamedKey key, KeyModifiers modifiers);
   void TypeCharacter(char32_t character, KeyModifiers modifiers);
 
   // What the terminal sends the child since the last call: keys, and answers to its queries.

@@ -35,7 +35,7 @@ bool ChildTerminal::Pump() {
   return changed;
 }
 
-void ChildTerminal::PressKey(ChildKey key, KeyModifiers modifiers) {
+void ChildTerminal::PressKey(keys::NamedKey key, KeyModifiers modifiers) {
   screen_.PressKey(key, modifiers);
   SendInput();
 }

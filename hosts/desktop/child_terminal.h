@@ -45,7 +45,7 @@ class ChildTerminal {
   ChildCursor Cursor() const { return screen_.Cursor(); }
 
   // Keys go to the child encoded as an xterm sends them.
-  void PressKey(ChildKey key, KeyModifiers modifiers = {});
+  void PressKey(keys::NamedKey key, KeyModifiers modifiers = {});
   void TypeCharacter(char32_t character, KeyModifiers modifiers = {});
 
  private:

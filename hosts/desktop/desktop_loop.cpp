@@ -12,12 +12,6 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// Graphics frames go out at most this often, and only when the picture changed; the saver draws
-// faster than anyone needs to see.
-constexpr microseconds kFrameInterval{1000000 / 30};
-// Passes come on the saver's pace, not the frame clock's: a frame due within this much goes with
-// the pass at hand rather than one pass late.
-constexpr microseconds kFrameTolerance{5000};
 // A graphics mode without a pace of its own polls this often.
 constexpr microseconds kUnpacedPass{1000000 / 20};
 
@@ -30,6 +24,7 @@ DesktopLoop::DesktopLoop(SdlWindow& window, pc::GlyphSet textFont, pc::Pc& pc,
       pc_(pc),
       settings_(std::move(settings)),
       start_(Clock::now()),
+      updater_(renderer_),
       childReadyEvent_(SDL_RegisterEvents(1)) {
   if (childReadyEvent_ == static_cast<uint32_t>(-1)) {
     throw WindowError("SDL has no event type left for a command's terminal");
@@ -73,9 +68,7 @@ bool DesktopLoop::Blinking() const {
 
 // When the picture next changes by itself: a frame held back falls due, or a blink turns.
 std::optional<DesktopLoop::Clock::time_point> DesktopLoop::NextRedraw() const {
-  // Waking for it only once the whole interval is over keeps the frames at most 30 a second; the
-  // tolerance is for a pass that comes a little early.
-  if (frameHeld_) return lastFrame_ + kFrameInterval;
+  if (frameHeld_) return framePace_.NextFrame();
   if (!Blinking()) return std::nullopt;
   const auto now = Clock::now();
   // A turn that came since the frame was drawn (a wait may end a little early, the frame just
@@ -95,7 +88,7 @@ void DesktopLoop::SwitchPresentation() {
   showingGraphics_ = graphics;
   window_.SetPointerHidden(graphics);
   pace_.Restart(Clock::now());
-  lastFrame_ = {};
+  framePace_.Restart();
 }
 
 bool DesktopLoop::Present() {
@@ -108,16 +101,16 @@ bool DesktopLoop::Present() {
     repaintNeeded_ = false;
     return false;
   }
-  if (showingGraphics_ && now - lastFrame_ < kFrameInterval - kFrameTolerance) {
+  if (showingGraphics_ && !framePace_.Due(now)) {
     frameHeld_ = true;
     return false;
   }
   const pc::RenderOptions options{.blink = next.blink, .cursor = next.cursor, .overlay = overlay_};
-  renderer_.Render(pc_.display, options, frame_);
-  window_.Show(frame_);
+  updater_.Update(pc_.display, options);
+  window_.Show(updater_.frame(), updater_.changed());
   ++framesShown_;
   shown_ = std::move(next);
-  lastFrame_ = now;
+  framePace_.Shown(now);
   frameHeld_ = false;
   repaintNeeded_ = false;
   return true;
@@ -203,11 +196,7 @@ void DesktopLoop::Pause(milliseconds duration) {
 // due meanwhile.
 void DesktopLoop::Wait(std::optional<Clock::time_point> until, pc::KeyboardBuffer& keyboard) {
   for (;;) {
-    std::optional<Clock::time_point> deadline = until;
-    if (std::optional<Clock::time_point> redraw = NextRedraw()) {
-      if (!deadline || *redraw < *deadline) deadline = redraw;
-    }
-    if (WaitForEvents(deadline, keyboard)) return;
+    if (WaitForEvents(EarliestDeadline({until, NextRedraw()}), keyboard)) return;
     Present();
     if (until && Clock::now() >= *until) return;
   }
@@ -218,18 +207,16 @@ bool DesktopLoop::WaitForEvents(std::optional<Clock::time_point> deadline,
                                 pc::KeyboardBuffer& keyboard) {
   SDL_Event event;
   int got = 0;
-  if (!deadline) {
+  const std::optional<microseconds> rest = RestBefore(deadline, Clock::now());
+  if (!rest) {
     got = SDL_WaitEvent(&event);
     if (got == 0) throw WindowError(std::string("the window stopped answering: ") + SDL_GetError());
+  } else if (*rest == microseconds{0}) {
+    got = SDL_PollEvent(&event);
   } else {
-    const auto rest = *deadline - Clock::now();
-    if (rest <= Clock::duration::zero()) {
-      got = SDL_PollEvent(&event);
-    } else {
-      // Rounded up, so that the wait never ends just before what it waits for.
-      const auto restMs = std::chrono::ceil<milliseconds>(rest);
-      got = SDL_WaitEventTimeout(&event, static_cast<int>(restMs.count()));
-    }
+    // Rounded up, so that the wait never ends just before what it waits for.
+    const auto restMs = std::chrono::ceil<milliseconds>(*rest);
+    got = SDL_WaitEventTimeout(&event, static_cast<int>(restMs.count()));
   }
   if (got == 0) return false;
   do {

@@ -9,12 +9,14 @@
 #include <span>
 #include <vector>
 
+#include "hosts/common/frame_pace.h"
 #include "hosts/common/local_time.h"
 #include "hosts/common/pass_pace.h"
 #include "hosts/desktop/child_terminal.h"
 #include "hosts/desktop/descriptor_watch.h"
 #include "hosts/desktop/sdl_window.h"
 #include "pc/display_renderer.h"
+#include "pc/frame_updater.h"
 #include "pc/host_port.h"
 #include "pc/pc.h"
 
@@ -72,7 +74,9 @@ class DesktopLoop : public pc::HostPort {
   void HoldLastScreen();
 
   // The last frame shown, unscaled.
-  const pc::IndexedFrame& frame() const { return frame_; }
+  const pc::IndexedFrame& frame() const { return updater_.frame(); }
+  // How many of the frame's pixels the last frame shown drew.
+  uint64_t pixelsDrawn() const { return updater_.pixelsDrawn(); }
   const pc::DisplayRenderer& renderer() const { return renderer_; }
   // How many frames were drawn so far: one more for each change shown.
   uint64_t framesShown() const { return framesShown_; }
@@ -112,11 +116,11 @@ class DesktopLoop : public pc::HostPort {
   pc::Pc& pc_;
   DesktopLoopSettings settings_;
   Clock::time_point start_;
-  pc::IndexedFrame frame_;
+  pc::FrameUpdater updater_;
   std::optional<Shown> shown_;
   bool repaintNeeded_ = false;
   bool frameHeld_ = false;
-  Clock::time_point lastFrame_;
+  FramePace framePace_;
   bool showingGraphics_ = false;
   uint64_t framesShown_ = 0;
   PassPace pace_;

@@ -101,30 +101,6 @@ std::optional<char> UsCharacterOf(SDL_Scancode scancode) {
   return std::nullopt;
 }
 
-// The child's terminal knows the same keys by name.
-constexpr std::pair<NamedKey, ChildKey> kChildKeys[] = {
-    {NamedKey::kUp, ChildKey::kUp},         {NamedKey::kDown, ChildKey::kDown},
-    {NamedKey::kLeft, ChildKey::kLeft},     {NamedKey::kRight, ChildKey::kRight},
-    {NamedKey::kHome, ChildKey::kHome},     {NamedKey::kEnd, ChildKey::kEnd},
-    {NamedKey::kPageUp, ChildKey::kPageUp}, {NamedKey::kPageDown, ChildKey::kPageDown},
-    {NamedKey::kInsert, ChildKey::kInsert}, {NamedKey::kDelete, ChildKey::kDelete},
-    {NamedKey::kF1, ChildKey::kF1},         {NamedKey::kF2, ChildKey::kF2},
-    {NamedKey::kF3, ChildKey::kF3},         {NamedKey::kF4, ChildKey::kF4},
-    {NamedKey::kF5, ChildKey::kF5},         {NamedKey::kF6, ChildKey::kF6},
-    {NamedKey::kF7, ChildKey::kF7},         {NamedKey::kF8, ChildKey::kF8},
-    {NamedKey::kF9, ChildKey::kF9},         {NamedKey::kF10, ChildKey::kF10},
-    {NamedKey::kF11, ChildKey::kF11},       {NamedKey::kF12, ChildKey::kF12},
-    {NamedKey::kTab, ChildKey::kTab},       {NamedKey::kEnter, ChildKey::kEnter},
-    {NamedKey::kEscape, ChildKey::kEscape}, {NamedKey::kBackspace, ChildKey::kBackspace},
-};
-
-std::optional<ChildKey> ChildKeyOf(NamedKey named) {
-  for (const auto& [key, childKey] : kChildKeys) {
-    if (key == named) return childKey;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<ChildKeyPress> ChildKeyFromSdl(SDL_Scancode scancode, SDL_Keycode keycode,
@@ -133,9 +109,7 @@ std::optional<ChildKeyPress> ChildKeyFromSdl(SDL_Scancode scancode, SDL_Keycode 
                           .ctrl = (modifiers & KMOD_CTRL) != 0,
                           .alt = (modifiers & KMOD_ALT) != 0};
   if (std::optional<NamedKey> named = NameOf(scancode, modifiers)) {
-    std::optional<ChildKey> key = ChildKeyOf(*named);
-    if (!key) return std::nullopt;
-    return ChildKeyPress{.key = key, .character = 0, .modifiers = held};
+    return ChildKeyPress{.key = named, .character = 0, .modifiers = held};
   }
   if (!held.alt && !held.ctrl) return std::nullopt;
   char32_t character = 0;

@@ -19,7 +19,7 @@ std::optional<pc::BiosKey> KeyFromSdl(SDL_Scancode scancode, uint16_t modifiers)
 // A key pressed in the window as a child's terminal takes it: a named key, or a character key
 // with Ctrl or Alt (the layout's character, else a US keyboard's), with its modifiers.
 struct ChildKeyPress {
-  std::optional<ChildKey> key;
+  std::optional<keys::NamedKey> key;
   char32_t character = 0;  // when `key` is empty
   KeyModifiers modifiers{};
   friend bool operator==(const ChildKeyPress&, const ChildKeyPress&) = default;

@@ -87,7 +87,7 @@ SdlWindow::~SdlWindow() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void SdlWindow::Show(const pc::IndexedFrame& frame) {
+void SdlWindow::Show(const pc::IndexedFrame& frame, const pc::PictureDamage& changed) {
   const size_t lines = static_cast<size_t>(std::max(0, frame.height));
   if (frame.width != shown_.width || frame.height != shown_.height) {
     shown_ = frame;
@@ -95,16 +95,17 @@ void SdlWindow::Show(const pc::IndexedFrame& frame) {
     Draw(true);
     return;
   }
-  // Only the lines that changed are taken and drawn: a bar move or a saver pass touches few.
+  // Only the lines the frame's update drew are taken: a bar move or a saver pass touches few.
   changedLines_.assign(lines, 0);
   bool anyChanged = false;
-  const auto width = static_cast<ptrdiff_t>(frame.width);
-  for (size_t y = 0; y < lines; ++y) {
-    const auto from = frame.pixels.begin() + static_cast<ptrdiff_t>(y) * width;
-    const auto to = shown_.pixels.begin() + static_cast<ptrdiff_t>(y) * width;
-    if (std::equal(from, from + width, to)) continue;
-    std::copy(from, from + width, to);
-    changedLines_[y] = 1;
+  for (int y = changed.firstLine(); !changed.Empty() && y <= changed.lastLine(); ++y) {
+    const std::optional<pc::PictureDamage::Span> span = changed.Line(y);
+    if (!span) continue;
+    const auto from = static_cast<ptrdiff_t>(y) * frame.width;
+    std::copy(frame.pixels.begin() + from + span->firstX,
+              frame.pixels.begin() + from + span->lastX + 1,
+              shown_.pixels.begin() + from + span->firstX);
+    changedLines_[static_cast<size_t>(y)] = 1;
     anyChanged = true;
   }
   if (anyChanged) Draw(false);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/display_renderer.h"
+#include "pc/picture_damage.h"
 
 namespace host {
 
@@ -22,7 +23,8 @@ SDL_Rect PlacePicture(int areaWidth, int areaHeight);
 // The desktop window the PC's monitor is shown in: SDL's video set up and shut down, the window
 // and the last frame. A frame is scaled without smoothing, so every pixel of the PC stays a sharp
 // block, straight into the window's own pixels with the PC's palette; only the lines that changed
-// since the last frame are drawn and sent to the display, so a saver pass costs what it drew.
+// since the last frame are taken, drawn and sent to the display, so a saver pass or a bar move
+// costs what it drew.
 class SdlWindow {
  public:
   explicit SdlWindow(const std::string& title);
@@ -30,8 +32,9 @@ class SdlWindow {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  // Takes a new frame and shows what changed.
-  void Show(const pc::IndexedFrame& frame);
+  // Takes the lines of a new frame marked in `changed` and shows them; a frame of another size
+  // is taken and shown whole.
+  void Show(const pc::IndexedFrame& frame, const pc::PictureDamage& changed);
   // Shows the whole of the last frame again, such as after a resize or when uncovered.
   void Repaint();
 

@@ -39,11 +39,6 @@ constexpr milliseconds kPasteQuiet{200};
 constexpr milliseconds kBurstQuiet{100};
 // However long a burst goes on, the command starts after this.
 constexpr milliseconds kLongestDrop{2000};
-// Graphics frames go out at most this often, and only when the picture changed.
-constexpr microseconds kFrameInterval{1000000 / 30};
-// Passes come on the saver's pace, not the frame clock's: a frame due within this much is sent
-// with the pass at hand rather than one pass late.
-constexpr microseconds kFrameTolerance{5000};
 
 timespec AsTimespec(microseconds duration) {
   return {static_cast<time_t>(duration.count() / 1000000),
@@ -260,7 +255,7 @@ bool HostLoop::PresentText() {
 
 void HostLoop::PresentGraphics() {
   const auto now = steady_clock::now();
-  if (now - lastFrame_ < frameInterval_ - kFrameTolerance) return;
+  if (!framePace_.Due(now)) return;
   const GraphicsOutputSettings settings = GraphicsSettings();
   if (!clearNeeded_ &&
       !graphicsFrame_.NeedsRender(pc_.display, size_.columns, size_.rows, settings)) {
@@ -270,11 +265,8 @@ void HostLoop::PresentGraphics() {
   if (clearNeeded_) AppendClearTerminal(frame);
   clearNeeded_ = false;
   frame += graphicsFrame_.Render(pc_.display, size_.columns, size_.rows, settings);
-  lastFrame_ = now;
-  // A big terminal makes a frame dear: frames then come less often, so that making them never
-  // takes more than half the time and the saver's passes keep their pace.
-  const auto renderTime = std::chrono::duration_cast<microseconds>(steady_clock::now() - now);
-  frameInterval_ = std::max(kFrameInterval, 2 * renderTime);
+  // A big terminal makes a frame dear: frames then come less often.
+  framePace_.Shown(now, std::chrono::duration_cast<microseconds>(steady_clock::now() - now));
   if (!frame.empty() && !session_.Write(frame)) throw TerminalGone{};
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "hosts/common/frame_pace.h"
 #include "hosts/common/local_time.h"
 #include "hosts/common/pass_pace.h"
 #include "hosts/terminal/graphics_frame.h"
@@ -74,8 +75,7 @@ class HostLoop : public pc::HostPort {
   GraphicsFrame graphicsFrame_;
   GraphicsEnvironment graphicsEnvironment_;
   bool showingGraphics_ = false;
-  std::chrono::steady_clock::time_point lastFrame_;
-  std::chrono::microseconds frameInterval_{1000000 / 30};
+  FramePace framePace_;
   PassPace pace_;
   TerminalSize size_;
   bool clearNeeded_ = true;

@@ -47,6 +47,8 @@ TEST_F(DesktopHost, TheMenuShowsItsScreenAndDownMovesTheBar) {
                           Once([&](DesktopLoop& loop) {
                             EXPECT_EQ(loop.frame(), TextFrame(loop, afterDown));
                             EXPECT_NE(loop.frame(), first);
+                            EXPECT_EQ(loop.pixelsDrawn(), 2u * 16 * 720)
+                                << "a bar move draws the two rows it rewrote, no others";
                           })});
   EXPECT_EQ(status, 129) << "closing the window ends the program as a hang-up does";
   EXPECT_EQ(first.width, 720);
