@@ -21,7 +21,7 @@ std::vector<pc::TextCell> MenuCells() {
 }
 
 void RenderMenuTextFrame(benchmark::State& state) {
-  const pc::DisplayRenderer renderer(host::LoadPcFonts().text);
+  const pc::DisplayRenderer renderer(host::LoadTextFont());
   const std::vector<pc::TextCell> cells = MenuCells();
   pc::IndexedFrame frame;
   for (auto _ : state) {
@@ -33,7 +33,7 @@ void RenderMenuTextFrame(benchmark::State& state) {
 BENCHMARK(RenderMenuTextFrame)->Unit(benchmark::kMicrosecond);
 
 void RenderBubblesGraphicsFrame(benchmark::State& state) {
-  const pc::DisplayRenderer renderer(host::LoadPcFonts().text);
+  const pc::DisplayRenderer renderer(host::LoadTextFont());
   host::HeadlessHost headless;
   console::SetScreenMode(headless.console(), 12);
   pc::IndexedFrame frame;
@@ -48,7 +48,7 @@ BENCHMARK(RenderBubblesGraphicsFrame)->Unit(benchmark::kMicrosecond);
 // A frame brought up to date the way the window does it: the bar moves between articles 1 and 2,
 // so only the two rows it rewrote are drawn each time.
 void UpdateFrameForABarMove(benchmark::State& state) {
-  const pc::DisplayRenderer renderer(host::LoadPcFonts().text);
+  const pc::DisplayRenderer renderer(host::LoadTextFont());
   host::HeadlessHost headless;
   std::vector<pc::TextCell> down;
   headless.Extended(pc::scan::kDown).Then([&] { down = headless.Snapshot(); });
@@ -72,7 +72,7 @@ BENCHMARK(UpdateFrameForABarMove)->Unit(benchmark::kMicrosecond);
 
 // The same in a graphics mode: a disc's pixels copied, not the picture's.
 void UpdateFrameForOneDisc(benchmark::State& state) {
-  const pc::DisplayRenderer renderer(host::LoadPcFonts().text);
+  const pc::DisplayRenderer renderer(host::LoadTextFont());
   host::HeadlessHost headless;
   console::Console& console = headless.console();
   console::SetScreenMode(console, 9);
@@ -94,10 +94,10 @@ void UpdateFrameForOneDisc(benchmark::State& state) {
 }
 BENCHMARK(UpdateFrameForOneDisc)->Unit(benchmark::kMicrosecond);
 
-// Start-up's share: the three fonts found and rasterised.
-void LoadPcFonts(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(host::LoadPcFonts());
+// Start-up's share: the text font found and rasterised.
+void LoadTextFont(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(host::LoadTextFont());
 }
-BENCHMARK(LoadPcFonts)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadTextFont)->Unit(benchmark::kMillisecond);
 
 }  // namespace

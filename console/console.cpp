@@ -138,6 +138,7 @@ void Console::Fail(pc::DosError error, Where where) {
     PrintText(line, true);
     PrintText("", true);
     PrintText(kHitAnyKey, false);
+    platform_.host.ShowingReport(Report(line));
     try {
       platform_.host.Pause(kPauseBeforeKeyWait);
       platform_.pc.keyboard.Clear();

@@ -38,12 +38,4 @@ class GlyphSet {
   std::vector<uint16_t> rows_;
 };
 
-// The three fonts of a VGA's character generator: the text mode's 9 x 16 and the 8 x 14 and
-// 8 x 16 of the graphics modes' text rows.
-struct CharacterGenerator {
-  GlyphSet text;     // 9 x 16
-  GlyphSet ega8x14;  // mode 9's rows
-  GlyphSet vga8x16;  // mode 12's rows
-};
-
 }  // namespace pc

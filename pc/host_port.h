@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "pc/keyboard_buffer.h"
 #include "pc/text_cell.h"
@@ -29,6 +30,11 @@ class HostPort {
 
   // A short wait with the picture up to date, such as the pause before the error report's key wait.
   virtual void Pause(std::chrono::milliseconds duration) = 0;
+
+  // The error report `report` (as it is written out afterwards) is on the screen and its key wait
+  // begins: a host that may have to end without unwinding, such as when its display is lost,
+  // keeps it to write it out then.
+  virtual void ShowingReport(const std::string& /*report*/) {}
 
   // Seconds since local midnight, by the host's clock.
   virtual double SecondsSinceMidnight() const = 0;

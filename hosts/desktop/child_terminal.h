@@ -44,6 +44,10 @@ class ChildTerminal {
   const pc::TextCell& Cell(int row, int column) const { return screen_.Cell(row, column); }
   ChildCursor Cursor() const { return screen_.Cursor(); }
 
+  // Ends the command and its session's jobs now, as the destructor would, for a host that cannot
+  // wait for it to run (its display lost).
+  void End() { child_->End(); }
+
   // Keys go to the child encoded as an xterm sends them.
   void PressKey(keys::NamedKey key, KeyModifiers modifiers = {});
   void TypeCharacter(char32_t character, KeyModifiers modifiers = {});

@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "hosts/common/companion_directory.h"
 #include "hosts/common/issue_directory_note.h"
 #include "hosts/common/linux_dos_services.h"
 #include "hosts/desktop/desktop_dos.h"
+#include "hosts/desktop/display_loss.h"
 #include "hosts/desktop/pc_fonts.h"
 #include "hosts/desktop/sdl_window.h"
 #include "pc/program_end.h"
@@ -85,9 +87,9 @@ int RunInWindow(const std::function<void(console::Console&)>& program,
                   " cannot go on PATH: its name holds ':', which parts PATH's entries; install or "
                   "build qpl1 under a path without ':'");
   }
-  pc::CharacterGenerator fonts;
+  pc::GlyphSet font;
   try {
-    fonts = LoadPcFonts();
+    font = LoadTextFont();
   } catch (const FontError& error) {
     return Refuse(error.what());
   }
@@ -101,7 +103,7 @@ int RunInWindow(const std::function<void(console::Console&)>& program,
   const HangUpAsTermination hangUp;
 
   pc::Pc pc;
-  DesktopLoop loop(*window, fonts.text, pc, options.loop);
+  DesktopLoop loop(*window, std::move(font), pc, options.loop);
   DesktopDos windowDos(loop, {.workingDirectory = options.workingDirectory,
                               .companionDirectory = options.companionDirectory});
   pc::DosServices& dos = options.dos != nullptr ? *options.dos : windowDos;
@@ -109,14 +111,28 @@ int RunInWindow(const std::function<void(console::Console&)>& program,
   console::Console console(
       {pc, dos, loop, options.random != nullptr ? *options.random : ownRandom});
 
+  // The report showing, written where the person started the program from, or in the file it
+  // went to: it stays there when the window goes.
+  const auto writeReportShowing = [&] {
+    if (standardOutputOpen && !loop.reportShowing().empty()) {
+      WriteAll(STDOUT_FILENO, loop.reportShowing());
+    }
+  };
+  const DisplayLossWatch displayLoss(window->sdlWindow(), [&] {
+    loop.EndChildNow();
+    writeReportShowing();
+  });
+
   std::optional<pc::ProgramEnd> end;
   try {
     program(console);
   } catch (const pc::ProgramEnd& programEnd) {
     end = programEnd;
   } catch (const WindowClosed&) {
+    writeReportShowing();
     return 129;
   } catch (const WindowError& error) {
+    writeReportShowing();
     return Refuse(error.what());
   }
   if (end && end->report.empty()) {

@@ -26,9 +26,11 @@ struct DesktopHostOptions {
 // the window's keys and mouse fed to its keyboard and mouse driver, each command on a terminal of
 // its own in the window. After an ordinary end the last screen stays up a moment (the farewell
 // banner); an error report stays up with its key wait and is written on standard output as
-// well. Returns the process's exit
-// status: 0 when the program ended (through EndProgram, an error report or by returning), 1 when
-// no window can be opened or the PC's fonts are missing, 129 when the window was closed.
+// well, even when the window is closed or its display lost during the report's key wait. Returns
+// the process's exit status: 0 when the program ended (through EndProgram, an error report or by
+// returning), 1 when no window can be opened or the PC's fonts are missing, 129 when the window
+// was closed; a display lost ends the process with 129 where it stands, its command's session
+// ended first.
 int RunInWindow(const std::function<void(console::Console&)>& program,
                 const DesktopHostOptions& options = {});
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "hosts/common/frame_pace.h"
@@ -52,6 +53,7 @@ class DesktopLoop : public pc::HostPort {
   // The window is always what the person looks at.
   bool ReportsOnScreen() const override { return true; }
   void Pause(std::chrono::milliseconds duration) override;
+  void ShowingReport(const std::string& report) override { reportShowing_ = report; }
   double SecondsSinceMidnight() const override { return LocalSecondsSinceMidnight(); }
 
   // Draws what changed since the last frame; nothing when nothing did. True when a frame was
@@ -64,6 +66,13 @@ class DesktopLoop : public pc::HostPort {
   // yet read are dropped, as the terminal host drops them. Throws WindowClosed as Idle does.
   void RunChild(ChildTerminal& child);
   bool RunningChild() const { return child_ != nullptr; }
+  // Ends the child running, if any, and its session's jobs, without returning to the program: for
+  // an end where nothing unwinds.
+  void EndChildNow() {
+    if (child_ != nullptr) child_->End();
+  }
+  // The error report on the screen, as it is written out; empty while none shows.
+  const std::string& reportShowing() const { return reportShowing_; }
   bool ShowingChild() const { return !overlay_.empty(); }
   // The cells of the child's terminal as last shown, and its cursor; empty while none shows.
   const std::vector<pc::TextCell>& childCells() const { return overlay_; }
@@ -131,6 +140,7 @@ class DesktopLoop : public pc::HostPort {
   DescriptorWatch* childWatch_ = nullptr;
   uint32_t childReadyEvent_;
   bool keyPressed_ = false;  // since the last screen began to be held
+  std::string reportShowing_;
 };
 
 }  // namespace host

@@ -4,7 +4,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cerrno>
+#include <cstdio>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "pc/code_page_437.h"
 
@@ -18,6 +22,13 @@ constexpr int kEmPixels = 16;
 std::string Missing(const PcFont& font, std::string_view why) {
   return "the PC font " + std::string(font.family) + " (" + std::string(font.fileName) + ") " +
          std::string(why) + ": install the " + std::string(kPcFontsPackage) + " package";
+}
+
+// As Unicode names a point: U+ and at least four hexadecimal digits.
+std::string CodePointName(char32_t point) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(point));
+  return name;
 }
 
 struct LibraryCloser {
@@ -66,7 +77,8 @@ std::string FindFontFile(const PcFont& font) {
   throw FontError(Missing(font, "is not installed"));
 }
 
-pc::GlyphSet RasteriseFont(const std::string& path, const PcFont& font) {
+pc::GlyphSet RasteriseFont(const std::string& path, const PcFont& font,
+                           std::span<const RomPicture> romPictures) {
   FT_Library rawLibrary = nullptr;
   if (FT_Init_FreeType(&rawLibrary) != 0) throw FontError(Missing(font, "cannot be read"));
   std::unique_ptr<FT_LibraryRec_, LibraryCloser> library(rawLibrary);
@@ -81,11 +93,18 @@ pc::GlyphSet RasteriseFont(const std::string& path, const PcFont& font) {
   const int baseline = static_cast<int>(face->size->metrics.ascender >> 6);
 
   pc::GlyphSet glyphs(font.width, font.height);
+  std::vector<char32_t> lacking;
   for (int code = 0; code < pc::GlyphSet::kCodes; ++code) {
     const char32_t character = pc::Cp437ToUnicode(static_cast<uint8_t>(code));
-    const FT_UInt index = FT_Get_Char_Index(face.get(), character);
+    FT_UInt index = 0;
+    for (const RomPicture& picture : romPictures) {
+      if (picture.code != code) continue;
+      index = FT_Get_Char_Index(face.get(), picture.point);
+      if (index == 0) lacking.push_back(picture.point);
+    }
+    if (index == 0) index = FT_Get_Char_Index(face.get(), character);
     if (index == 0) {
-      throw FontError(Missing(font, "in " + path + " lacks U+" + std::to_string(character)));
+      throw FontError(Missing(font, "in " + path + " lacks " + CodePointName(character)));
     }
     if (FT_Load_Glyph(face.get(), index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0 ||
         face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
@@ -93,15 +112,20 @@ pc::GlyphSet RasteriseFont(const std::string& path, const PcFont& font) {
     }
     CopyBitmap(face->glyph, baseline, static_cast<uint8_t>(code), glyphs);
   }
+  if (!lacking.empty()) {
+    std::string points;
+    for (char32_t point : lacking) points += (points.empty() ? "" : ", ") + CodePointName(point);
+    std::fprintf(stderr,
+                 "%s: the PC font %s in %s lacks the ROM's pictures at %s; those letters are "
+                 "drawn from their standard points instead\n",
+                 program_invocation_short_name, std::string(font.family).c_str(), path.c_str(),
+                 points.c_str());
+  }
   return glyphs;
 }
 
-pc::CharacterGenerator LoadPcFonts() {
-  pc::CharacterGenerator generator;
-  generator.text = RasteriseFont(FindFontFile(kVga9x16), kVga9x16);
-  generator.ega8x14 = RasteriseFont(FindFontFile(kEga8x14), kEga8x14);
-  generator.vga8x16 = RasteriseFont(FindFontFile(kVga8x16), kVga8x16);
-  return generator;
+pc::GlyphSet LoadTextFont() {
+  return RasteriseFont(FindFontFile(kVga9x16), kVga9x16);
 }
 
 }  // namespace host

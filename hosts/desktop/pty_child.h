@@ -45,6 +45,10 @@ class PtyChild {
   // next call of Write or Read.
   void Write(std::string_view bytes);
 
+  // Ends the child now as letting it go does: its session hung up, killed a second later if it
+  // stays. What the destructor does then is already done.
+  void End() { EndChild(); }
+
   // Collects the child's exit when it has come; true once it has.
   bool Reap();
   pid_t pid() const { return pid_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 
 #include "pc/palette.h"
 
@@ -15,20 +16,28 @@ constexpr int kAspectWidth = 4;
 constexpr int kAspectHeight = 3;
 
 // The window opens at the largest of these that fits the desktop: the text mode's 720 columns
-// shown once, one and a half times or twice.
+// shown once, one and a half times or twice. The smallest is also the least it is let become:
+// one window pixel for each of the PC's dots across.
 constexpr std::array<SDL_Point, 3> kOpeningSizes = {{{1440, 1080}, {1080, 810}, {720, 540}}};
 
 // A frame's changed lines go to the display as at most this many rectangles.
 constexpr size_t kMostBands = 8;
 
-SDL_Point OpeningSize() {
+// The desktop's room for windows; none known, the smallest opening size.
+SDL_Point UsableSize() {
   SDL_Rect usable{0, 0, 0, 0};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    for (SDL_Point size : kOpeningSizes) {
-      if (size.x <= usable.w && size.y <= usable.h) return size;
-    }
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+    return kOpeningSizes.back();
   }
-  return kOpeningSizes.back();
+  return {usable.w, usable.h};
+}
+
+SDL_Point OpeningSize(SDL_Point usable) {
+  for (SDL_Point size : kOpeningSizes) {
+    if (size.x <= usable.x && size.y <= usable.y) return size;
+  }
+  // A display smaller than the least size gets a window that fits it, the picture reduced.
+  return {std::min(usable.x, kOpeningSizes.back().x), std::min(usable.y, kOpeningSizes.back().y)};
 }
 
 WindowError SdlFailure(const char* what) {
@@ -70,7 +79,8 @@ SdlWindow::SdlWindow(const std::string& title) {
         "cannot open a window: no display answers (DISPLAY or WAYLAND_DISPLAY names none that "
         "runs); start qpl1 from the desktop, or with --terminal in a terminal");
   }
-  const SDL_Point size = OpeningSize();
+  const SDL_Point usable = UsableSize();
+  const SDL_Point size = OpeningSize(usable);
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
                              size.y, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
@@ -78,6 +88,10 @@ SdlWindow::SdlWindow(const std::string& title) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw error;
   }
+  // Below one window pixel per dot across, the picture would have to lose detail; only a display
+  // too small for that gets it.
+  SDL_SetWindowMinimumSize(window_, std::min(usable.x, kOpeningSizes.back().x),
+                           std::min(usable.y, kOpeningSizes.back().y));
   SDL_StartTextInput();
 }
 
@@ -116,6 +130,40 @@ void SdlWindow::Repaint() {
   Draw(true);
 }
 
+namespace {
+
+// A colour as three 8-bit channels in one word: 0x00RRGGBB.
+constexpr uint32_t Rgb(int red, int green, int blue) {
+  return static_cast<uint32_t>(red << 16 | green << 8 | blue);
+}
+
+// The mean of the taps' colours, their weights adding up to AxisTaps::kWhole.
+template <typename ColourOf>
+uint32_t Blend(std::span<const AxisTaps::Tap> taps, ColourOf colourOf) {
+  if (taps.size() == 1) return colourOf(taps[0].source);
+  int red = AxisTaps::kWhole / 2;
+  int green = AxisTaps::kWhole / 2;
+  int blue = AxisTaps::kWhole / 2;
+  for (const AxisTaps::Tap& tap : taps) {
+    const uint32_t colour = colourOf(tap.source);
+    red += static_cast<int>(colour >> 16 & 0xFF) * tap.weight;
+    green += static_cast<int>(colour >> 8 & 0xFF) * tap.weight;
+    blue += static_cast<int>(colour & 0xFF) * tap.weight;
+  }
+  return Rgb(red / AxisTaps::kWhole, green / AxisTaps::kWhole, blue / AxisTaps::kWhole);
+}
+
+// A colour in the window's own pixel format, one of 32 bits.
+uint32_t ToWindowPixel(uint32_t rgb, const SDL_PixelFormat& format) {
+  const uint32_t red = rgb >> 16 & 0xFF;
+  const uint32_t green = rgb >> 8 & 0xFF;
+  const uint32_t blue = rgb & 0xFF;
+  return (red >> format.Rloss) << format.Rshift | (green >> format.Gloss) << format.Gshift |
+         (blue >> format.Bloss) << format.Bshift | format.Amask;
+}
+
+}  // namespace
+
 void SdlWindow::Draw(bool full) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) throw SdlFailure("cannot draw in the window");
@@ -128,48 +176,63 @@ void SdlWindow::Draw(bool full) {
     full = true;
   }
   const SDL_Rect place = PlacePicture(canvas->w, canvas->h);
+  const bool drawable = shown_.width > 0 && shown_.height > 0 && place.w > 0 && place.h > 0;
+  if (drawable && (across_.from() != shown_.width || across_.to() != place.w ||
+                   down_.from() != shown_.height || down_.to() != place.h)) {
+    across_ = AxisTaps(shown_.width, place.w);
+    down_ = AxisTaps(shown_.height, place.h);
+    full = true;
+  }
   if (full) {
     SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, 0, 0, 0));
     std::fill(changedLines_.begin(), changedLines_.end(), 1);
   }
-  const bool drawable = shown_.width > 0 && shown_.height > 0 && place.w > 0 && place.h > 0;
 
-  std::array<uint32_t, 16> colors{};
-  for (size_t i = 0; i < colors.size(); ++i) {
-    colors[i] = SDL_MapRGB(canvas->format, pc::kPalette[i].red, pc::kPalette[i].green,
-                           pc::kPalette[i].blue);
+  std::array<uint32_t, 16> palette{};
+  for (size_t i = 0; i < palette.size(); ++i) {
+    palette[i] = Rgb(pc::kPalette[i].red, pc::kPalette[i].green, pc::kPalette[i].blue);
   }
-  std::vector<size_t> sourceX(static_cast<size_t>(std::max(0, place.w)));
-  for (int x = 0; x < place.w; ++x) {
-    sourceX[static_cast<size_t>(x)] = static_cast<size_t>(x * shown_.width / place.w);
+  // Each changed frame line scaled across once, however many window lines it takes part in.
+  const auto rowWidth = static_cast<size_t>(std::max(0, place.w));
+  if (drawable) {
+    acrossScaled_.resize(static_cast<size_t>(shown_.height) * rowWidth);
+    for (int line = 0; line < shown_.height; ++line) {
+      if (changedLines_[static_cast<size_t>(line)] == 0) continue;
+      const uint8_t* in = shown_.pixels.data() + static_cast<size_t>(line * shown_.width);
+      uint32_t* out = acrossScaled_.data() + static_cast<size_t>(line) * rowWidth;
+      for (int x = 0; x < place.w; ++x) {
+        out[x] = Blend(across_.Of(x), [&](int source) { return palette[in[source] & 0x0F]; });
+      }
+    }
   }
 
   // The bands of window lines drawn, each sent to the display as one rectangle.
   std::vector<SDL_Rect> bands;
   if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
-  for (int y = 0; drawable && y < place.h;) {
-    const int line = y * shown_.height / place.h;
-    // The window lines that show this frame line: one or more, as the scale falls.
-    int repeat = 1;
-    while (y + repeat < place.h && (y + repeat) * shown_.height / place.h == line) ++repeat;
-    if (changedLines_[static_cast<size_t>(line)] != 0) {
-      const uint8_t* in = shown_.pixels.data() + static_cast<size_t>(line * shown_.width);
-      auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(canvas->pixels) +
-                                              (place.y + y) * canvas->pitch) +
-                  place.x;
-      for (int x = 0; x < place.w; ++x) out[x] = colors[in[sourceX[static_cast<size_t>(x)]] & 0x0F];
-      // The lines below that show the same frame line are copies of this one.
-      for (int r = 1; r < repeat; ++r) {
-        std::memcpy(reinterpret_cast<uint8_t*>(out) + r * canvas->pitch, out,
-                    static_cast<size_t>(place.w) * 4);
-      }
-      if (!bands.empty() && bands.back().y + bands.back().h == place.y + y) {
-        bands.back().h += repeat;
-      } else {
-        bands.push_back({place.x, place.y + y, place.w, repeat});
-      }
+  for (int y = 0; drawable && y < place.h; ++y) {
+    const std::span<const AxisTaps::Tap> lines = down_.Of(y);
+    if (std::none_of(lines.begin(), lines.end(), [&](const AxisTaps::Tap& tap) {
+          return changedLines_[static_cast<size_t>(tap.source)] != 0;
+        })) {
+      continue;
     }
-    y += repeat;
+    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(canvas->pixels) +
+                                            (place.y + y) * canvas->pitch) +
+                place.x;
+    for (int x = 0; x < place.w; ++x) {
+      out[x] = ToWindowPixel(
+          Blend(
+              lines,
+              [&](int line) {
+                return acrossScaled_[static_cast<size_t>(line) * rowWidth + static_cast<size_t>(x)];
+              }),
+          *canvas->format);
+    }
+    if (!bands.empty() && bands.back().y + bands.back().h == place.y + y) {
+      ++bands.back().h;
+    } else {
+      bands.push_back({place.x, place.y + y, place.w, 1});
+    }
   }
   if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/desktop/sharp_scale.h"
 #include "pc/display_renderer.h"
 #include "pc/picture_damage.h"
 
@@ -21,10 +22,10 @@ struct WindowError : std::runtime_error {
 SDL_Rect PlacePicture(int areaWidth, int areaHeight);
 
 // The desktop window the PC's monitor is shown in: SDL's video set up and shut down, the window
-// and the last frame. A frame is scaled without smoothing, so every pixel of the PC stays a sharp
-// block, straight into the window's own pixels with the PC's palette; only the lines that changed
-// since the last frame are taken, drawn and sent to the display, so a saver pass or a bar move
-// costs what it drew.
+// and the last frame. A frame is scaled sharply (see AxisTaps: every pixel of the PC an even
+// block, blended only at its edges; averaged where the window is the smaller) straight into the
+// window's own pixels with the PC's palette; only the lines that changed since the last frame are
+// taken, drawn and sent to the display, so a saver pass or a bar move costs what it drew.
 class SdlWindow {
  public:
   explicit SdlWindow(const std::string& title);
@@ -41,6 +42,8 @@ class SdlWindow {
   void ToggleFullScreen();
   void SetPointerHidden(bool hidden);
 
+  SDL_Window* sdlWindow() const { return window_; }
+
   // The picture's place in the window's own coordinates, the ones mouse events use.
   SDL_Rect PictureInWindow() const;
 
@@ -53,6 +56,11 @@ class SdlWindow {
   pc::IndexedFrame shown_;
   // One flag a line of shown_: whether the next Draw draws it.
   std::vector<uint8_t> changedLines_;
+  // How the frame falls on the window's picture, across and down, for the sizes last drawn.
+  AxisTaps across_;
+  AxisTaps down_;
+  // Each line of shown_ scaled across, in 0x00RRGGBB: a window line blends one or a few of them.
+  std::vector<uint32_t> acrossScaled_;
   bool fullScreen_ = false;
 };
 

@@ -278,32 +278,52 @@ TEST_F(DesktopHost, NothingIsDrawnWhileNothingChangesButABlinkingCellBlinks) {
   }
 }
 
+// The report's screen with its key wait, as the headless host shows it, and the report as written.
+struct ReportSeen {
+  std::vector<pc::TextCell> screen;
+  std::string report;
+};
+
+ReportSeen HeadlessReport(const std::function<void(console::Console&)>& failing) {
+  ReportSeen seen;
+  host::HeadlessSettings settings;
+  settings.reportsOnScreen = true;
+  HeadlessHost headless(settings);
+  headless.Then([&] { seen.screen = headless.Snapshot(); }).Char(' ');
+  seen.report = headless.Run(failing).report;
+  return seen;
+}
+
+// A key ends the report's wait and the program; the close button ends them too, and the report
+// is on standard output either way.
 TEST_F(DesktopHost, TheErrorReportShowsInTheWindowWithItsKeyWaitAndOnStandardOutput) {
   const auto failing = [](console::Console& console) {
     console.PrintText("Working", true);
     console.Fail(pc::DosError::kFileNotFound);
   };
-  std::vector<pc::TextCell> reportScreen;
-  host::HeadlessSettings settings;
-  settings.reportsOnScreen = true;
-  HeadlessHost headless(settings);
-  headless.Then([&] { reportScreen = headless.Snapshot(); }).Char(' ');
-  const host::RunOutcome outcome = headless.Run(failing);
-  ASSERT_FALSE(outcome.report.empty());
-
-  testing::internal::CaptureStdout();
-  const int status = Run(failing, {Once([&](DesktopLoop& loop) {
-                           EXPECT_EQ(loop.frame(), TextFrame(loop, reportScreen))
-                               << "the key wait's screen";
-                           PushText(" ");
-                         })});
-  const std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(printed, outcome.report);
+  const ReportSeen expected = HeadlessReport(failing);
+  ASSERT_FALSE(expected.report.empty());
+  for (bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed" : "a key");
+    testing::internal::CaptureStdout();
+    const int status = Run(failing, {Once([&](DesktopLoop& loop) {
+                             EXPECT_EQ(loop.frame(), TextFrame(loop, expected.screen))
+                                 << "the key wait's screen";
+                             if (closed) {
+                               PushEvent(SDL_QUIT);
+                             } else {
+                               PushText(" ");
+                             }
+                           })});
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, closed ? 129 : 0);
+    EXPECT_EQ(printed, expected.report);
+  }
 }
 
 TEST_F(DesktopHost, AReportStandardOutputCannotTakeStaysInTheWindowAlone) {
   const auto failing = [](console::Console& console) { console.Fail(pc::DosError::kOutOfMemory); };
+  const ReportSeen expected = HeadlessReport(failing);
   // A pipe whose reader has gone, and no standard output at all.
   for (bool brokenPipe : {true, false}) {
     SCOPED_TRACE(brokenPipe);
@@ -317,21 +337,29 @@ TEST_F(DesktopHost, AReportStandardOutputCannotTakeStaysInTheWindowAlone) {
       close(STDOUT_FILENO);
     }
     close(ends[1]);
-    const int status = Run(failing, {Once([](DesktopLoop&) { PushText(" "); })});
+    bool shown = false;
+    const int status = Run(failing, {Once([&](DesktopLoop& loop) {
+                             shown = loop.frame() == TextFrame(loop, expected.screen);
+                             PushText(" ");
+                           })});
     dup2(saved, STDOUT_FILENO);
     close(saved);
     EXPECT_EQ(status, 0);
+    EXPECT_TRUE(shown) << "the report and its key wait are not what the window shows";
   }
 }
 
-TEST_F(DesktopHost, TheLastScreenStaysUntilAKeyTheCloseButtonOrItsTime) {
+// The farewell stays its time unless a key or the close button comes first, and one that comes
+// late ends it only then.
+TEST_F(DesktopHost, TheLastScreenStaysItsTimeOrUntilAKeyOrTheCloseButton) {
   enum class Ending { kKey, kClose, kTime };
+  constexpr auto kLate = 400ms;
   for (Ending ending : {Ending::kKey, Ending::kClose, Ending::kTime}) {
     SCOPED_TRACE(static_cast<int>(ending));
     host::DesktopHostOptions options;
     options.dos = &dos_;
-    // Long enough that only a key or the close ends the first two.
-    options.loop.lastScreenHeld = ending == Ending::kTime ? 100ms : 60s;
+    // The farewell's own time, or long enough that only the key or the close ends it.
+    if (ending != Ending::kTime) options.loop.lastScreenHeld = 60s;
     constexpr std::string_view kBanner = "-=<QPL1>=-";
     std::vector<pc::TextCell> banner(pc::kTextColumns * pc::kTextRows,
                                      pc::TextCell{' ', pc::attribute::Make(7, 0)});
@@ -339,7 +367,8 @@ TEST_F(DesktopHost, TheLastScreenStaysUntilAKeyTheCloseButtonOrItsTime) {
       banner[i] = {static_cast<uint8_t>(kBanner[i]), pc::attribute::Make(14, 0)};
     }
     bool held = false;
-    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point shownAt;
+    std::thread late;
     const int status = Run(
         [&](console::Console& console) {
           console.SetColor(14, 0);
@@ -348,14 +377,29 @@ TEST_F(DesktopHost, TheLastScreenStaysUntilAKeyTheCloseButtonOrItsTime) {
         },
         {[&](DesktopLoop& loop) {
           held = loop.frame() == TextFrame(loop, banner);
-          if (ending == Ending::kKey) PushKey(SDL_SCANCODE_LSHIFT);
-          if (ending == Ending::kClose) PushEvent(SDL_QUIT);
-          return ending != Ending::kTime;
+          shownAt = std::chrono::steady_clock::now();
+          if (ending != Ending::kTime) {
+            late = std::thread([ending, kLate] {
+              std::this_thread::sleep_for(kLate);
+              if (ending == Ending::kKey) PushKey(SDL_SCANCODE_LSHIFT);
+              if (ending == Ending::kClose) PushEvent(SDL_QUIT);
+            });
+          }
+          return false;  // the hold ends the run, not the harness
         }},
         std::move(options));
+    const auto heldFor = std::chrono::steady_clock::now() - shownAt;
+    if (late.joinable()) late.join();
     EXPECT_EQ(status, 0) << "the program had ended";
     EXPECT_TRUE(held);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    if (ending == Ending::kTime) {
+      // Its two seconds count from before the first frame, which a slow build takes a while to draw.
+      EXPECT_GE(heldFor, 1500ms);
+      EXPECT_LT(heldFor, 4s);
+    } else {
+      EXPECT_GE(heldFor, kLate);
+      EXPECT_LT(heldFor, 30s);
+    }
   }
 }
 

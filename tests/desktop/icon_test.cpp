@@ -34,7 +34,7 @@ TEST(Icon, IsTheRenderersPictureOfTheIssuesWindowAndAPngThatReadsBackExactly) {
   if (system("command -v convert >/dev/null") != 0) {
     GTEST_SKIP() << "ImageMagick's convert is missing: scripts/setup --tests installs it";
   }
-  const pc::IndexedFrame icon = tools::DrawIcon(host::LoadPcFonts().text);
+  const pc::IndexedFrame icon = tools::DrawIcon(host::LoadTextFont());
   ASSERT_EQ(icon.width, 144);
   ASSERT_EQ(icon.height, 144);
   // The red screen at the top left, the cyan frame's corner below it.

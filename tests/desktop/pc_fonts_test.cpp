@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,43 +23,101 @@ std::vector<std::string> Picture(const pc::GlyphSet& glyphs, uint8_t code) {
 
 class PcFonts : public testing::Test {
  protected:
-  static void SetUpTestSuite() { fonts_ = new pc::CharacterGenerator(host::LoadPcFonts()); }
-  static void TearDownTestSuite() { delete fonts_; }
-  static const pc::CharacterGenerator& fonts() { return *fonts_; }
+  static void SetUpTestSuite() { font_ = new pc::GlyphSet(host::LoadTextFont()); }
+  static void TearDownTestSuite() { delete font_; }
+  static const pc::GlyphSet& font() { return *font_; }
 
  private:
-  static inline pc::CharacterGenerator* fonts_ = nullptr;
+  static inline pc::GlyphSet* font_ = nullptr;
 };
 
-TEST_F(PcFonts, EachFontHasItsRomsCellSize) {
-  EXPECT_EQ(fonts().text.width(), 9);
-  EXPECT_EQ(fonts().text.height(), 16);
-  EXPECT_EQ(fonts().ega8x14.width(), 8);
-  EXPECT_EQ(fonts().ega8x14.height(), 14);
-  EXPECT_EQ(fonts().vga8x16.width(), 8);
-  EXPECT_EQ(fonts().vga8x16.height(), 16);
-}
-
-TEST_F(PcFonts, TheLetterAIsTheRomsPicture) {
+TEST_F(PcFonts, TheLetterAIsTheRomsPictureInTheTextModesCell) {
   const std::vector<std::string> vgaA = {
       ".........", ".........", "...#.....", "..###....", ".##.##...", "##...##..",
       "##...##..", "#######..", "##...##..", "##...##..", "##...##..", "##...##..",
       ".........", ".........", ".........", ".........",
   };
-  EXPECT_EQ(Picture(fonts().text, 'A'), vgaA);
-  std::vector<std::string> vga8A;
-  for (const std::string& row : vgaA) vga8A.push_back(row.substr(0, 8));
-  EXPECT_EQ(Picture(fonts().vga8x16, 'A'), vga8A);
-  // The EGA's is the same letter two lines shorter.
-  const std::vector<std::string> egaA = {
-      "........", "........", "...#....", "..###...", ".##.##..", "##...##.", "##...##.",
-      "#######.", "##...##.", "##...##.", "##...##.", "........", "........", "........",
+  EXPECT_EQ(font().width(), 9);
+  EXPECT_EQ(font().height(), 16);
+  EXPECT_EQ(Picture(font(), 'A'), vgaA);
+}
+
+// The rows of a glyph's first eight columns as bytes, the ROM's own way of writing them down.
+std::vector<uint8_t> RomBytes(const pc::GlyphSet& glyphs, uint8_t code) {
+  std::vector<uint8_t> bytes;
+  for (int y = 0; y < glyphs.height(); ++y) bytes.push_back(glyphs.Row(code, y) >> 1 & 0xFF);
+  return bytes;
+}
+
+// The Greek letters as the VGA's ROM holds them; the font's standard points draw them anew.
+TEST_F(PcFonts, TheGreekLettersAreTheRomsNotTheFontsNewDrawings) {
+  const std::vector<std::pair<uint8_t, std::vector<uint8_t>>> rom = {
+      {0xE0,
+       {0x00, 0x00, 0x00, 0x00, 0x00, 0x76, 0xDC, 0xD8, 0xD8, 0xD8, 0xDC, 0x76, 0x00, 0x00, 0x00,
+        0x00}},
+      {0xE2,
+       {0x00, 0x00, 0xFE, 0xC6, 0xC6, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x00, 0x00, 0x00,
+        0x00}},
+      {0xE3,
+       {0x00, 0x00, 0x00, 0x00, 0xFE, 0x6C, 0x6C, 0x6C, 0x6C, 0x6C, 0x6C, 0x6C, 0x00, 0x00, 0x00,
+        0x00}},
+      {0xE4,
+       {0x00, 0x00, 0x00, 0xFE, 0xC6, 0x60, 0x30, 0x18, 0x30, 0x60, 0xC6, 0xFE, 0x00, 0x00, 0x00,
+        0x00}},
+      {0xE5,
+       {0x00, 0x00, 0x00, 0x00, 0x00, 0x7E, 0xD8, 0xD8, 0xD8, 0xD8, 0xD8, 0x70, 0x00, 0x00, 0x00,
+        0x00}},
+      {0xE7,
+       {0x00, 0x00, 0x00, 0x00, 0x76, 0xDC, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x00, 0x00, 0x00,
+        0x00}},
+      {0xE8,
+       {0x00, 0x00, 0x00, 0x7E, 0x18, 0x3C, 0x66, 0x66, 0x66, 0x3C, 0x18, 0x7E, 0x00, 0x00, 0x00,
+        0x00}},
+      {0xE9,
+       {0x00, 0x00, 0x00, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0x6C, 0x38, 0x00, 0x00, 0x00,
+        0x00}},
+      {0xEA,
+       {0x00, 0x00, 0x38, 0x6C, 0xC6, 0xC6, 0xC6, 0x6C, 0x6C, 0x6C, 0x6C, 0xEE, 0x00, 0x00, 0x00,
+        0x00}},
+      {0xED,
+       {0x00, 0x00, 0x00, 0x03, 0x06, 0x7E, 0xDB, 0xDB, 0xF3, 0x7E, 0x60, 0xC0, 0x00, 0x00, 0x00,
+        0x00}},
+      {0xEE,
+       {0x00, 0x00, 0x1C, 0x30, 0x60, 0x60, 0x7C, 0x60, 0x60, 0x60, 0x30, 0x1C, 0x00, 0x00, 0x00,
+        0x00}},
   };
-  EXPECT_EQ(Picture(fonts().ega8x14, 'A'), egaA);
+  for (const auto& [code, bytes] : rom) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(RomBytes(font(), code), bytes);
+  }
+}
+
+// A font file without one of the ROM's pictures draws that letter from its standard point, says
+// so once, and keeps the others.
+TEST_F(PcFonts, AMissingRomPictureFallsBackForThatLetterAlone) {
+  std::vector<host::RomPicture> pictures(host::kRomPictures.begin(), host::kRomPictures.end());
+  pictures[0].point = 0x10FFFD;  // a private use point no PC font fills
+  pictures[3].point = 0x10FFFC;
+  testing::internal::CaptureStderr();
+  const pc::GlyphSet drawn =
+      host::RasteriseFont(host::FindFontFile(host::kVga9x16), host::kVga9x16, pictures);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("U+10FFFD, U+10FFFC"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+  const pc::GlyphSet standard =
+      host::RasteriseFont(host::FindFontFile(host::kVga9x16), host::kVga9x16, {});
+  for (int code = 0; code < pc::GlyphSet::kCodes; ++code) {
+    SCOPED_TRACE(code);
+    const bool fellBack = code == 0xE0 || code == 0xE4;
+    EXPECT_EQ(RomBytes(drawn, static_cast<uint8_t>(code)),
+              RomBytes(fellBack ? standard : font(), static_cast<uint8_t>(code)));
+  }
+  EXPECT_NE(RomBytes(standard, 0xE0), RomBytes(font(), 0xE0)) << "the test shows nothing";
 }
 
 TEST_F(PcFonts, TheTextFontsNinthColumnRepeatsTheEighthOnlyForTheLineDrawingCodes) {
-  const pc::GlyphSet& text = fonts().text;
+  const pc::GlyphSet& text = font();
   for (int code = 0; code < pc::GlyphSet::kCodes; ++code) {
     SCOPED_TRACE(code);
     const bool lineDrawing = code >= 0xC0 && code <= 0xDF;
@@ -69,16 +130,13 @@ TEST_F(PcFonts, TheTextFontsNinthColumnRepeatsTheEighthOnlyForTheLineDrawingCode
   EXPECT_EQ(Picture(text, 0xC4)[7], "#########");
 }
 
-TEST_F(PcFonts, EveryCodeButTheBlanksLightsAPixelInEachFont) {
-  for (const pc::GlyphSet* glyphs : {&fonts().text, &fonts().ega8x14, &fonts().vga8x16}) {
-    for (int code = 0; code < pc::GlyphSet::kCodes; ++code) {
-      SCOPED_TRACE(code);
-      bool lit = false;
-      for (int y = 0; y < glyphs->height(); ++y)
-        lit |= glyphs->Row(static_cast<uint8_t>(code), y) != 0;
-      const bool blank = code == 0 || code == ' ' || code == 0xFF;
-      EXPECT_EQ(lit, !blank);
-    }
+TEST_F(PcFonts, EveryCodeButTheBlanksLightsAPixel) {
+  for (int code = 0; code < pc::GlyphSet::kCodes; ++code) {
+    SCOPED_TRACE(code);
+    bool lit = false;
+    for (int y = 0; y < font().height(); ++y) lit |= font().Row(static_cast<uint8_t>(code), y) != 0;
+    const bool blank = code == 0 || code == ' ' || code == 0xFF;
+    EXPECT_EQ(lit, !blank);
   }
 }
 

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "hosts/desktop/pc_fonts.h"
@@ -43,22 +46,72 @@ struct RgbPicture {
   friend bool operator==(const RgbPicture&, const RgbPicture&) = default;
 };
 
-// The renderer's frame as the window shows it at `width` x `height`: at 4:3 in the middle, each
-// pixel of the window taken from the frame's pixel under it, black bars around.
-RgbPicture AsWindowShowsIt(const pc::IndexedFrame& frame, int width, int height) {
+// How much of window pixels [target, target + 1) falls on each picture pixel, when `from` of
+// them span `to` window pixels: the share of each, the picture's pixels averaged under the
+// window's.
+std::vector<std::pair<int, double>> Coverage(int target, int from, int to) {
+  std::vector<std::pair<int, double>> shares;
+  const double begin = static_cast<double>(target) * from / to;
+  const double end = static_cast<double>(target + 1) * from / to;
+  for (int source = static_cast<int>(begin); source < from && source < end; ++source) {
+    const double part = std::min<double>(end, source + 1) - std::max<double>(begin, source);
+    if (part > 1e-9) shares.emplace_back(source, part * to / from);
+  }
+  return shares;
+}
+
+// The renderer's frame as the window should show it at `width` x `height`: at 4:3 in the middle,
+// black bars around, each window pixel the mean of the frame's pixels under it. `pure` marks the
+// window pixels that lie within one frame pixel, which must be its exact colour.
+RgbPicture AsWindowShowsIt(const pc::IndexedFrame& frame, int width, int height,
+                           std::vector<bool>* pure = nullptr) {
   RgbPicture picture{width, height, std::vector<uint8_t>(static_cast<size_t>(width * height * 3))};
+  if (pure != nullptr) pure->assign(static_cast<size_t>(width * height), true);
   const SDL_Rect place = host::PlacePicture(width, height);
+  std::vector<std::vector<std::pair<int, double>>> across(static_cast<size_t>(place.w));
+  for (int x = 0; x < place.w; ++x)
+    across[static_cast<size_t>(x)] = Coverage(x, frame.width, place.w);
   for (int y = 0; y < place.h; ++y) {
+    const auto down = Coverage(y, frame.height, place.h);
     for (int x = 0; x < place.w; ++x) {
-      const uint8_t color = frame.At(x * frame.width / place.w, y * frame.height / place.h);
-      const pc::Rgb rgb = pc::kPalette[color & 0x0F];
-      uint8_t* out = &picture.bytes[static_cast<size_t>(((place.y + y) * width + place.x + x) * 3)];
-      out[0] = rgb.red;
-      out[1] = rgb.green;
-      out[2] = rgb.blue;
+      double mean[3] = {0, 0, 0};
+      for (const auto& [line, lineShare] : down) {
+        for (const auto& [column, columnShare] : across[static_cast<size_t>(x)]) {
+          const pc::Rgb rgb = pc::kPalette[frame.At(column, line) & 0x0F];
+          mean[0] += rgb.red * lineShare * columnShare;
+          mean[1] += rgb.green * lineShare * columnShare;
+          mean[2] += rgb.blue * lineShare * columnShare;
+        }
+      }
+      const size_t at = static_cast<size_t>((place.y + y) * width + place.x + x);
+      for (int channel = 0; channel < 3; ++channel) {
+        picture.bytes[at * 3 + static_cast<size_t>(channel)] =
+            static_cast<uint8_t>(std::lround(mean[channel]));
+      }
+      if (pure != nullptr)
+        (*pure)[at] = down.size() == 1 && across[static_cast<size_t>(x)].size() == 1;
     }
   }
   return picture;
+}
+
+// How many pixels of `shown` differ from `expected`: by more than a rounding's 2 in a channel,
+// or at all where `pure` says the pixel lies within one of the frame's.
+size_t Differing(const RgbPicture& shown, const RgbPicture& expected,
+                 const std::vector<bool>& pure) {
+  if (shown.width != expected.width || shown.height != expected.height) {
+    return static_cast<size_t>(std::max(shown.width * shown.height, 1));
+  }
+  size_t differing = 0;
+  for (size_t i = 0; i < pure.size(); ++i) {
+    const int most = pure[i] ? 0 : 2;
+    bool differs = false;
+    for (size_t channel = 0; channel < 3; ++channel) {
+      differs |= std::abs(shown.bytes[i * 3 + channel] - expected.bytes[i * 3 + channel]) > most;
+    }
+    differing += differs;
+  }
+  return differing;
 }
 
 // What a command prints on its standard output; nothing when it fails.
@@ -110,26 +163,30 @@ class RealWindow : public testing::Test {
   }
 
   void TearDown() override {
-    if (pid_ > 0) {
-      // Asked to end as a desktop session asks; killed if it lingers.
-      kill(pid_, SIGTERM);
-      const auto deadline = Clock::now() + std::chrono::seconds(2);
-      while (waitpid(pid_, nullptr, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-          kill(pid_, SIGKILL);
-          waitpid(pid_, nullptr, 0);
-          break;
-        }
-        std::this_thread::sleep_for(milliseconds(10));
-      }
-    }
+    Stop();
     server_.reset();
     if (!HasFailure()) fs::remove_all(directory_);
   }
 
+  // Asks the program to end as a desktop session asks; kills it if it lingers.
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+      if (Clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        break;
+      }
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    pid_ = -1;
+  }
+
   // Starts `qpl1 --window` in the scratch directory, with `comspec` as its command interpreter,
   // and finds its window.
-  void Start(const std::string& comspec) {
+  void Start(const std::string& comspec, const std::string& standardOutput = "/dev/null") {
     const std::string display = "DISPLAY=" + server_->display();
     const std::string home = "HOME=" + directory_.string();
     const std::string interpreter = "COMSPEC=" + comspec;
@@ -140,7 +197,8 @@ class RealWindow : public testing::Test {
       setsid();
       const int devNull = open("/dev/null", O_RDWR);
       dup2(devNull, STDIN_FILENO);
-      dup2(devNull, STDOUT_FILENO);
+      const int output = open(standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(output, STDOUT_FILENO);
       if (chdir(directory_.c_str()) != 0) _exit(127);
       const char* argv[] = {QPL1_BINARY, "--window", nullptr};
       const char* environment[] = {display.c_str(),     home.c_str(),
@@ -158,6 +216,18 @@ class RealWindow : public testing::Test {
     ASSERT_TRUE(X("xdotool windowfocus --sync " + window_));
   }
 
+  // The program's exit status once it has ended, within `timeout`; nothing if it has not.
+  std::optional<int> ExitStatus(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (Clock::now() > deadline) return std::nullopt;
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
   // Runs an X client on the private server.
   std::optional<std::string> X(const std::string& command) {
     return Output("DISPLAY=" + server_->display() + " " + command);
@@ -173,12 +243,17 @@ class RealWindow : public testing::Test {
   bool Shows(const pc::IndexedFrame& frame, const std::string& name) {
     std::optional<RgbPicture> shown;
     std::optional<RgbPicture> expected;
+    std::vector<bool> pure;
+    size_t differing = 0;
     const auto deadline = Clock::now() + kShowTimeout;
     while (Clock::now() < deadline) {
       shown = Capture();
       if (shown) {
-        expected = AsWindowShowsIt(frame, shown->width, shown->height);
-        if (*shown == *expected) return true;
+        if (!expected || expected->width != shown->width || expected->height != shown->height) {
+          expected = AsWindowShowsIt(frame, shown->width, shown->height, &pure);
+        }
+        differing = Differing(*shown, *expected, pure);
+        if (differing == 0) return true;
       }
       std::this_thread::sleep_for(milliseconds(50));
     }
@@ -186,19 +261,13 @@ class RealWindow : public testing::Test {
       ADD_FAILURE() << "the window's pixels could not be read";
       return false;
     }
-    size_t differing = 0;
-    for (size_t i = 0; i < shown->bytes.size(); i += 3) {
-      differing += shown->bytes[i] != expected->bytes[i] ||
-                   shown->bytes[i + 1] != expected->bytes[i + 1] ||
-                   shown->bytes[i + 2] != expected->bytes[i + 2];
-    }
     const fs::path kept = directory_ / (name + ".ppm");
     std::ofstream(kept, std::ios::binary) << "P6\n"
                                           << shown->width << ' ' << shown->height << "\n255\n"
                                           << std::string(shown->bytes.begin(), shown->bytes.end());
     ADD_FAILURE() << differing << " of " << shown->width * shown->height
-                  << " pixels differ from the renderer's frame; the window's picture is in "
-                  << kept;
+                  << " pixels differ from the renderer's frame at " << shown->width << " x "
+                  << shown->height << "; the window's picture is in " << kept;
     return false;
   }
 
@@ -207,19 +276,28 @@ class RealWindow : public testing::Test {
     const auto deadline = Clock::now() + kShowTimeout;
     while (Clock::now() < deadline) {
       if (const std::optional<RgbPicture> shown = Capture()) {
-        const RgbPicture expected = AsWindowShowsIt(frame, shown->width, shown->height);
+        std::vector<bool> pure;
+        const RgbPicture expected = AsWindowShowsIt(frame, shown->width, shown->height, &pure);
         const SDL_Rect place = host::PlacePicture(shown->width, shown->height);
-        bool same = true;
-        for (int y = place.y; y < place.y + place.h && same; ++y) {
-          const int line = (y - place.y) * frame.height / place.h;
-          if (line < first || line > last) continue;
-          const size_t start = static_cast<size_t>(y * shown->width * 3);
-          const size_t size = static_cast<size_t>(shown->width * 3);
-          same = std::equal(shown->bytes.begin() + static_cast<ptrdiff_t>(start),
-                            shown->bytes.begin() + static_cast<ptrdiff_t>(start + size),
-                            expected.bytes.begin() + static_cast<ptrdiff_t>(start));
+        // Only the window lines that show nothing but those frame lines.
+        RgbPicture band{shown->width, 0, {}};
+        RgbPicture expectedBand = band;
+        std::vector<bool> bandPure;
+        for (int y = 0; y < place.h; ++y) {
+          const auto down = Coverage(y, frame.height, place.h);
+          if (down.front().first < first || down.back().first > last) continue;
+          const auto row = static_cast<ptrdiff_t>((place.y + y) * shown->width);
+          const auto rowBytes = row * 3;
+          const auto width = static_cast<ptrdiff_t>(shown->width);
+          band.bytes.insert(band.bytes.end(), shown->bytes.begin() + rowBytes,
+                            shown->bytes.begin() + rowBytes + width * 3);
+          expectedBand.bytes.insert(expectedBand.bytes.end(), expected.bytes.begin() + rowBytes,
+                                    expected.bytes.begin() + rowBytes + width * 3);
+          bandPure.insert(bandPure.end(), pure.begin() + row, pure.begin() + row + width);
+          ++band.height;
+          ++expectedBand.height;
         }
-        if (same) return true;
+        if (band.height > 0 && Differing(band, expectedBand, bandPure) == 0) return true;
       }
       std::this_thread::sleep_for(milliseconds(50));
     }
@@ -240,7 +318,7 @@ struct MenuFrames {
 };
 
 MenuFrames ExpectedMenuFrames() {
-  const pc::DisplayRenderer renderer(host::LoadPcFonts().text);
+  const pc::DisplayRenderer renderer(host::LoadTextFont());
   MenuFrames frames;
   host::HeadlessHost headless;
   headless.Then([&] { frames.menu = renderer.Render(headless.display()); })
@@ -257,6 +335,32 @@ TEST_F(RealWindow, ShowsTheMenuPixelForPixelAndDownMovesTheBar) {
   ASSERT_TRUE(Shows(expected.menu, "menu"));
   ASSERT_TRUE(X("xdotool key Down"));
   EXPECT_TRUE(Shows(expected.afterDown, "after-down"));
+}
+
+// On displays of three sizes the window opens at 1440 x 1080 (twice the text mode's width),
+// 1080 x 810 and, where the display is smaller than the PC's 720 x 540, at the display's size:
+// every block even, its middle exact, the blends only at the edges, no line dropped.
+TEST_F(RealWindow, TheMenuIsSharpAndWholeAtEverySize) {
+  const MenuFrames expected = ExpectedMenuFrames();
+  struct Display {
+    int width;
+    int height;
+    const char* least;  // the least size the window asks the desktop for
+  };
+  for (const Display display :
+       {Display{1600, 1200, "720 by 540"}, Display{1280, 1024, "720 by 540"},
+        Display{640, 480, "640 by 480"}}) {
+    SCOPED_TRACE(testing::Message() << display.width << " x " << display.height);
+    Stop();
+    server_.reset();
+    server_.emplace(display.width, display.height);
+    Start("/bin/true");
+    EXPECT_TRUE(Shows(expected.menu, "menu-" + std::to_string(display.width)));
+    const std::optional<std::string> hints = X("xprop -id " + window_ + " WM_NORMAL_HINTS");
+    ASSERT_TRUE(hints);
+    EXPECT_NE(hints->find(std::string("minimum size: ") + display.least), std::string::npos)
+        << *hints;
+  }
 }
 
 TEST_F(RealWindow, ACommandInterpretersColouredTextShowsInTheWindowAndTheMenuComesBack) {
@@ -286,7 +390,7 @@ TEST_F(RealWindow, ACommandInterpretersColouredTextShowsInTheWindowAndTheMenuCom
   put(7, "BLUE", pc::attribute::Make(9, 0));
   put(12, "GREEN", pc::attribute::Make(7, 2));
   pc::IndexedFrame session;
-  const pc::DisplayRenderer renderer(host::LoadPcFonts().text);
+  const pc::DisplayRenderer renderer(host::LoadTextFont());
   renderer.RenderText(cells, {}, session);
   // The first row of the child's screen: the cursor blinks on the second.
   const int glyphHeight = renderer.font().height();
@@ -299,6 +403,68 @@ TEST_F(RealWindow, ACommandInterpretersColouredTextShowsInTheWindowAndTheMenuCom
   const std::string recorded((std::istreambuf_iterator<char>(runs)),
                              std::istreambuf_iterator<char>());
   EXPECT_EQ(recorded, "run: -c renread\nrun: \n");
+}
+
+// Whether process `pid` is gone: ended, or a zombie that nothing has reaped yet.
+bool Gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t nameEnd = line.rfind(')');
+  return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'Z';
+}
+
+// Xlib ends the process where it stands when the X server goes; the window host first ends the
+// command's session, a job deaf to the hang-up too, and writes the report showing, then ends
+// with 129.
+TEST_F(RealWindow, LosingTheDisplayEndsTheSessionsJobsAndKeepsTheReportShowing) {
+  const fs::path jobFile = directory_ / "job.pid";
+  const fs::path interpreter = directory_ / "interpreter";
+  std::ofstream(interpreter) << "#!/bin/sh\n"
+                             << "[ $# -gt 0 ] && exit 0\n"
+                             << "sh -c 'trap \"\" HUP; echo $$ > " << jobFile.string()
+                             << "; exec sleep 300' &\n"
+                             << "read answer\n";
+  fs::permissions(interpreter, fs::perms::owner_all);
+  const fs::path output = directory_ / "stdout";
+  for (bool report : {false, true}) {
+    SCOPED_TRACE(report ? "the report showing" : "a job deaf to the hang-up running");
+    Stop();
+    server_.reset();
+    server_.emplace();
+    Start(interpreter.string(), output.string());
+    ASSERT_TRUE(Shows(ExpectedMenuFrames().menu, "menu"));
+    pid_t job = -1;
+    if (report) {
+      // Quitting renames browse.com, which this directory lacks: the report and its key wait.
+      ASSERT_TRUE(X("xdotool key x"));
+      std::this_thread::sleep_for(milliseconds(300));
+      ASSERT_TRUE(X("xdotool key Return"));
+      std::this_thread::sleep_for(milliseconds(700));
+    } else {
+      ASSERT_TRUE(X("xdotool key r"));
+      const auto deadline = Clock::now() + kShowTimeout;
+      while (job <= 0 && Clock::now() < deadline) {
+        std::ifstream(jobFile) >> job;
+        std::this_thread::sleep_for(milliseconds(20));
+      }
+      ASSERT_GT(job, 0) << "the session's job did not start";
+    }
+    server_.reset();  // the X server killed
+    EXPECT_EQ(ExitStatus(std::chrono::seconds(5)), std::optional<int>(129));
+    if (job > 0) {
+      EXPECT_TRUE(Gone(job)) << "the job that ignores the hang-up outlived the window";
+      if (!Gone(job)) kill(job, SIGKILL);
+    }
+    std::ifstream written(output);
+    const std::string printed((std::istreambuf_iterator<char>(written)),
+                              std::istreambuf_iterator<char>());
+    if (report) {
+      EXPECT_NE(printed.find("File not found"), std::string::npos) << printed;
+    } else {
+      EXPECT_EQ(printed, "");
+    }
+  }
 }
 
 }  // namespace

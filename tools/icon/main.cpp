@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const pc::IndexedFrame icon =
-        tools::DrawIcon(host::RasteriseFont(host::FindFontFile(host::kVga9x16), host::kVga9x16));
+    const pc::IndexedFrame icon = tools::DrawIcon(host::LoadTextFont());
     for (const IconSize& size : kSizes) {
       const std::filesystem::path folder = std::filesystem::path(argv[1]) / size.folder / "apps";
       std::filesystem::create_directories(folder);

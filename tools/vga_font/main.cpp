@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const pc::GlyphSet font = host::LoadPcFonts().text;
+    const pc::GlyphSet font = host::LoadTextFont();
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     out << "// Made by qpl1_vga_font from fonts-pc's VGA 9 x 16 font (CC-BY-SA-4.0); do not edit.\n"
            "#include \"hosts/browser/vga_font.h\"\n\n"
