@@ -12,18 +12,17 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// Graphics frames go out at most this often, and only when the picture changed.
-constexpr microseconds kFrameInterval{1000000 / 30};
-// Passes come on the saver's pace, not the frame clock's: a frame due within this much goes with
-// the pass at hand rather than one pass late.
-constexpr microseconds kFrameTolerance{5000};
 // A graphics mode without a pace of its own polls this often.
 constexpr microseconds kUnpacedPass{1000000 / 20};
 
 }  // namespace
 
 BrowserLoop::BrowserLoop(Page& page, pc::GlyphSet textFont, pc::Pc& pc)
-    : page_(page), renderer_(std::move(textFont)), pc_(pc), start_(Clock::now()) {}
+    : page_(page),
+      renderer_(std::move(textFont)),
+      updater_(renderer_),
+      pc_(pc),
+      start_(Clock::now()) {}
 
 BrowserLoop::Shown BrowserLoop::WhatToShow(Clock::time_point now) const {
   Shown next;
@@ -49,7 +48,7 @@ BrowserLoop::Shown BrowserLoop::WhatToShow(Clock::time_point now) const {
 
 // When the picture next changes by itself: a frame held back falls due, or a blink turns.
 std::optional<BrowserLoop::Clock::time_point> BrowserLoop::NextRedraw() const {
-  if (frameHeld_) return lastFrame_ + kFrameInterval;
+  if (frameHeld_) return framePace_.NextFrame();
   if (!what_ || !(what_->cursor || pc::AnyBlinks(what_->cells))) return std::nullopt;
   const auto now = Clock::now();
   const pc::BlinkPhase phase = pc::BlinkPhaseAt(now - start_);
@@ -66,7 +65,7 @@ void BrowserLoop::SwitchPresentation() {
   showingGraphics_ = graphics;
   page_.SetPointerOwned(graphics);
   pace_.Restart(Clock::now());
-  lastFrame_ = {};
+  framePace_.Restart();
 }
 
 bool BrowserLoop::Present() {
@@ -77,17 +76,16 @@ bool BrowserLoop::Present() {
     frameHeld_ = false;
     return false;
   }
-  if (showingGraphics_ && now - lastFrame_ < kFrameInterval - kFrameTolerance) {
+  if (showingGraphics_ && !framePace_.Due(now)) {
     frameHeld_ = true;
     return false;
   }
-  const pc::RenderOptions options{.blink = next.blink, .cursor = next.cursor};
-  renderer_.Render(pc_.display, options, next_);
-  const std::vector<LineBand> bands = TakeChangedLines(shown_, next_);
-  for (const LineBand& band : bands) page_.ShowLines(shown_, band.first, band.count);
+  updater_.Update(pc_.display, {.blink = next.blink, .cursor = next.cursor});
+  const std::vector<LineBand> bands = ChangedBands(updater_.changed());
+  for (const LineBand& band : bands) page_.ShowLines(updater_.frame(), band.first, band.count);
   if (!bands.empty()) ++framesShown_;
   what_ = std::move(next);
-  lastFrame_ = now;
+  framePace_.Shown(now);
   frameHeld_ = false;
   return !bands.empty();
 }
@@ -120,12 +118,8 @@ void BrowserLoop::Wait(std::optional<Clock::time_point> until) {
   for (;;) {
     // Keys may have come while the page waited for something else (a save).
     if (!pc_.keyboard.Empty()) return;
-    std::optional<Clock::time_point> deadline = until;
-    if (std::optional<Clock::time_point> redraw = NextRedraw()) {
-      if (!deadline || *redraw < *deadline) deadline = redraw;
-    }
     const uint64_t eventsBefore = eventsTaken_;
-    RestUntil(deadline);
+    RestUntil(EarliestDeadline({until, NextRedraw()}));
     if (eventsTaken_ != eventsBefore) return;
     Present();
     if (until && Clock::now() >= *until) return;
@@ -133,13 +127,13 @@ void BrowserLoop::Wait(std::optional<Clock::time_point> until) {
 }
 
 void BrowserLoop::RestUntil(std::optional<Clock::time_point> deadline) {
-  if (!deadline) {
+  const std::optional<microseconds> rest = RestBefore(deadline, Clock::now());
+  if (!rest) {
     page_.Rest(std::nullopt);
     return;
   }
   // Rounded up, so that the rest never ends just before what it waits for.
-  const auto rest = std::chrono::ceil<milliseconds>(*deadline - Clock::now());
-  page_.Rest(std::max(rest, milliseconds::zero()));
+  page_.Rest(std::chrono::ceil<milliseconds>(*rest));
 }
 
 bool BrowserLoop::KeyDown(const BrowserKey& key) {

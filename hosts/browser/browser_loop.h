@@ -8,9 +8,11 @@
 
 #include "hosts/browser/browser_keys.h"
 #include "hosts/browser/page.h"
+#include "hosts/common/frame_pace.h"
 #include "hosts/common/local_time.h"
 #include "hosts/common/pass_pace.h"
 #include "pc/display_renderer.h"
+#include "pc/frame_updater.h"
 #include "pc/host_port.h"
 #include "pc/pc.h"
 
@@ -41,7 +43,7 @@ class BrowserLoop : public pc::HostPort, public PageInput {
   // Sends what changed since the last frame; nothing when nothing did. True when lines went out.
   bool Present();
 
-  const pc::IndexedFrame& frame() const { return shown_; }
+  const pc::IndexedFrame& frame() const { return updater_.frame(); }
   const pc::DisplayRenderer& renderer() const { return renderer_; }
   uint64_t framesShown() const { return framesShown_; }
 
@@ -66,13 +68,12 @@ class BrowserLoop : public pc::HostPort, public PageInput {
 
   Page& page_;
   pc::DisplayRenderer renderer_;
+  pc::FrameUpdater updater_;
   pc::Pc& pc_;
   Clock::time_point start_;
-  pc::IndexedFrame next_;
-  pc::IndexedFrame shown_;
   std::optional<Shown> what_;
   bool frameHeld_ = false;
-  Clock::time_point lastFrame_;
+  FramePace framePace_;
   bool showingGraphics_ = false;
   uint64_t framesShown_ = 0;
   uint64_t eventsTaken_ = 0;  // keys, text and pointer moves since the program started

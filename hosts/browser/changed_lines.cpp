@@ -6,24 +6,14 @@
 
 namespace host {
 
-std::vector<LineBand> TakeChangedLines(pc::IndexedFrame& shown, const pc::IndexedFrame& next,
-                                       size_t mostBands) {
+std::vector<LineBand> ChangedBands(const pc::PictureDamage& changed, size_t mostBands) {
   std::vector<LineBand> bands;
-  if (shown.width != next.width || shown.height != next.height) {
-    shown = next;
-    if (next.height > 0) bands.push_back({0, next.height});
-    return bands;
-  }
-  const auto width = static_cast<ptrdiff_t>(next.width);
-  for (int y = 0; y < next.height; ++y) {
-    const auto from = next.pixels.begin() + y * width;
-    const auto to = shown.pixels.begin() + y * width;
-    if (std::equal(from, from + width, to)) continue;
-    std::copy(from, from + width, to);
+  if (changed.Empty()) return bands;
+  for (int y = changed.firstLine(); y <= changed.lastLine(); ++y) {
+    if (!changed.Line(y)) continue;
     if (!bands.empty() && bands.back().first + bands.back().count == y) {
       ++bands.back().count;
     } else if (bands.size() == std::max<size_t>(mostBands, 1)) {
-      // Many scattered lines go as one band that holds the rest.
       bands.back().count = y + 1 - bands.back().first;
     } else {
       bands.push_back({y, 1});

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pc/display_renderer.h"
+#include "pc/picture_damage.h"
 
 namespace host {
 
@@ -14,11 +15,9 @@ struct LineBand {
   friend constexpr bool operator==(LineBand, LineBand) = default;
 };
 
-// The lines of `next` that differ from `shown`, as bands, at most `mostBands` of them (the last
-// ones merged, with the unchanged lines between, into one); the whole picture when the two differ
-// in size. `shown` becomes `next`.
-std::vector<LineBand> TakeChangedLines(pc::IndexedFrame& shown, const pc::IndexedFrame& next,
-                                       size_t mostBands = 8);
+// The changed lines as bands, at most `mostBands` of them (the last ones merged, with the unchanged
+// lines between, into one), so that a scattered change costs the page few calls.
+std::vector<LineBand> ChangedBands(const pc::PictureDamage& changed, size_t mostBands = 8);
 
 // The lines of `frame` as RGBA bytes in the PC's colours, for a canvas.
 void LinesToRgba(const pc::IndexedFrame& frame, LineBand band, std::vector<uint8_t>& rgba);
