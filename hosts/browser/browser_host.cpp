@@ -97,6 +97,8 @@ void RunInPage(Page& page, const std::function<void(console::Console&)>& program
     loop.Present();
   }
   page.ShowEnd(report.empty() ? PageEnd::kFarewell : PageEnd::kReport, report);
+  // The farewell banner blinks.
+  loop.HoldLastScreen();
 }
 
 }  // namespace host

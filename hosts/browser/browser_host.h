@@ -36,8 +36,8 @@ struct BrowserHostOptions {
 
 // Runs `program` in the page: the issue's working copy loaded (or made) and kept in the browser's
 // storage, the PC's screen drawn on the page's canvas and its keys and pointer fed to the PC.
-// Only one tab keeps the issue at a time. When the program ends, its last screen stays with what
-// ended it said below.
+// Only one tab keeps the issue at a time. When the program ends, its last screen stays, blinking
+// as it does, with what ended it said below; the page's rests then end only for a blink.
 void RunInPage(Page& page, const std::function<void(console::Console&)>& program,
                BrowserHostOptions options);
 

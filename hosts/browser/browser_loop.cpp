@@ -108,6 +108,10 @@ void BrowserLoop::Idle(pc::KeyboardBuffer& keyboard) {
   Wait(std::nullopt);
 }
 
+void BrowserLoop::HoldLastScreen() {
+  for (;;) Wait(std::nullopt);
+}
+
 void BrowserLoop::Pause(milliseconds duration) {
   const auto until = Clock::now() + duration;
   Present();

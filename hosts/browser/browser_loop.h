@@ -40,6 +40,10 @@ class BrowserLoop : public pc::HostPort, public PageInput {
   void Text(std::string_view utf8) override;
   void PointerAt(double x, double y) override;
 
+  // Keeps the last screen up once the program has ended, blinking as the PC's did, for as long
+  // as the page stays open.
+  [[noreturn]] void HoldLastScreen();
+
   // Sends what changed since the last frame; nothing when nothing did. True when lines went out.
   bool Present();
 

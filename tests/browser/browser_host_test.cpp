@@ -107,6 +107,7 @@ TEST_F(BrowserHostTest, AConfirmedQuitKeepsTheFarewellAndSavesTheRename) {
   Run();
   ASSERT_EQ(page.end, PageEnd::kFarewell);
   EXPECT_EQ(page.endText, "");
+  EXPECT_TRUE(page.canvas == page.lastFrame) << "the farewell's lines were all shown";
   EXPECT_TRUE(fs::exists(Working() / pc::kReaderAtRest));
   EXPECT_FALSE(fs::exists(Working() / pc::kReaderAtWork));
   // The working copy made, then each rename (renread's, the quit's) saved.

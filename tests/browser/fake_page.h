@@ -42,10 +42,19 @@ class FakePage : public Page {
   void ShowLines(const pc::IndexedFrame& frame, int firstLine, int lineCount) override {
     lines.push_back({firstLine, lineCount, frame.width, frame.height});
     lastFrame = frame;
+    // The canvas keeps what it was given, line by line, as the page's does.
+    if (canvas.width != frame.width || canvas.height != frame.height) {
+      canvas =
+          pc::IndexedFrame{frame.width, frame.height, std::vector<uint8_t>(frame.pixels.size())};
+    }
+    const auto from = frame.pixels.begin() + static_cast<ptrdiff_t>(firstLine) * frame.width;
+    std::copy(from, from + static_cast<ptrdiff_t>(lineCount) * frame.width,
+              canvas.pixels.begin() + static_cast<ptrdiff_t>(firstLine) * frame.width);
   }
   void SetPointerOwned(bool owned) override { pointerOwned.push_back(owned); }
   void Rest(std::optional<std::chrono::milliseconds> timeout) override {
     rests.push_back(timeout);
+    canvasAtRests.push_back(canvas);
     if (script.empty()) throw PageScriptEnded{};
     // Time passes as it would for the page, so that a pause or a pass ends.
     if (timeout) std::this_thread::sleep_for(*timeout);
@@ -81,7 +90,9 @@ class FakePage : public Page {
   // What the host did.
   PageInput* input = nullptr;
   std::vector<Lines> lines;
-  pc::IndexedFrame lastFrame;
+  pc::IndexedFrame lastFrame;  // the host's whole frame when it last showed lines
+  pc::IndexedFrame canvas;     // what the lines shown so far make
+  std::vector<pc::IndexedFrame> canvasAtRests;
   std::vector<bool> pointerOwned;
   std::vector<std::optional<std::chrono::milliseconds>> rests;
   std::vector<std::string> asked;

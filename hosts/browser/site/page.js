@@ -18,7 +18,10 @@ var Module = (function () {
 
   // What the tests and the measurements read: frames drawn, rests begun and ended by an event or
   // a deadline.
-  const stats = { frames: 0, rests: 0, wakes: 0, deadlines: 0, lastFrame: 0, lastKey: 0 };
+  const stats = {
+    frames: 0, rests: 0, wakes: 0, deadlines: 0, lastFrame: 0, lastKey: 0,
+    pictureWidth: 720, pictureHeight: 400,
+  };
   window.qpl1Stats = stats;
 
   let width = 720;
@@ -70,6 +73,8 @@ var Module = (function () {
       if (lineWidth !== width || lineHeight !== height || picture.width !== width) {
         width = lineWidth;
         height = lineHeight;
+        stats.pictureWidth = width;
+        stats.pictureHeight = height;
         picture.width = width;
         picture.height = height;
         layout();
