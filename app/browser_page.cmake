@@ -24,7 +24,7 @@ set_target_properties(qpl1_page PROPERTIES OUTPUT_NAME qpl1 SUFFIX .js
 target_link_options(qpl1_page PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web
-  -sEXPORTED_RUNTIME_METHODS=ccall
+  -sEXPORTED_RUNTIME_METHODS=stringToUTF8,lengthBytesUTF8
   -lidbfs.js
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/issue1@/issue1")
 set_property(TARGET qpl1_page APPEND PROPERTY LINK_DEPENDS ${QPL1_DEMO_ISSUE_FILES})

@@ -2,6 +2,7 @@
 // (Module.qpl1Page), the file system's in the functions below.
 #include <emscripten.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ EM_ASYNC_JS(int, qpl1_claim_issue, (int wait), {
 EM_ASYNC_JS(int, qpl1_open_storage, (const char* directory), {
   const path = UTF8ToString(directory);
   FS.mkdirTree(path);
+  // IDBFS aborts the program when the browser has no IndexedDB at all.
+  if (typeof indexedDB === 'undefined' || !indexedDB) return 0;
   try {
     FS.mount(IDBFS, {}, path);
   } catch (e) {
@@ -119,10 +122,25 @@ Page& BrowserPage() {
 
 }  // namespace host
 
-// Called by the page's event handlers while the program rests.
+// Called by the page's event handlers while the program rests, with their strings in this buffer:
+// ccall cannot be used then, since it takes the program's rest for its own and returns a promise.
+namespace {
+char eventText[4096];
+}  // namespace
+
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int qpl1_key_down(const char* code, const char* key, int modifiers) {
+EMSCRIPTEN_KEEPALIVE char* qpl1_event_text() {
+  return eventText;
+}
+EMSCRIPTEN_KEEPALIVE int qpl1_event_text_size() {
+  return sizeof eventText;
+}
+
+// The buffer holds the key's code, then its key, each ended by NUL.
+EMSCRIPTEN_KEEPALIVE int qpl1_key_down(int modifiers) {
+  const char* code = eventText;
+  const char* key = code + std::strlen(code) + 1;
   host::PageInput* input = ThePage().input();
   if (input == nullptr) return 0;
   return input->KeyDown({.code = code,
@@ -137,8 +155,8 @@ EMSCRIPTEN_KEEPALIVE int qpl1_key_down(const char* code, const char* key, int mo
              : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void qpl1_text(const char* utf8) {
-  if (host::PageInput* input = ThePage().input()) input->Text(utf8);
+EMSCRIPTEN_KEEPALIVE void qpl1_text() {
+  if (host::PageInput* input = ThePage().input()) input->Text(eventText);
 }
 
 EMSCRIPTEN_KEEPALIVE void qpl1_pointer(double x, double y) {

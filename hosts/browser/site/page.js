@@ -203,17 +203,33 @@ var Module = (function () {
            (event.getModifierState && event.getModifierState('CapsLock') ? kCapsLock : 0);
   }
 
+  // The event's strings go into the program's buffer for them (ccall would take the program's
+  // rest for its own).
+  function putText(...texts) {
+    const buffer = Module._qpl1_event_text();
+    const size = Module._qpl1_event_text_size();
+    let at = buffer;
+    for (const text of texts) {
+      const room = buffer + size - at;
+      if (Module.lengthBytesUTF8(text) + 1 > room) return false;
+      at += Module.stringToUTF8(text, at, room) + 1;
+    }
+    return true;
+  }
+
   function pressKey(code, key, modifiers) {
-    if (!running) return false;
-    const taken = Module.ccall('qpl1_key_down', 'number', ['string', 'string', 'number'],
-                               [code, key, modifiers]);
+    if (!running || !putText(code, key)) return false;
+    const taken = Module._qpl1_key_down(modifiers) !== 0;
     if (taken) wake();
-    return taken !== 0;
+    return taken;
   }
 
   function typeText(text) {
     if (!running || text === '') return;
-    Module.ccall('qpl1_text', null, ['string'], [text]);
+    // A long paste goes in pieces the buffer holds.
+    for (let at = 0; at < text.length; at += 1000) {
+      if (putText(text.slice(at, at + 1000))) Module._qpl1_text();
+    }
     wake();
   }
 

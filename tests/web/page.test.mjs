@@ -1,0 +1,214 @@
+// The page's keys, its rests, its files and its tabs, in Debian's chromium.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import {
+  canvasFrame, launchChromium, openIssue, press, readReferenceFrame, referenceScreens, serveSite,
+  settle, storedFiles,
+} from './support.mjs';
+
+let site;
+let browser;
+before(async () => {
+  site = await serveSite();
+  browser = await launchChromium();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+const { palette } = referenceScreens();
+
+async function showsScreen(page, name) {
+  const expected = readReferenceFrame(name);
+  const actual = await canvasFrame(page, palette);
+  return actual.pixels.every((pixel, i) => pixel === expected.pixels[i]);
+}
+
+// Counts, from before the page's own script runs, every timer and animation frame it asks for.
+function countCallbacks() {
+  window.qpl1Callbacks = { timers: 0, frames: 0 };
+  const setTimer = window.setTimeout;
+  const setRepeat = window.setInterval;
+  const requestFrame = window.requestAnimationFrame;
+  window.setTimeout = (...args) => { window.qpl1Callbacks.timers++; return setTimer(...args); };
+  window.setInterval = (...args) => { window.qpl1Callbacks.timers++; return setRepeat(...args); };
+  window.requestAnimationFrame = (...args) => {
+    window.qpl1Callbacks.frames++;
+    return requestFrame(...args);
+  };
+}
+
+test('the idle menu makes no callbacks and draws no frames', async () => {
+  const context = await browser.newContext();
+  try {
+    await context.addInitScript(countCallbacks);
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    const before = await page.evaluate(() => ({ ...window.qpl1Callbacks, ...window.qpl1Stats }));
+    await page.waitForTimeout(2000);
+    const after = await page.evaluate(() => ({ ...window.qpl1Callbacks, ...window.qpl1Stats }));
+    assert.equal(after.timers - before.timers, 0, 'timers');
+    assert.equal(after.frames - before.frames, 0, 'frames drawn');
+    assert.equal(after.rests - before.rests, 0, 'rests ended');
+    assert.equal(after.deadlines - before.deadlines, 0, 'deadlines');
+  } finally {
+    await context.close();
+  }
+});
+
+test('the keys the program takes are kept from the browser, the others are not', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    await page.evaluate(() => {
+      window.qpl1Prevented = [];
+      window.addEventListener('keydown', (event) => {
+        window.qpl1Prevented.push([event.key, event.defaultPrevented]);
+      });
+    });
+    // Each a key the menu ignores, so the screen stays the menu.
+    const keys = [['F1', true], ['F5', true], ['Tab', true], ['Control+r', true],
+                  ['Control+ArrowUp', true], ['AudioVolumeUp', false], ['Shift', false]];
+    for (const [key] of keys) await page.keyboard.press(key);
+    const seen = await page.evaluate(() => window.qpl1Prevented);
+    const byKey = new Map(seen.map(([key, prevented]) => [key, prevented]));
+    for (const [key, taken] of keys) {
+      const name = key.split('+').pop();
+      assert.equal(byKey.get(name === 'r' ? 'r' : name), taken, key);
+    }
+    await settle(page);
+    assert.ok(await showsScreen(page, 'menu'), 'the menu ignores them');
+  } finally {
+    await context.close();
+  }
+});
+
+test('composed text comes through the text input', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    await press(page, 'KeyR', 'r');
+    await settle(page);
+    // What an input method or a phone's keyboard gives: text, no key of its own.
+    await page.focus('#typing');
+    await page.keyboard.insertText('exit');
+    await page.keyboard.press('Enter');
+    await settle(page);
+    assert.ok(await showsScreen(page, 'menu'), 'exit typed as text leaves the session');
+  } finally {
+    await context.close();
+  }
+});
+
+test('exit leaves the session', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    await press(page, 'KeyR', 'r');
+    await settle(page);
+    assert.ok(!(await showsScreen(page, 'menu')));
+    await page.keyboard.type('exit');
+    await page.keyboard.press('Enter');
+    await settle(page);
+    assert.ok(await showsScreen(page, 'menu'));
+  } finally {
+    await context.close();
+  }
+});
+
+test('the quit\'s rename is kept over a reload', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    assert.deepEqual((await storedFiles(page)).filter((name) => /\.(com|vol)$/.test(name)),
+                     ['browse.com']);
+    await press(page, 'KeyX', 'x');
+    await settle(page);
+    await press(page, 'Enter', 'Enter');
+    await page.waitForSelector('#end:not([hidden])');
+    assert.deepEqual((await storedFiles(page)).filter((name) => /\.(com|vol)$/.test(name)),
+                     ['reader.vol']);
+    // Reloaded without the program, the storage holds the rename.
+    await page.route('**/qpl1.js', (route) => route.abort());
+    await page.reload();
+    assert.deepEqual((await storedFiles(page)).filter((name) => /\.(com|vol)$/.test(name)),
+                     ['reader.vol']);
+    // With it, the start puts the reader back to work, as renread does on disk.
+    await page.unroute('**/qpl1.js');
+    await page.reload();
+    await page.waitForFunction(() => window.qpl1Stats.frames > 0);
+    await settle(page);
+    assert.ok(await showsScreen(page, 'menu'));
+    assert.deepEqual((await storedFiles(page)).filter((name) => /\.(com|vol)$/.test(name)),
+                     ['browse.com']);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a second tab does not lose the first tab\'s rename', async () => {
+  const context = await browser.newContext();
+  try {
+    const first = await openIssue(context, site.url);
+    await settle(first);
+    const second = await context.newPage();
+    await second.goto(site.url);
+    await second.waitForFunction(() => document.getElementById('notice').textContent !== '');
+    assert.match(await second.textContent('#notice'), /open in another tab/);
+    assert.equal(await second.evaluate(() => window.qpl1Stats.frames), 0);
+    // The first quits; the second's copy, had it loaded one, would put browse.com back.
+    await press(first, 'KeyX', 'x');
+    await settle(first);
+    await press(first, 'Enter', 'Enter');
+    await first.waitForSelector('#end:not([hidden])');
+    await second.waitForTimeout(300);
+    assert.deepEqual((await storedFiles(second)).filter((name) => /\.(com|vol)$/.test(name)),
+                     ['reader.vol']);
+    // Once the first tab is closed the second opens the issue where the first left it.
+    await first.close();
+    await second.waitForFunction(() => window.qpl1Stats.frames > 0);
+    await settle(second);
+    assert.equal(await second.textContent('#notice'), '');
+    assert.ok(await showsScreen(second, 'menu'));
+  } finally {
+    await context.close();
+  }
+});
+
+test('without IndexedDB the issue runs and says nothing will be kept', async () => {
+  const context = await browser.newContext();
+  try {
+    await context.addInitScript(() => {
+      Object.defineProperty(window, 'indexedDB', { get: () => undefined });
+    });
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    assert.match(await page.textContent('#notice'), /nothing will be kept/);
+    assert.ok(await showsScreen(page, 'menu'));
+  } finally {
+    await context.close();
+  }
+});
+
+test('after the farewell a button opens the issue again', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    await press(page, 'KeyX', 'x');
+    await settle(page);
+    await press(page, 'Enter', 'Enter');
+    await page.waitForSelector('#end:not([hidden])');
+    await page.click('#reopen');
+    await page.waitForFunction(() => window.qpl1Stats.frames > 0);
+    await settle(page);
+    assert.ok(await showsScreen(page, 'menu'));
+  } finally {
+    await context.close();
+  }
+});
