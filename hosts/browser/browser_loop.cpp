@@ -70,6 +70,10 @@ void BrowserLoop::SwitchPresentation() {
 
 bool BrowserLoop::Present() {
   SwitchPresentation();
+  if (const bool entry = pc_.display.cursorVisible() && !showingGraphics_; entry != textEntry_) {
+    textEntry_ = entry;
+    page_.SetTextEntry(entry);
+  }
   const auto now = Clock::now();
   Shown next = WhatToShow(now);
   if (what_ && next == *what_) {

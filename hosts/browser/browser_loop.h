@@ -79,6 +79,7 @@ class BrowserLoop : public pc::HostPort, public PageInput {
   bool frameHeld_ = false;
   FramePace framePace_;
   bool showingGraphics_ = false;
+  bool textEntry_ = false;
   uint64_t framesShown_ = 0;
   uint64_t eventsTaken_ = 0;  // keys, text and pointer moves since the program started
   PassPace pace_;

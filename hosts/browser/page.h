@@ -43,6 +43,10 @@ class Page {
   // Over a graphics mode's picture the pointer is the program's and hidden; the page reports its
   // moves only then.
   virtual void SetPointerOwned(bool owned) = 0;
+  // Whether the program reads typed text (a DOS prompt shows its cursor): the page's text input
+  // then has the focus, so that dead keys and input methods compose into it. Elsewhere it has
+  // not, since a focused input costs the page its caret's wake-ups.
+  virtual void SetTextEntry(bool on) = 0;
   // Gives the page back to the browser until something for the program comes (a key, text, a
   // pointer move) or `timeout` passes; without a timeout, only something for the program ends it.
   // What came is handed over through the host's input, not here.

@@ -19,6 +19,8 @@ EM_JS(void, qpl1_show_lines, (const uint8_t* rgba, int width, int height, int fi
 
 EM_JS(void, qpl1_pointer_owned, (int owned), { Module.qpl1Page.setPointerOwned(owned != 0); });
 
+EM_JS(void, qpl1_text_entry, (int on), { Module.qpl1Page.setTextEntry(on != 0); });
+
 EM_ASYNC_JS(void, qpl1_rest, (double milliseconds), {
   await Module.qpl1Page.rest(milliseconds);
 });
@@ -75,6 +77,7 @@ class JavaScriptPage : public host::Page {
   }
 
   void SetPointerOwned(bool owned) override { qpl1_pointer_owned(owned ? 1 : 0); }
+  void SetTextEntry(bool on) override { qpl1_text_entry(on ? 1 : 0); }
 
   void Rest(std::optional<std::chrono::milliseconds> timeout) override {
     qpl1_rest(timeout ? static_cast<double>(timeout->count()) : -1.0);

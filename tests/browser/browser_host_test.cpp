@@ -152,6 +152,18 @@ TEST_F(BrowserHostTest, APointerMoveEndsTheSaver) {
   EXPECT_FALSE(page.pointerOwned[1]);
 }
 
+TEST_F(BrowserHostTest, TheTextInputHasTheFocusOnlyWhileAPromptShowsItsCursor) {
+  page.Key("KeyA", "a").Key("KeyB", "b").Nothing();
+  Run([](console::Console& console) {
+    console.ReadKey();
+    console.display().SetCursorVisible(true);  // a DOS prompt
+    console.ReadKey();
+    console.display().SetCursorVisible(false);
+    console.ReadKey();
+  });
+  EXPECT_EQ(page.textEntry, (std::vector<bool>{true, false}));
+}
+
 TEST_F(BrowserHostTest, AnotherTabsIssueIsWaitedForNotLoaded) {
   page.otherTabHasIt = true;
   page.Nothing();

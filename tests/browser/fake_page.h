@@ -52,6 +52,7 @@ class FakePage : public Page {
               canvas.pixels.begin() + static_cast<ptrdiff_t>(firstLine) * frame.width);
   }
   void SetPointerOwned(bool owned) override { pointerOwned.push_back(owned); }
+  void SetTextEntry(bool on) override { textEntry.push_back(on); }
   void Rest(std::optional<std::chrono::milliseconds> timeout) override {
     rests.push_back(timeout);
     canvasAtRests.push_back(canvas);
@@ -94,6 +95,7 @@ class FakePage : public Page {
   pc::IndexedFrame canvas;     // what the lines shown so far make
   std::vector<pc::IndexedFrame> canvasAtRests;
   std::vector<bool> pointerOwned;
+  std::vector<bool> textEntry;
   std::vector<std::optional<std::chrono::milliseconds>> rests;
   std::vector<std::string> asked;
   std::vector<std::string> notices;

@@ -19,7 +19,7 @@ var Module = (function () {
   // What the tests and the measurements read: frames drawn, rests begun and ended by an event or
   // a deadline.
   const stats = {
-    frames: 0, rests: 0, wakes: 0, deadlines: 0, lastFrame: 0, lastKey: 0,
+    frames: 0, rests: 0, wakes: 0, deadlines: 0, firstFrame: 0, lastFrame: 0, lastKey: 0,
     pictureWidth: 720, pictureHeight: 400,
   };
   window.qpl1Stats = stats;
@@ -32,6 +32,8 @@ var Module = (function () {
   let pointerOwned = false;
   let endRest = null;
   let news = false;  // something came while the program was not resting
+  let textEntry = false;
+  let keyboardOpened = false;  // by the person, on a phone
 
   // The largest 4:3 box the page has room for; the canvas at the largest whole multiple of the
   // picture within it, in the display's own pixels.
@@ -85,6 +87,16 @@ var Module = (function () {
                         count * scaleY);
       stats.frames++;
       stats.lastFrame = performance.now();
+      if (stats.frames === 1) stats.firstFrame = stats.lastFrame;
+    },
+
+    setTextEntry(on) {
+      textEntry = on;
+      if (on) {
+        typing.focus({ preventScroll: true });
+      } else if (document.activeElement === typing && !keyboardOpened) {
+        typing.blur();
+      }
     },
 
     setPointerOwned(owned) {
@@ -280,7 +292,14 @@ var Module = (function () {
     typing.value = '';
   });
 
-  canvas.addEventListener('pointerdown', () => typing.focus({ preventScroll: true }));
+  // A touch on the screen brings up a phone's keyboard; a mouse click needs none.
+  canvas.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'touch') {
+      keyboardOpened = true;
+      typing.focus({ preventScroll: true });
+    }
+  });
+  typing.addEventListener('blur', () => { keyboardOpened = false; });
   canvas.addEventListener('pointermove', (event) => {
     if (!pointerOwned || !running) return;
     const box = canvas.getBoundingClientRect();
@@ -297,6 +316,7 @@ var Module = (function () {
     const button = event.target.closest('button');
     if (!button) return;
     if (button.id === 'open-keyboard') {
+      keyboardOpened = true;
       typing.focus();
       return;
     }
@@ -315,7 +335,6 @@ var Module = (function () {
   picture.width = width;
   picture.height = height;
   layout();
-  typing.focus({ preventScroll: true });
 
   return {
     qpl1Page: page,
