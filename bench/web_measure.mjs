@@ -130,7 +130,9 @@ try {
     await bare.waitForTimeout(500);
     const bareCpu = browserCpuSeconds();
     await bare.waitForTimeout(seconds * 1000);
-    print('web_bare_page_cpu_percent', (browserCpuSeconds() - bareCpu) / seconds * 100);
+    const bareUsed = browserCpuSeconds() - bareCpu;
+    print('web_bare_page_cpu_percent', bareUsed / seconds * 100);
+    if (bareUsed > 0) print(`web_saver_${effect}_cpu_ratio`, cpuUsed / bareUsed);
   } else {
     throw new Error(`unknown measurement ${what}`);
   }
