@@ -32,7 +32,7 @@ var Module = (function () {
   let pointerOwned = false;
   let endRest = null;
   let news = false;  // something came while the program was not resting
-  let textEntry = false;
+  let frameOpen = false;
   let keyboardOpened = false;  // by the person, on a phone
 
   // The largest 4:3 box the page has room for; the canvas at the largest whole multiple of the
@@ -85,13 +85,17 @@ var Module = (function () {
       context.imageSmoothingEnabled = false;
       context.drawImage(picture, 0, first, width, count, 0, first * scaleY, width * scaleX,
                         count * scaleY);
-      stats.frames++;
+      // The lines of one frame come in one run of the program, between two of its rests.
+      if (!frameOpen) {
+        frameOpen = true;
+        stats.frames++;
+        queueMicrotask(() => { frameOpen = false; });
+      }
       stats.lastFrame = performance.now();
-      if (stats.frames === 1) stats.firstFrame = stats.lastFrame;
+      if (stats.frames === 1 && stats.firstFrame === 0) stats.firstFrame = stats.lastFrame;
     },
 
     setTextEntry(on) {
-      textEntry = on;
       if (on) {
         typing.focus({ preventScroll: true });
       } else if (document.activeElement === typing && !keyboardOpened) {
