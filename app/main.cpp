@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +34,19 @@ bool HasDisplay() {
   return false;
 }
 
-// Moves into the person's working copy of the demo issue; false, with the reason said, when it
-// cannot be kept.
-bool EnterDemoIssue(const char* name) {
-  const host::DemoIssue issue =
-      host::PrepareDemoIssue(host::DemoIssueDirectory(), host::DemoEnvironmentOfProcess());
+// Where the person's working copy of the demo issue lies; empty, with the reason said, when it
+// cannot be used. Nothing is touched yet.
+std::filesystem::path LocateDemoIssue(const char* name, const std::filesystem::path& demo) {
+  const host::DemoIssue located = host::LocateWorkingCopy(demo, host::DemoEnvironmentOfProcess());
+  if (!located.error.empty()) std::fprintf(stderr, "%s: %s\n", name, located.error.c_str());
+  return located.directory;
+}
+
+// Makes or brings up to date the working copy and moves into it; false, with the reason said,
+// when it cannot be kept.
+bool EnterDemoIssue(const char* name, const std::filesystem::path& demo,
+                    const std::filesystem::path& workingCopy) {
+  const host::DemoIssue issue = host::KeepWorkingCopy(demo, workingCopy);
   if (!issue.error.empty()) {
     std::fprintf(stderr, "%s: %s\n", name, issue.error.c_str());
     return false;
@@ -51,15 +60,26 @@ bool EnterDemoIssue(const char* name) {
 }
 
 // The window host is an executable of its own beside the companions, so that a start in a
-// terminal never loads the window's libraries; this process becomes it, under its own name.
-int OpenWindow(const char* name) {
-  std::string companionDirectory = host::CompanionDirectory();
+// terminal never loads the window's libraries. Its path, or why it cannot be run (said), empty.
+std::string WindowHost(const char* name) {
+  const std::string companionDirectory = host::CompanionDirectory();
   if (companionDirectory.empty()) {
     std::fprintf(stderr, "%s: cannot open the window: no libexec/qpl1 beside this executable\n",
                  name);
-    return 1;
+    return "";
   }
-  const std::string windowHost = companionDirectory + "/window/qpl1-window";
+  std::string windowHost = companionDirectory + "/window/qpl1-window";
+  if (access(windowHost.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "%s: cannot open the window: %s: %s\n", name, windowHost.c_str(),
+                 std::strerror(errno));
+    return "";
+  }
+  return windowHost;
+}
+
+// This process becomes the window host, under its own name.
+int OpenWindow(const char* name, const std::string& windowHost) {
+  std::string companionDirectory = host::CompanionDirectory();
   char* arguments[] = {const_cast<char*>(name), companionDirectory.data(), nullptr};
   execv(windowHost.c_str(), arguments);
   std::fprintf(stderr, "%s: cannot open the window: %s: %s\n", name, windowHost.c_str(),
@@ -90,13 +110,26 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (line.demo && !EnterDemoIssue(name)) return 1;
+  // Whatever would refuse to run is found before the demo's working copy is touched.
+  const std::filesystem::path demo = line.demo ? host::DemoIssueDirectory() : "";
+  const std::filesystem::path workingCopy = line.demo ? LocateDemoIssue(name, demo) : "";
+  if (line.demo && workingCopy.empty()) return 1;
   const std::optional<app::Host> host =
       app::ChooseHost(line, {.terminal = HasControllingTerminal(), .display = HasDisplay()});
   if (!host) {
     std::fprintf(stderr, "%s: no terminal to run in and no display to open a window on\n", name);
     return 1;
   }
-  if (*host == app::Host::kWindow) return OpenWindow(name);
-  return host::RunOnTerminal(Program, {.companionDirectory = host::CompanionDirectory()});
+  const host::TerminalHostOptions options{.companionDirectory = host::CompanionDirectory()};
+  const std::string windowHost = *host == app::Host::kWindow ? WindowHost(name) : "";
+  if (*host == app::Host::kWindow && windowHost.empty()) return 1;
+  if (line.demo && *host == app::Host::kTerminal) {
+    if (const std::string refusal = host::WhyTheTerminalCannotRun(options); !refusal.empty()) {
+      std::fprintf(stderr, "%s: %s\n", name, refusal.c_str());
+      return 1;
+    }
+  }
+  if (line.demo && !EnterDemoIssue(name, demo, workingCopy)) return 1;
+  if (*host == app::Host::kWindow) return OpenWindow(name, windowHost);
+  return host::RunOnTerminal(Program, options);
 }

@@ -55,7 +55,8 @@ Clock::duration MenuSession::Start() {
               {"COLORTERM", "truecolor"},
               {"LANG", "C.UTF-8"},
               {"LC_ALL", "C.UTF-8"},
-              {"COMSPEC", "/bin/true"}},
+              {"PS1", "SESSION> "},
+              {"COMSPEC", interpreter_}},
              testing_support::BaseEnvironment::kEmpty);
   // Answered as every terminal answers the device attributes query, so the start is not held up
   // by the wait for an answer that a real terminal gives at once; a sixel terminal says it draws

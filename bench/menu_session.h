@@ -33,11 +33,15 @@ class MenuSession {
   Clock::time_point AwaitMenu(size_t from);
 
   PtyTerminal& pty() { return pty_; }
+  // The command interpreter of the next Start (/bin/true unless set): one that gives the `r`
+  // session a prompt, "SESSION> ", to wait for.
+  void SetInterpreter(std::string interpreter) { interpreter_ = std::move(interpreter); }
 
  private:
   std::string qpl1_;
   std::filesystem::path directory_;
   PictureTerminal pictures_;
+  std::string interpreter_ = "/bin/true";
   PtyTerminal pty_;
 };
 

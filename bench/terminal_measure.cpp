@@ -3,8 +3,11 @@
 //   qpl1_terminal_measure idle SECONDS
 //   qpl1_terminal_measure keys COUNT
 //   qpl1_terminal_measure redraw
+//   qpl1_terminal_measure session COUNT
 //   qpl1_terminal_measure startup
 //   qpl1_terminal_measure saver COLUMNS ROWS SECONDS RUNS [symbols|kitty|sixels]
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -121,6 +124,46 @@ void MeasureRedraw(const std::string& qpl1) {
   Print("full_redraw_bytes", static_cast<double>(output.size() - LastFullRedraw(output, before)));
 }
 
+// `r` to the interactive interpreter's prompt, and the same interpreter started on its own, on a
+// bare pseudo-terminal: the difference is what the shell adds to the session's start.
+void MeasureSession(const std::string& qpl1, int count) {
+  constexpr std::string_view kPrompt = "SESSION> ";
+  MenuSession session(qpl1, kMenuColumns, kMenuRows);
+  session.SetInterpreter("/bin/sh");
+  session.Start();
+  PtyTerminal& pty = session.pty();
+  std::vector<double> latencies;
+  for (int round = 0; round < count; ++round) {
+    pty.ReadUntilQuiet(milliseconds(50), kKeyTimeout);
+    const size_t before = pty.output().size();
+    const auto sent = Clock::now();
+    Type(pty, kRunInterpreter);
+    if (!pty.ReadUntilAfter(before, kPrompt, kKeyTimeout)) {
+      throw std::runtime_error("the session's prompt did not come");
+    }
+    latencies.push_back(Milliseconds(pty.lastArrival() - sent));
+    const size_t ending = pty.output().size();
+    Type(pty, "exit\r");
+    session.AwaitMenu(ending);
+  }
+  Print("session_prompt_median_ms", Median(latencies));
+
+  std::vector<double> alone;
+  for (int round = 0; round < count; ++round) {
+    PtyTerminal bare(kMenuColumns, kMenuRows);
+    const auto started = Clock::now();
+    bare.Start({"/bin/sh", "-i"}, "/", {{"PS1", std::string(kPrompt)}, {"PATH", "/usr/bin:/bin"}},
+               testing_support::BaseEnvironment::kEmpty);
+    if (!bare.ReadUntilAfter(0, kPrompt, kKeyTimeout)) {
+      throw std::runtime_error("the interpreter alone gave no prompt");
+    }
+    alone.push_back(Milliseconds(bare.lastArrival() - started));
+    bare.Signal(SIGKILL);
+    bare.Wait(kKeyTimeout);
+  }
+  Print("interpreter_alone_prompt_median_ms", Median(alone));
+}
+
 void MeasureStartup(const std::string& qpl1) {
   MenuSession session(qpl1, kMenuColumns, kMenuRows);
   Print("start_to_menu_ms", Milliseconds(session.Start()));
@@ -180,7 +223,8 @@ void MeasureSaver(const std::string& qpl1, int columns, int rows, double seconds
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: qpl1_terminal_measure idle SECONDS | keys COUNT | redraw | startup |\n"
+               "usage: qpl1_terminal_measure idle SECONDS | keys COUNT | redraw | session COUNT |\n"
+               "       startup |\n"
                "       saver COLUMNS ROWS SECONDS RUNS [symbols|kitty|sixels]\n");
   return 2;
 }
@@ -195,6 +239,8 @@ int Main(const std::vector<std::string>& arguments) {
     MeasureKeys(qpl1, std::stoi(arguments[1]));
   } else if (what == "redraw" && arguments.size() == 1) {
     MeasureRedraw(qpl1);
+  } else if (what == "session" && arguments.size() == 2) {
+    MeasureSession(qpl1, std::stoi(arguments[1]));
   } else if (what == "startup" && arguments.size() == 1) {
     MeasureStartup(qpl1);
   } else if (what == "saver" && (arguments.size() == 5 || arguments.size() == 6)) {

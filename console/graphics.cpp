@@ -65,8 +65,13 @@ void FloodFill(Console& console, int16_t x, int16_t y, int16_t fillColor,
 }
 
 void GetMouseCell(Console& console, int16_t& pointerRow, int16_t& pointerColumn, int16_t inCells) {
+  const pc::DisplayAdapter& display = console.display();
+  const bool graphics = display.graphics();
   const pc::MouseDriver::Position position =
-      console.mouse().QueryPosition().value_or(pc::MouseDriver::Position{});
+      console.mouse()
+          .QueryPosition(graphics ? display.pixelWidth() : pc::MouseDriver::kTextModeWidth,
+                         graphics ? display.pixelHeight() : pc::MouseDriver::kTextModeHeight)
+          .value_or(pc::MouseDriver::Position{});
   if (inCells == 0) {
     pointerRow = position.y;
     pointerColumn = position.x;

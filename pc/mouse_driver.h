@@ -20,17 +20,42 @@ class MouseDriver {
   void Install() { installed_ = true; }
   void Remove() { installed_ = false; }
 
-  void MoveTo(int16_t x, int16_t y) { position_ = {x, y}; }
-
-  // Function 3, get position and button status; the buttons are never asked for.
-  std::optional<Position> QueryPosition() const {
-    if (!installed_) return std::nullopt;
-    return position_;
+  void MoveTo(int16_t x, int16_t y) {
+    position_ = {x, y};
+    onPicture_.reset();
   }
 
+  // The pointer at a point of the monitor's picture, as shares of its width and height (0 up to
+  // 1), for a host that sees the pointer on its screen rather than in a mode's pixels: function 3
+  // then answers in pixels of the mode that shows when it is called, so a mode switch alone does
+  // not move the pointer.
+  void PlaceOnPicture(double across, double down) { onPicture_ = PicturePoint{across, down}; }
+
+  // Function 3, get position and button status, in a mode `width` x `height` pixels large (the
+  // text mode's are the driver's 640 x 200, 8 a cell); the buttons are never asked for.
+  std::optional<Position> QueryPosition(int width, int height) const {
+    if (!installed_) return std::nullopt;
+    if (!onPicture_) return position_;
+    const auto pixel = [](double share, int size) {
+      const int at = static_cast<int>(share * size);
+      return static_cast<int16_t>(at < 0 ? 0 : at >= size ? size - 1 : at);
+    };
+    return Position{pixel(onPicture_->across, width), pixel(onPicture_->down, height)};
+  }
+
+  // The text mode's pixels as the driver counts them.
+  static constexpr int kTextModeWidth = 640;
+  static constexpr int kTextModeHeight = 200;
+
  private:
+  struct PicturePoint {
+    double across;
+    double down;
+  };
+
   bool installed_ = true;
   Position position_;
+  std::optional<PicturePoint> onPicture_;
 };
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <new>
@@ -244,22 +245,82 @@ TEST_F(BrowserDosTest, DirListsTheWorkingDirectoryAsDosDoes) {
                         "        2 file(s)          1,235 bytes", "", Prompted("exit")}));
 }
 
+TEST_F(BrowserDosTest, DirListsWhatItsArgumentsName) {
+  WriteFiles({{"art1.dat", "1"},
+              {"art2.dat", "22"},
+              {"manual.doc", "m"},
+              {"readme", "r"},
+              {"extras/inner.txt", "i"},
+              {"extras/other.dat", "o"}});
+  struct Case {
+    const char* arguments;
+    std::string directory;           // as the heading names it
+    std::vector<std::string> names;  // as listed, or the one line said instead
+  };
+  const Case cases[] = {
+      {"", "C:\\QPL1", {"ART1     DAT", "ART2     DAT", "EXTRAS", "MANUAL   DOC", "README"}},
+      {"/w", "C:\\QPL1", {"ART1     DAT", "ART2     DAT", "EXTRAS", "MANUAL   DOC", "README"}},
+      {"*.*", "C:\\QPL1", {"ART1     DAT", "ART2     DAT", "EXTRAS", "MANUAL   DOC", "README"}},
+      {"*.DAT", "C:\\QPL1", {"ART1     DAT", "ART2     DAT"}},
+      {"art?.dat /p", "C:\\QPL1", {"ART1     DAT", "ART2     DAT"}},
+      {"manual", "C:\\QPL1", {"MANUAL   DOC"}},
+      {"*.", "C:\\QPL1", {"EXTRAS", "README"}},
+      {"Extras", "C:\\QPL1\\EXTRAS", {"INNER    TXT", "OTHER    DAT"}},
+      {"extras\\*.txt", "C:\\QPL1\\EXTRAS", {"INNER    TXT"}},
+      {"*.exe", "C:\\QPL1", {"File not found"}},
+      {"nowhere\\*.*", "", {"Path not found"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::vector<std::string> lines = host::DirectoryListing(c.arguments);
+    std::vector<std::string> names;
+    if (c.directory.empty()) {
+      names = lines;
+    } else {
+      ASSERT_GE(lines.size(), 4u);
+      EXPECT_EQ(lines[1], " Directory of " + c.directory);
+      // An entry's line ends in its time (the only ":"); the count of files is no entry.
+      for (size_t at = 3; at < lines.size(); ++at) {
+        const std::string& line = lines[at];
+        if (line.find("file(s)") != std::string::npos) continue;
+        if (line.find(':') == std::string::npos) {
+          names.push_back(line);
+          continue;
+        }
+        std::string name = line.substr(0, 12);
+        name.erase(name.find_last_not_of(' ') + 1);
+        names.push_back(name);
+      }
+    }
+    EXPECT_EQ(names, c.names);
+  }
+}
+
 TEST_F(BrowserDosTest, TypeShowsAFileAsDosDoes) {
-  WriteFiles({{"note.txt", "one\r\ntwo\nA\tB\rend\x1Anot shown"}, {"cafe.txt", "caf\xC3\xA9\n"}});
-  fs::create_directory(directory_.path() / "extras");
+  WriteFiles({{"note.txt", "one\r\ntwo\nA\tB\rend\x1Anot shown"},
+              {"cafe.txt", "caf\xC3\xA9\n"},
+              {"extras/inner.txt", "inside"}});
   TypeLine("type NOTE.TXT");
   TypeLine("type cafe.txt");
+  TypeLine("type EXTRAS\\inner.txt");
   TypeLine("type missing.txt");
   TypeLine("type extras");
   TypeLine("type");
   TypeLine("exit");
   ASSERT_TRUE(RunSession());
-  EXPECT_EQ(Rows(), Join(kSessionStart,
-                         {Prompted("type NOTE.TXT"), "one", "two", "A       B", "end", "",
-                          Prompted("type cafe.txt"), "café", "", Prompted("type missing.txt"),
-                          "File not found - MISSING.TXT", "", Prompted("type extras"),
-                          "Access denied - EXTRAS", "", Prompted("type"),
-                          "Required parameter missing", "", Prompted("exit")}));
+  // From the first command on: the session's start has scrolled away.
+  const std::vector<std::string> rows = Rows();
+  const auto first = std::find(rows.begin(), rows.end(), Prompted("type NOTE.TXT"));
+  const std::vector<std::string> expected = {
+      // Each line ending as DOS's, tabs to the eighth column, nothing after Ctrl+Z.
+      Prompted("type NOTE.TXT"), "one", "two", "A       B", "end", "",
+      // UTF-8 in the PC's code page.
+      Prompted("type cafe.txt"), "café", "",
+      // A path as DOS writes it; a file without a line end.
+      Prompted("type EXTRAS\\inner.txt"), "inside", "", Prompted("type missing.txt"),
+      "File not found - MISSING.TXT", "", Prompted("type extras"), "Access denied - EXTRAS", "",
+      Prompted("type"), "Required parameter missing", "", Prompted("exit")};
+  EXPECT_EQ(std::vector<std::string>(first, rows.end()), expected);
 }
 
 // --- Built-in programs --------------------------------------------------------------------------
@@ -458,6 +519,10 @@ TEST_F(BrowserDosTest, ARenameThatCannotBeSavedIsReportedAndKeptInThePage) {
   });
   EXPECT_TRUE(screen_fixture::EndedWithReport(outcome, "Illegal function call"));
   EXPECT_EQ(ReadFiles(), (Files{{"reader.vol", "settings"}}));
+
+  // renread's status is no one's business: the issue goes on, with the reader at work in the page.
+  EXPECT_EQ(RunLine("renread").kind, RunOutcome::Kind::kReturned);
+  EXPECT_EQ(ReadFiles(), (Files{{"browse.com", "settings"}}));
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/screen_fixture.h"
 
@@ -70,6 +73,28 @@ bool ProcessGone(pid_t pid) {
   if (!std::getline(stat, line)) return true;
   size_t afterName = line.rfind(')');
   return afterName != std::string::npos && line.substr(afterName + 2, 1) == "Z";
+}
+
+// The processes of `session` still running (not zombies), as /proc tells them.
+std::vector<pid_t> LiveProcessesOfSession(pid_t session) {
+  std::vector<pid_t> live;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const size_t afterName = line.rfind(')');
+    if (afterName == std::string::npos) continue;
+    std::istringstream fields(line.substr(afterName + 2));
+    char state = 'Z';
+    pid_t parent = 0, group = 0, sessionOfIt = 0;
+    if (fields >> state >> parent >> group >> sessionOfIt && sessionOfIt == session &&
+        state != 'Z' && state != 'X') {
+      live.push_back(std::stoi(name));
+    }
+  }
+  return live;
 }
 
 bool GoneSoon(pid_t pid) {
@@ -237,6 +262,43 @@ TEST_F(ChildTerminalTest, LettingGoEndsTheChildAndItsJobs) {
     EXPECT_EQ(waitpid(shell, nullptr, WNOHANG), -1) << c.why << ": reaped, no zombie left";
     EXPECT_TRUE(ProcessGone(shell)) << c.why;
     EXPECT_TRUE(GoneSoon(job)) << c.why;
+  }
+}
+
+// A job in a group of its own that takes the hang-up writes a file: the kill after the grace
+// alone would leave none.
+TEST_F(ChildTerminalTest, LettingGoHangsUpAJobInAGroupOfItsOwnBeforeAnyKill) {
+  TempDirectory directory;
+  auto terminal = Start(
+      "perl -e 'setpgrp; $SIG{HUP} = sub { open(F, \">hung-up\"); close(F); exit }; $| = 1;"
+      " print \"ready\\n\"; sleep 100' & wait",
+      {.workingDirectory = directory.path().string(), .companionDirectory = ""});
+  ASSERT_TRUE(terminal);
+  ASSERT_TRUE(PumpUntil(*terminal, [&] { return Row(*terminal, 0) == "ready"; }));
+  terminal.reset();
+  EXPECT_TRUE(std::filesystem::exists(directory / "hung-up")) << "the job got its hang-up";
+}
+
+// A job deaf to the hang-up forks every 4 ms, each child making a group of its own: a single
+// round of the kill misses the groups made while it runs.
+TEST_F(ChildTerminalTest, LettingGoKillsAProcessThatKeepsMakingGroupsAndAllItMade) {
+  auto terminal = Start(
+      "echo $$; perl -e 'setpgrp; $SIG{HUP} = \"IGNORE\"; while (1) {"
+      " if (!fork) { setpgrp; sleep 1000; exit } select(undef, undef, undef, 0.004) }' & wait");
+  ASSERT_TRUE(terminal);
+  ASSERT_TRUE(PumpUntil(*terminal, [&] { return !Row(*terminal, 0).empty(); }));
+  const pid_t session = std::stoi(Row(*terminal, 0));
+  usleep(200'000);
+  terminal.reset();
+  std::vector<pid_t> left = LiveProcessesOfSession(session);
+  for (int wait = 0; !left.empty() && wait < 100; ++wait) {
+    usleep(10'000);  // the last of the killed may take a moment to go
+    left = LiveProcessesOfSession(session);
+  }
+  EXPECT_EQ(left.size(), 0u) << "processes of the session survived the kill";
+  for (int round = 0; round < 100 && !LiveProcessesOfSession(session).empty(); ++round) {
+    for (pid_t process : LiveProcessesOfSession(session)) kill(process, SIGKILL);
+    usleep(10'000);
   }
 }
 

@@ -22,15 +22,24 @@ void Write(const fs::path& directory, const Files& files) {
     std::ofstream(directory / name, std::ios::binary) << bytes;
 }
 
+// Every file of the directory but the demo's note of its own.
 Files Read(const fs::path& directory) {
   Files files;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    if (entry.path().filename() == host::kDemoManifestName) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     files[entry.path().filename().string()] = bytes.str();
   }
   return files;
+}
+
+std::string ReadFileOrEmpty(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 const Files kDemo = {{"art1.dat", "first article, new edition"},
@@ -78,35 +87,89 @@ TEST_F(DemoIssueTest, AMissingWorkingCopyIsMadeWithEveryFileOfTheDemo) {
 TEST_F(DemoIssueTest, ArticlesFollowTheDemoAndTheReaderSettingsStayWhereTheyAre) {
   struct Case {
     const char* what;
-    Files before;
+    Files earlierDemo;  // the edition that made the working copy, if any
+    Files person;       // what the person put there since
     Files after;
   };
   const Case cases[] = {
       {"a changed article and help text are brought up to date; the reader at work stays",
-       {{"art1.dat", "first article, old"}, {"manual.doc", "old help"}, {"browse.com", "mine"}},
+       {{"art1.dat", "first article, old"}, {"manual.doc", "old help"}},
+       {{"browse.com", "mine"}},
        {{"art1.dat", "first article, new edition"},
         {"manual.doc", "help text"},
         {"browse.com", "mine"}}},
       {"the reader at rest keeps the person's settings",
+       {},
        {{"reader.vol", "mine"}},
        {{"art1.dat", "first article, new edition"},
         {"manual.doc", "help text"},
         {"reader.vol", "mine"}}},
       {"with neither name the demo's settings are laid",
+       {},
        {{"notes.txt", "the person's own file"}},
        {{"art1.dat", "first article, new edition"},
         {"manual.doc", "help text"},
         {"reader.vol", "demo settings"},
         {"notes.txt", "the person's own file"}}},
+      {"a copy made before the demo kept its note is taken as the demo's where it is the same",
+       {},
+       {{"art1.dat", "first article, new edition"}, {"manual.doc", "help text"}},
+       kDemo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path work = scratch_ / "work";
     fs::remove_all(work);
-    Write(work, c.before);
+    if (!c.earlierDemo.empty()) {
+      const fs::path earlier = scratch_ / "earlier";
+      fs::remove_all(earlier);
+      Write(earlier, c.earlierDemo);
+      ASSERT_EQ(host::KeepWorkingCopy(earlier, work).error, "");
+    }
+    Write(work, c.person);
     EXPECT_EQ(host::KeepWorkingCopy(demo_, work).error, "");
     EXPECT_EQ(Read(work), c.after);
   }
+}
+
+// A file the demo would replace that is not the one it put there is the person's: the directory
+// is refused with a reason, and nothing in it is written.
+TEST_F(DemoIssueTest, AFileTheDemoDidNotPutThereIsNeverReplaced) {
+  struct Case {
+    const char* what;
+    bool madeByTheDemo;
+    Files person;
+  };
+  const Case cases[] = {
+      {"a directory of the person's own", false, {{"art1.dat", "MINE"}}},
+      {"an article the person changed in the working copy", true, {{"manual.doc", "my notes"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path work = scratch_ / "work";
+    fs::remove_all(work);
+    if (c.madeByTheDemo) {
+      const fs::path earlier = scratch_ / "earlier";
+      Write(earlier, {{"art1.dat", "first article, old"}, {"manual.doc", "old help"}});
+      ASSERT_EQ(host::KeepWorkingCopy(earlier, work).error, "");
+    }
+    Write(work, c.person);
+    const Files before = Read(work);
+    const std::string note = ReadFileOrEmpty(work / host::kDemoManifestName);
+    const host::DemoIssue issue = host::KeepWorkingCopy(demo_, work);
+    EXPECT_NE(issue.error.find("is not the demo's own"), std::string::npos) << issue.error;
+    EXPECT_NE(issue.error.find((work / c.person.begin()->first).string()), std::string::npos)
+        << issue.error;
+    EXPECT_TRUE(issue.directory.empty());
+    EXPECT_EQ(Read(work), before);
+    EXPECT_EQ(ReadFileOrEmpty(work / host::kDemoManifestName), note);
+  }
+  // Nor is a link, which a copy would replace by a file.
+  const fs::path work = scratch_ / "linked";
+  fs::create_directories(work);
+  fs::create_symlink(scratch_ / "elsewhere", work / "art1.dat");
+  EXPECT_NE(host::KeepWorkingCopy(demo_, work).error, "");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(work / "art1.dat")));
 }
 
 TEST_F(DemoIssueTest, AnUnchangedFileIsLeftAsItIs) {

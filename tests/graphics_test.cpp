@@ -201,8 +201,10 @@ TEST_F(GraphicsTest, BadArgumentsAndTheTextModeGiveIllegalFunctionCall) {
       {"negative fill colour", [](Console& c) { console::FloodFill(c, 10, 10, -2); }},
       {"negative border colour", [](Console& c) { console::FloodFill(c, 10, 10, 2, -1); }},
   };
-  for (const auto& [name, call] : cases) {
+  for (const auto& [name, callOfCase] : cases) {
     SCOPED_TRACE(name);
+    // clang before 16 cannot capture a structured binding.
+    const std::function<void(Console&)>& call = callOfCase;
     RunOutcome outcome = Run([&](Console& console) {
       console::SetScreenMode(console, 12);
       call(console);

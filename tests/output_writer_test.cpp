@@ -236,6 +236,19 @@ TEST(OutputWriterTest, AViewStandsAtTheTopLeftAndAnotherViewRedrawsInFull) {
   EXPECT_TRUE(writer.Update(screen).starts_with("\x1b[0m\x1b[H")) << "the whole screen again";
 }
 
+// In a bigger terminal every move is counted from where the view stands.
+TEST(OutputWriterTest, APlacedViewIsDrawnWhereItStands) {
+  OutputWriter writer(kAnsi16Utf8);
+  Screen screen = BlankScreen();
+  At(screen, 1, 1) = {'A', 0x07};
+  const ScreenView view{.terminalTop = 2, .terminalLeft = 10};  // 80 x 25 in 100 x 30
+  const std::string fullDraw = writer.Update(screen, view);
+  EXPECT_TRUE(fullDraw.starts_with("\x1b[0m" + Move(3, 11) + kGreyOnBlack + "A")) << fullDraw;
+  EXPECT_TRUE(fullDraw.ends_with(Move(27, 11) + std::string(80, ' '))) << fullDraw;
+  At(screen, 25, 80) = {'Z', 0x07};
+  EXPECT_EQ(writer.Update(screen, view), Move(27, 90) + kGreyOnBlack + "Z");
+}
+
 struct ChangeCase {
   const char* description;
   std::vector<std::pair<std::pair<int, int>, TextCell>> changes;  // (row, column) and new cell
@@ -432,7 +445,8 @@ class TerminalCapabilitiesTest : public testing::Test {
     return true;
   }
 
-  static constexpr std::array<const char*, 3> kVariables = {"TERM", "COLORTERM", "TERMINFO"};
+  static constexpr std::array<const char*, 4> kVariables = {"TERM", "COLORTERM", "TERMINFO",
+                                                            "TMUX"};
   std::vector<std::optional<std::string>> saved_;
   std::string savedLocale_;
   std::filesystem::path terminfoDirectory_;
@@ -451,6 +465,35 @@ TEST_F(TerminalCapabilitiesTest, TerminfoColourCountDecides) {
   EXPECT_EQ(DepthFor("rxvt-unicode"), ColorDepth::Ansi16);  // 88 colours
   EXPECT_EQ(DepthFor("linux"), ColorDepth::Ansi8);
   EXPECT_EQ(DepthFor("vt100"), ColorDepth::Ansi8);  // no colours at all: the 8 are the least
+}
+
+TEST_F(TerminalCapabilitiesTest, UnderTmuxThe256ColourPaletteAtLeast) {
+  setenv("TMUX", "/tmp/tmux-1000/default,1234,0", 1);
+  EXPECT_EQ(DepthFor("screen"), ColorDepth::Ansi256);
+  EXPECT_EQ(DepthFor("tmux-256color"), ColorDepth::Ansi256);
+  EXPECT_EQ(DepthFor("screen", "truecolor"), ColorDepth::TrueColor);
+}
+
+// Where the terminal has shown more than its terminfo entry says, the better depth is drawn; the
+// colour questions are asked unless 24-bit colour is known, and never on the Linux console.
+TEST_F(TerminalCapabilitiesTest, WhatTheTerminalShowedRaisesTheDepthAndDecidesTheQuestions) {
+  EXPECT_EQ(BestColorDepth(ColorDepth::Ansi8, ColorDepth::TrueColor), ColorDepth::TrueColor);
+  EXPECT_EQ(BestColorDepth(ColorDepth::Ansi8, ColorDepth::Ansi256), ColorDepth::Ansi256);
+  EXPECT_EQ(BestColorDepth(ColorDepth::Ansi8, std::nullopt), ColorDepth::Ansi8);
+  EXPECT_EQ(BestColorDepth(ColorDepth::TrueColor, ColorDepth::Ansi256), ColorDepth::TrueColor);
+  const struct {
+    const char* term;
+    const char* colorTerm;
+    bool asks;
+  } cases[] = {
+      {"xterm", nullptr, true},  {"xterm-256color", nullptr, true},   {"xterm", "truecolor", false},
+      {"linux", nullptr, false}, {"no-such-terminal", nullptr, true},
+  };
+  for (const auto& c : cases) {
+    unsetenv("COLORTERM");
+    DepthFor(c.term, c.colorTerm);
+    EXPECT_EQ(AsksForColors(DetectTerminalCapabilities(terminalFd_)), c.asks) << c.term;
+  }
 }
 
 TEST_F(TerminalCapabilitiesTest, MissingOrUnknownTerminalFallsBackToSixteenColours) {

@@ -621,6 +621,15 @@ TEST(ReaderDemoIssue, EveryFileShowsWholeUnderTheTitleTheMenuNames) {
       for (char32_t character : line)
         EXPECT_TRUE(pc::UnicodeToCp437(character)) << static_cast<uint32_t>(character);
     }
+    // The heading between the two rules under the title ends a column inside them, as the
+    // rules' own indent leaves a column before it.
+    ASSERT_GE(lines.size(), 5u);
+    const std::u32string& rule = lines[2];
+    ASSERT_EQ(rule, lines[4]);
+    ASSERT_EQ(rule.find_last_not_of(U' '), rule.size() - 1);
+    const std::u32string& heading = lines[3];
+    EXPECT_EQ(heading.find_first_not_of(U' '), rule.find_first_not_of(U' ') + 1);
+    EXPECT_EQ(heading.find_last_not_of(U' ') + 1, rule.size() - 1);
   }
   // One article is in code page 437, to show both kinds of file.
   EXPECT_FALSE(pc::DecodeUtf8(Contents(DemoIssue() / "art4.dat")));

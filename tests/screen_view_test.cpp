@@ -106,6 +106,27 @@ TEST(ScreenViewCut, DropsBlankRowsBottomFirstAndBlankColumnsRightFirst) {
   }
 }
 
+// A bigger terminal shows the screen in its middle, an odd cell to spare below and to the right; a
+// smaller one from its top-left corner, whatever the cut.
+TEST(ScreenViewPlace, TheViewStandsInTheMiddleOfTheTerminal) {
+  const std::vector<TextCell> boxed =
+      ScreenWith({{3, 3, "x"}, {3, 77, "x"}, {22, 3, "x"}, {22, 77, "x"}});
+  const struct {
+    ViewSize terminal;
+    int top;
+    int left;
+  } cases[] = {
+      {{80, 25}, 0, 0}, {{100, 30}, 2, 10}, {{81, 26}, 0, 0},
+      {{83, 28}, 1, 1}, {{80, 24}, 0, 0},   {{75, 40}, 7, 0},
+  };
+  for (const auto& c : cases) {
+    const std::optional<ScreenView> view = FitView(boxed, kScreen, c.terminal);
+    ASSERT_TRUE(view) << c.terminal.columns << " x " << c.terminal.rows;
+    EXPECT_EQ(view->terminalTop, c.top) << c.terminal.columns << " x " << c.terminal.rows;
+    EXPECT_EQ(view->terminalLeft, c.left) << c.terminal.columns << " x " << c.terminal.rows;
+  }
+}
+
 TEST(ScreenViewCut, ABlankRowIsOneBlankCellAllAlong) {
   auto withRow25 = [](std::vector<std::pair<int, TextCell>> cells) {
     std::vector<TextCell> screen = ScreenWith({{1, 1, "x"}});

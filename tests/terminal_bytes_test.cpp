@@ -105,6 +105,28 @@ TEST(AppendColorsTest, BrightBackgroundsAtEachColourDepth) {
   }
 }
 
+// The margins around the screen in a bigger terminal: every cell outside it, and only those.
+TEST(AppendBlackAroundTest, BlanksOnBlackOutsideTheBlockOnly) {
+  const std::string black = "\x1b[0;30;40m";
+  const struct {
+    const char* what;
+    CellBlock inside;
+    std::string expected;
+  } cases[] = {
+      {"a block in the middle",
+       {1, 1, 1, 2},
+       black + "\x1b[1;1H    \x1b[2;1H \x1b[2;4H \x1b[3;1H    "},
+      {"a block at the top-left", {0, 0, 2, 3}, black + "\x1b[1;4H \x1b[2;4H \x1b[3;1H    "},
+      {"a block that fills the terminal", {0, 0, 3, 4}, ""},
+      {"no block: the whole terminal", {}, black + "\x1b[1;1H    \x1b[2;1H    \x1b[3;1H    "},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendBlackAround(out, 4, 3, c.inside, ColorDepth::Ansi16);
+    EXPECT_EQ(out, c.expected) << c.what;
+  }
+}
+
 // Every PC colour to the 256-colour entry a person would pick by eye: the cube's for the pure
 // colours, the grey ramp's where it comes closer, and brown kept brown (175, 95, 0).
 TEST(PcColorTo256Test, NearestCubeOrGreyEntryForEachPcColour) {

@@ -1,6 +1,11 @@
 #include "hosts/terminal/terminal_query.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <thread>
 
 #include <optional>
 #include <string>
@@ -63,6 +68,108 @@ TEST(TerminalRepliesTest, SixelsAreAttributeFourWhereverItIsListed) {
     TerminalReplies replies;
     replies.deviceAttributes = c.attributes;
     EXPECT_EQ(DrawsSixels(replies), c.sixels) << c.what;
+  }
+}
+
+// What the colour questions' answers show, as real terminals gave them and as they may come.
+TEST(ReadRepliesTest, ColourAnswersShowTheDepthTheTerminalDraws) {
+  constexpr std::string_view kFence = "\x1b[?62;22c";
+  struct Case {
+    const char* what;
+    std::string answers;
+    std::optional<ColorDepth> shown;
+  };
+  const Case cases[] = {
+      {"xterm: DECRQSS with a colon and an empty colour space",
+       "\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b]4;130;rgb:afaf/5f5f/0000\x1b\\", ColorDepth::TrueColor},
+      {"kitty: DECRQSS with colons, no colour space, after two unknown names",
+       "\x1bP0+r524742\x1b\\\x1bP0+r5463\x1b\\\x1bP1$r38:2:1:2:3m\x1b\\", ColorDepth::TrueColor},
+      {"DECRQSS with semicolons", "\x1bP1$r0;38;2;1;2;3m\x1b\\", ColorDepth::TrueColor},
+      {"XTGETTCAP knows RGB", "\x1bP1+r524742=382F382F38\x1b\\", ColorDepth::TrueColor},
+      {"XTGETTCAP knows Tc, in small hex", "\x1bP1+r5463\x1b\\", ColorDepth::TrueColor},
+      {"mlterm: the palette's nearest entry echoed, entry 130 told with BEL",
+       "\x1bP1$r0;38;5;16m\x1b\\\x1b]4;130;rgb:afaf/5f5f/0000\a", ColorDepth::Ansi256},
+      {"another colour echoed", "\x1bP1$r0;38;2;1;2;4m\x1b\\", std::nullopt},
+      {"bold, faint and italic: 38 not understood", "\x1bP1$r0;1;2;3m\x1b\\", std::nullopt},
+      {"an invalid DECRQSS", "\x1bP0$r\x1b\\", std::nullopt},
+      {"another palette entry", "\x1b]4;13;rgb:ffff/5555/ffff\x1b\\", std::nullopt},
+      {"a string cancelled by CAN", "\x1bP1+r524742\x18", std::nullopt},
+      {"tmux: only the device attributes", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    TerminalReplies replies;
+    EXPECT_TRUE(ReadReplies(c.answers + std::string(kFence), replies)) << c.what;
+    EXPECT_EQ(replies.deviceAttributes, "62;22") << c.what;
+    EXPECT_EQ(ShownColorDepth(replies), c.shown) << c.what;
+  }
+}
+
+// The terminal on one end of a socket pair, answering as the test says.
+class TerminalAnswering : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends_), 0); }
+  void TearDown() override {
+    close(ends_[0]);
+    close(ends_[1]);
+  }
+
+  // The questions asked, once the program has asked them all.
+  std::string Questions() {
+    std::string asked;
+    std::array<char, 512> bytes;
+    while (!asked.ends_with("\x1b[c")) {
+      const ssize_t count = read(ends_[1], bytes.data(), bytes.size());
+      if (count <= 0) break;
+      asked.append(bytes.data(), static_cast<size_t>(count));
+    }
+    return asked;
+  }
+
+  TerminalReplies Ask(std::string_view answers, TerminalQuestions questions) {
+    std::string asked;
+    std::thread terminal([&] {
+      asked = Questions();
+      (void)!write(ends_[1], answers.data(), answers.size());
+    });
+    TerminalReplies replies = QueryTerminal(ends_[0], std::chrono::milliseconds(100), questions);
+    terminal.join();
+    asked_ = asked;
+    return replies;
+  }
+
+  int ends_[2] = {-1, -1};
+  std::string asked_;
+};
+
+TEST_F(TerminalAnswering, TheColourQuestionsComeBeforeTheFenceOnlyWhenWanted) {
+  Ask("\x1b[?62c", {});
+  EXPECT_EQ(asked_, "\x1b[?u\x1b[16t\x1b[c");
+  const TerminalReplies replies = Ask("\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b[?62c", {.colors = true});
+  EXPECT_NE(asked_.find("\x1bP$qm\x1b\\"), std::string::npos) << asked_;
+  EXPECT_NE(asked_.find("\x1b]4;130;?\x1b\\"), std::string::npos) << asked_;
+  EXPECT_TRUE(asked_.ends_with("\x1b[0m\x1b]4;130;?\x1b\\\x1b[c")) << "colours left set";
+  EXPECT_EQ(ShownColorDepth(replies), ColorDepth::TrueColor);
+  EXPECT_TRUE(replies.cutShort.empty());
+}
+
+// What came before the wait ended is kept from the answer it cut, so the input decoder finishes
+// reading it instead of typing its rest; keys typed before it are dropped.
+TEST_F(TerminalAnswering, TheAnswerTheWaitCutIsKeptFromItsStart) {
+  const struct {
+    std::string_view sent;
+    std::string_view kept;
+  } cases[] = {
+      {"ab\x1b", "\x1b"},
+      {"\x1b[6;20;9t\x1b[?6", "\x1b[?6"},
+      {"\x1b]4;130;rgb:af", "\x1b]4;130;rgb:af"},
+      {"\x1bP1$r0;38:2::1:2:3m\x1b", "\x1bP1$r0;38:2::1:2:3m\x1b"},
+      {"\x1bP1$r0m\x1b\\x", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    const TerminalReplies replies = Ask(c.sent, {.colors = true});
+    EXPECT_EQ(replies.deviceAttributes, std::nullopt);
+    EXPECT_EQ(replies.cutShort, c.kept) << c.sent;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "hosts/browser/browser_dos.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +9,6 @@
 #include <iterator>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 #include "hosts/browser/dos_files.h"
@@ -17,6 +17,7 @@
 #include "hosts/browser/teletype.h"
 #include "hosts/common/dos_outcomes.h"
 #include "hosts/common/reader_to_work.h"
+#include "pc/issue_files.h"
 #include "pc/program_end.h"
 
 namespace host {
@@ -50,23 +51,6 @@ CommandWords SplitCommandLine(std::string_view line) {
   while (!tail.empty() && IsBlank(tail.back())) tail.remove_suffix(1);
   words.tail = tail;
   return words;
-}
-
-bool SameName(std::string_view typed, std::string_view name) {
-  if (typed.size() != name.size()) return false;
-  for (size_t at = 0; at < typed.size(); ++at) {
-    if (std::tolower(static_cast<unsigned char>(typed[at])) !=
-        std::tolower(static_cast<unsigned char>(name[at]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
 }
 
 // What a DOS child leaves of its parent's console: the screen and the cursor's place are the
@@ -141,14 +125,14 @@ BrowserDos::LineOutcome BrowserDos::RunLine(std::string_view line) {
     Say(options_.version);
   } else if (name == "dir") {
     Say("");
-    for (const std::string& listed : DirectoryListing("")) Say(listed);
+    for (const std::string& listed : DirectoryListing(words.tail)) Say(listed);
   } else if (name == "type") {
     TypeFile(words.tail);
   } else if (name == "renread") {
     PutReaderToWork();
   } else {
     for (const BuiltInProgram& program : options_.programs) {
-      if (SameName(name, program.name)) return {.error = RunBuiltIn(program, words.tail)};
+      if (SameDosName(name, program.name)) return {.error = RunBuiltIn(program, words.tail)};
     }
     Say(kBadCommand);
   }
@@ -172,16 +156,19 @@ void BrowserDos::TypeFile(std::string_view name) {
     Say("Required parameter missing");
     return;
   }
-  const std::optional<std::string> found = FindDosName("", name);
+  // DOS separates a path's names with backslashes.
+  std::string path(name);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  const std::optional<std::string> found = FindDosName("", path);
   std::ifstream file;
   if (found) file.open(*found, std::ios::binary);
   std::error_code ignored;
   if (found && std::filesystem::is_directory(*found, ignored)) {
-    Say("Access denied - " + Upper(name));
+    Say("Access denied - " + DosCapitals(name));
     return;
   }
   if (!file.is_open()) {
-    Say("File not found - " + Upper(name));
+    Say("File not found - " + DosCapitals(name));
     return;
   }
   const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -191,7 +178,8 @@ void BrowserDos::TypeFile(std::string_view name) {
 void BrowserDos::PutReaderToWork() {
   const ReaderToWork outcome = host::PutReaderToWork(LookThenRename);
   if (!outcome.failure.empty()) std::fprintf(stderr, "renread: %s\n", outcome.failure.c_str());
-  if (outcome.renamed) SaveWorkingCopy("the reader's settings back at work");
+  if (outcome.renamed)
+    SaveWorkingCopy(std::string("the rename of ") + pc::kReaderAtRest + " to " + pc::kReaderAtWork);
 }
 
 pc::DosError BrowserDos::RenameFile(std::string_view oldName, std::string_view newName) {

@@ -21,20 +21,6 @@ namespace {
 constexpr size_t kTabWidth = 8;
 constexpr char kEndOfText = 0x1A;  // Ctrl+Z
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  // Emscripten's libc++ has no std::ranges algorithms yet.
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) ==
-           std::toupper(static_cast<unsigned char>(y));
-  });
-}
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
-
 // 1234567 as "1,234,567", as DOS 6 writes sizes.
 std::string Grouped(uintmax_t number) {
   std::string digits = std::to_string(number);
@@ -53,7 +39,8 @@ std::string DosNameColumns(const std::string& name) {
     return name;
   }
   char text[16];
-  std::snprintf(text, sizeof text, "%-8s %-3s", Upper(base).c_str(), Upper(extension).c_str());
+  std::snprintf(text, sizeof text, "%-8s %-3s", DosCapitals(base).c_str(),
+                DosCapitals(extension).c_str());
   return text;
 }
 
@@ -70,19 +57,105 @@ std::string DosDateTime(std::time_t when) {
 
 }  // namespace
 
+bool SameDosName(std::string_view a, std::string_view b) {
+  // std::equal, not std::ranges::equal: the page's C++ library has no range algorithms yet.
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+std::string DosCapitals(std::string_view name) {
+  std::string capitals(name);
+  for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return capitals;
+}
+
 std::optional<std::string> FindDosName(const std::string& directory, std::string_view name) {
   if (name.empty()) return std::nullopt;
   std::error_code error;
   const fs::path base = directory.empty() ? fs::path(".") : fs::path(directory);
   if (fs::exists(base / name, error)) return std::string(name);
-  for (const fs::directory_entry& entry : fs::directory_iterator(base, error)) {
-    const std::string candidate = entry.path().filename().string();
-    if (SameIgnoringCase(candidate, name)) return candidate;
+  // Each name of the path in turn, as it is or as the one that differs from it only in case.
+  fs::path found;
+  for (const fs::path& part : fs::path(name)) {
+    if (part.empty()) continue;
+    const fs::path here = base / found;
+    if (part == "." || part == ".." || fs::exists(here / part, error)) {
+      found /= part;
+      continue;
+    }
+    std::optional<fs::path> match;
+    for (const fs::directory_entry& entry : fs::directory_iterator(here, error)) {
+      if (SameDosName(entry.path().filename().string(), part.string())) {
+        match = entry.path().filename();
+        break;
+      }
+    }
+    if (!match) return std::nullopt;
+    found /= *match;
   }
-  return std::nullopt;
+  return found.string();
 }
 
-std::vector<std::string> DirectoryListing(const std::string& directory) {
+bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
+  // Each of the name's two parts against the pattern's: "*" any run of characters, "?" any one.
+  const auto split = [](std::string_view text) {
+    const size_t dot = text.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::pair{text, std::string_view()};
+    return std::pair{text.substr(0, dot), text.substr(dot + 1)};
+  };
+  const auto matches = [](auto& self, std::string_view text, std::string_view wild) -> bool {
+    if (wild.empty()) return text.empty();
+    if (wild.front() == '*') {
+      for (size_t skip = 0; skip <= text.size(); ++skip) {
+        if (self(self, text.substr(skip), wild.substr(1))) return true;
+      }
+      return false;
+    }
+    if (text.empty()) return false;
+    if (wild.front() != '?' && !SameDosName(text.substr(0, 1), wild.substr(0, 1))) return false;
+    return self(self, text.substr(1), wild.substr(1));
+  };
+  const auto [base, extension] = split(name);
+  // A pattern without an extension stands for every one, as DIR reads it.
+  const bool anyExtension = pattern.find('.') == std::string_view::npos;
+  const auto [wildBase, wildExtension] =
+      anyExtension ? std::pair{pattern, std::string_view("*")} : split(pattern);
+  return matches(matches, base, wildBase) && matches(matches, extension, wildExtension);
+}
+
+std::vector<std::string> DirectoryListing(std::string_view arguments) {
+  // The first word that is no switch ("/W", "/P": the listing has one form) names what to list.
+  std::string spec;
+  for (size_t at = 0; at < arguments.size();) {
+    const size_t end = std::min(arguments.find(' ', at), arguments.size());
+    const std::string_view word = arguments.substr(at, end - at);
+    if (!word.empty() && word.front() != '/') {
+      spec = word;
+      break;
+    }
+    at = end + 1;
+  }
+  std::replace(spec.begin(), spec.end(), '\\', '/');
+  std::string directory;
+  std::string pattern = "*.*";
+  std::error_code error;
+  if (const std::optional<std::string> found = FindDosName("", spec);
+      found && fs::is_directory(*found, error)) {
+    directory = *found;
+  } else if (const size_t slash = spec.rfind('/'); slash != std::string::npos) {
+    const std::optional<std::string> parent = FindDosName("", spec.substr(0, slash));
+    if (!parent || !fs::is_directory(*parent, error)) return {"Path not found"};
+    directory = *parent;
+    pattern = spec.substr(slash + 1);
+  } else if (!spec.empty()) {
+    pattern = spec;
+  }
+  std::string shown(kSessionDirectory);
+  if (!directory.empty()) shown += "\\" + DosCapitals(directory);
+  std::replace(shown.begin(), shown.end(), '/', '\\');
+
   struct Entry {
     std::string name;
     bool isDirectory = false;
@@ -90,11 +163,10 @@ std::vector<std::string> DirectoryListing(const std::string& directory) {
     std::time_t modified = 0;
   };
   std::vector<Entry> entries;
-  std::error_code error;
   const fs::path base = directory.empty() ? fs::path(".") : fs::path(directory);
   for (const fs::directory_entry& item : fs::directory_iterator(base, error)) {
     Entry entry{.name = item.path().filename().string()};
-    if (entry.name.starts_with('.')) continue;
+    if (entry.name.starts_with('.') || !MatchesDosPattern(entry.name, pattern)) continue;
     struct stat info {};
     if (stat(item.path().c_str(), &info) != 0) continue;
     entry.isDirectory = S_ISDIR(info.st_mode);
@@ -102,11 +174,15 @@ std::vector<std::string> DirectoryListing(const std::string& directory) {
     entry.modified = info.st_mtime;
     entries.push_back(std::move(entry));
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& x, const Entry& y) { return Upper(x.name) < Upper(y.name); });
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return DosCapitals(a.name) < DosCapitals(b.name);
+  });
 
-  std::vector<std::string> lines{" Volume in drive C is QPL1",
-                                 " Directory of " + std::string(kSessionDirectory), ""};
+  std::vector<std::string> lines{" Volume in drive C is QPL1", " Directory of " + shown, ""};
+  if (entries.empty()) {
+    lines.emplace_back("File not found");
+    return lines;
+  }
   size_t files = 0;
   uintmax_t bytes = 0;
   char line[160];

@@ -2,14 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 
+#include "hosts/common/command_jobs_end.h"
 #include "hosts/common/terminal_stops_blocked.h"
 
 namespace host {
@@ -25,10 +24,6 @@ struct RunningJob {
 };
 
 RunningJob running;
-
-// How long the job's group has to end after its hang-up before it is killed.
-constexpr int kHangupGraceSteps = 100;
-constexpr timespec kHangupGraceStep{0, 10'000'000};
 
 // The signals the shell ignores or catches that the child gets back at their usual action (the
 // caught ones are reset by the exec anyway).
@@ -60,19 +55,7 @@ constexpr std::array kDefaultInChild = {SIGINT,  SIGQUIT, SIGPIPE, SIGTSTP,
     execvpe(arguments[0], arguments, environment);
     error = errno;
   }
-  while (write(errorPipe, &error, sizeof error) < 0 && errno == EINTR) {
-  }
-  _exit(127);
-}
-
-// The errno the child sent before its exec failed, or 0 once the exec closed the pipe.
-int StartError(int errorPipe) {
-  int error = 0;
-  ssize_t got;
-  do {
-    got = read(errorPipe, &error, sizeof error);
-  } while (got < 0 && errno == EINTR);
-  return got == static_cast<ssize_t>(sizeof error) ? error : 0;
+  ReportStartFailure(errorPipe, error);
 }
 
 void SetForeground(int fd, pid_t group) {
@@ -105,7 +88,7 @@ int RunCommandJob(const JobCommand& command) {
 
   // What the job leaves behind when its parent ends comes to the shell rather than to init, so it
   // is the shell that sees it end (some inits never reap).
-  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  AdoptOrphansOfCommands();
   int errorPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0) return errno;
   const int fd = command.terminal.fd;
@@ -131,7 +114,7 @@ int RunCommandJob(const JobCommand& command) {
     close(errorPipe[0]);
     return forkError;
   }
-  const int startError = StartError(errorPipe[0]);
+  const int startError = ReadStartFailure(errorPipe[0]);
   close(errorPipe[0]);
 
   for (;;) {
@@ -145,8 +128,9 @@ int RunCommandJob(const JobCommand& command) {
     break;
   }
   // What the first process left of its group (a program its interpreter started, which it did
-  // not wait for or which outlived it) would go on using the terminal under the shell.
-  if (kill(-child, 0) == 0) EndRunningJob();
+  // not wait for or which outlived it) would go on using the terminal under the shell. The jobs
+  // an interactive session left in groups of their own were left there on purpose.
+  if (JobsLeft({.group = child})) EndJobs({.group = child});
 
   if (fd >= 0) {
     TerminalStopsBlocked blocked;
@@ -183,18 +167,9 @@ void ReturnJobTerminal() {
 void EndRunningJob() {
   const pid_t group = running.group;
   if (group <= 0) return;
-  // SIGCONT too, as a terminal's own hang-up does, so a stopped member sees the hang-up.
-  kill(-group, SIGHUP);
-  kill(-group, SIGCONT);
-  for (int step = 0; step < kHangupGraceSteps; ++step) {
-    // A member's end, reaped here, would otherwise keep the group in being: orphans of the job
-    // come to the shell (see RunCommandJob), and the first process is its child anyway.
-    while (waitpid(-group, nullptr, WNOHANG) > 0) {
-    }
-    if (kill(-group, 0) != 0) return;
-    nanosleep(&kHangupGraceStep, nullptr);
-  }
-  kill(-group, SIGKILL);
+  // The shell is their subreaper: every job the command's interpreter made is in this session,
+  // in a group that only the shell's descendants are in.
+  EndJobs({.group = group, .session = getsid(0), .everyGroupOfSession = true});
 }
 
 }  // namespace host

@@ -44,7 +44,8 @@ pid_t RunningJobGroup();
 void ReclaimJobTerminal();
 // The terminal's foreground to the job's group again after the shell's own stop.
 void ReturnJobTerminal();
-// Ends the running job: SIGHUP to its group, then SIGKILL if anything of it is left a second later.
+// Ends the running job and every job its interpreter made (command_jobs_end.h): a hang-up, then
+// SIGKILL for whatever of them is left a second later.
 void EndRunningJob();
 
 }  // namespace host

@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "pc/issue_files.h"
 
@@ -109,6 +112,61 @@ bool IsWithin(const fs::path& inner, const fs::path& outer) {
              .first == outerResolved.end();
 }
 
+// What the manifest knows a file by: a digest of its bytes, so a file the person has changed since
+// the demo put it there is told from the demo's own.
+std::string Digest(const std::string& content) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a, 64 bits
+  for (unsigned char byte : content) {
+    hash ^= byte;
+    hash *= 1099511628211ull;
+  }
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+  return std::to_string(content.size()) + ":" + digits;
+}
+
+constexpr char kManifestHeading[] =
+    "# The files qpl1 --demo put here, as it left them; it replaces only these, and only while\n"
+    "# they are unchanged.\n";
+
+// Name to digest, from a manifest's lines "DIGEST NAME"; empty when there is none.
+std::map<std::string, std::string> ReadManifest(const fs::path& workingCopy) {
+  std::map<std::string, std::string> files;
+  const std::optional<std::string> text = ReadWhole(workingCopy / kDemoManifestName);
+  if (!text) return files;
+  std::istringstream lines(*text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t space = line.find(' ');
+    if (line.starts_with('#') || space == std::string::npos) continue;
+    files[line.substr(space + 1)] = line.substr(0, space);
+  }
+  return files;
+}
+
+// What is to become of one of the demo's files in the working copy.
+struct Copy {
+  fs::path target;
+  std::string content;
+  bool write = false;    // else it is the demo's already
+  bool recorded = true;  // the reader's settings laid once are the person's from then on
+};
+
+// Whether `target` may become the demo's `content`: it is missing, the same already, or the very
+// file an earlier run put there. Anything else is the person's and is never replaced.
+std::optional<Copy> PlanCopy(const fs::path& target, std::string content,
+                             const std::map<std::string, std::string>& manifest) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(target, error);
+  if (!fs::exists(status)) return Copy{target, std::move(content), true};
+  if (!fs::is_regular_file(status)) return std::nullopt;
+  const std::optional<std::string> present = ReadWhole(target);
+  if (!present) return std::nullopt;
+  if (*present == content) return Copy{target, std::move(content), false};
+  const auto known = manifest.find(target.filename().string());
+  if (known == manifest.end() || known->second != Digest(*present)) return std::nullopt;
+  return Copy{target, std::move(content), true};
+}
+
 }  // namespace
 
 DemoEnvironment DemoEnvironmentOfProcess() {
@@ -152,26 +210,51 @@ DemoIssue KeepWorkingCopy(const fs::path& demo, const fs::path& workingCopy) {
                      (error ? error.message() : "not a directory")};
   }
   const bool keepReaderSettings = HoldsReaderSettings(workingCopy);
+  const std::map<std::string, std::string> manifest = ReadManifest(workingCopy);
+  // Every file is looked at before any is written, so a refusal leaves the directory as it was.
+  std::vector<Copy> copies;
   for (fs::directory_iterator entry{demo, error}, end; !error && entry != end;
        entry.increment(error)) {
     if (!entry->is_regular_file(error)) continue;
     const fs::path name = entry->path().filename();
     if (name == pc::kReaderAtRest && keepReaderSettings) continue;
-    const std::optional<std::string> content = ReadWhole(entry->path());
+    std::optional<std::string> content = ReadWhole(entry->path());
     if (!content) return {.error = "cannot read " + Quoted(entry->path())};
-    const fs::path target = workingCopy / name;
-    if (SameContent(*content, target)) continue;
-    if (const int failure = ReplaceFile(target, *content); failure != 0) {
-      return {.error = "cannot copy " + Quoted(entry->path()) + " to " + Quoted(target) + ": " +
-                       std::strerror(failure)};
+    std::optional<Copy> copy = PlanCopy(workingCopy / name, std::move(*content), manifest);
+    if (!copy) {
+      return {.error = Quoted(workingCopy / name) +
+                       " is not the demo's own (it did not put it there, or it was changed "
+                       "since), and the demo would replace it; nothing was written: move it "
+                       "away, or choose another QPL1_ISSUE_DIR"};
     }
+    copy->recorded = name != pc::kReaderAtRest;
+    copies.push_back(std::move(*copy));
   }
   if (error)
     return {.error = "cannot read the demo issue " + Quoted(demo) + ": " + error.message()};
+
+  std::string manifestText = kManifestHeading;
+  for (const Copy& copy : copies) {
+    if (copy.write) {
+      if (const int failure = ReplaceFile(copy.target, copy.content); failure != 0) {
+        return {.error = "cannot copy " + Quoted(demo / copy.target.filename()) + " to " +
+                         Quoted(copy.target) + ": " + std::strerror(failure)};
+      }
+    }
+    if (copy.recorded) {
+      manifestText += Digest(copy.content) + " " + copy.target.filename().string() + "\n";
+    }
+  }
+  // Without it (a directory that takes no new file) the demo's files are still known while they
+  // are as it ships them; only a later edition would then be refused.
+  if (const fs::path manifestPath = workingCopy / kDemoManifestName;
+      !SameContent(manifestText, manifestPath)) {
+    ReplaceFile(manifestPath, manifestText);
+  }
   return {.directory = workingCopy};
 }
 
-DemoIssue PrepareDemoIssue(const fs::path& demo, const DemoEnvironment& environment) {
+DemoIssue LocateWorkingCopy(const fs::path& demo, const DemoEnvironment& environment) {
   if (demo.empty()) {
     return {.error = std::string("the demo issue is not installed beside this program (") +
                      kDemoUnderPrefix + " next to its bin/)"};
@@ -184,7 +267,13 @@ DemoIssue PrepareDemoIssue(const fs::path& demo, const DemoEnvironment& environm
     return {.error = "the working copy " + Quoted(workingCopy) + " lies inside the demo issue " +
                      Quoted(demo) + "; choose another QPL1_ISSUE_DIR"};
   }
-  return KeepWorkingCopy(demo, workingCopy);
+  return {.directory = workingCopy};
+}
+
+DemoIssue PrepareDemoIssue(const fs::path& demo, const DemoEnvironment& environment) {
+  const DemoIssue located = LocateWorkingCopy(demo, environment);
+  if (!located.error.empty()) return located;
+  return KeepWorkingCopy(demo, located.directory);
 }
 
 }  // namespace host

@@ -28,11 +28,21 @@ struct DemoIssue {
   std::string error{};                // what went wrong, for a person; empty on success
 };
 
+// The working copy's note of the files the demo put there and what they held.
+inline constexpr char kDemoManifestName[] = ".qpl1-demo";
+
 // Makes the working copy when it is missing and brings its articles and help text up to date with
 // the demo (each copied when it differs). The reader's settings stay where the last run left
-// them; the demo's are laid only when the working copy has none.
+// them; the demo's are laid only when the working copy has none. A file the demo would replace
+// that it did not put there, or that was changed since, is never replaced: the directory is
+// refused, with nothing in it written.
 DemoIssue KeepWorkingCopy(const std::filesystem::path& demo,
                           const std::filesystem::path& workingCopy);
+
+// Where the working copy of the demo found beside the executable (empty when it was not found)
+// lies, with nothing touched yet: the refusals that need no look inside it. A working copy inside
+// the demo itself is refused, since the shell renames the reader's settings where it runs.
+DemoIssue LocateWorkingCopy(const std::filesystem::path& demo, const DemoEnvironment& environment);
 
 // The whole of `qpl1 --demo` before the shell starts, on the demo found beside the executable
 // (empty when it was not found): the working copy found and kept. A working copy inside the demo

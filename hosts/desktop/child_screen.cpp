@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "hosts/desktop/block_elements.h"
 #include "hosts/desktop/child_cell.h"
 
 namespace host {
@@ -117,9 +118,13 @@ void ChildScreen::ConvertDamage() {
       VTermScreenCell cell{};
       vterm_screen_get_cell(screen_, {.row = row, .col = column}, &cell);
       pc::TextCell converted = ToTextCell(cell);
+      const char32_t shape = IsDrawnBlockElement(cell.chars[0]) ? cell.chars[0] : 0;
+      if (shape != 0) converted.character = ' ';
       pc::TextCell& kept = cells_[row * kColumns + column];
-      if (kept != converted) changed_ = true;
+      char32_t& keptShape = shapes_[row * kColumns + column];
+      if (kept != converted || keptShape != shape) changed_ = true;
       kept = converted;
+      keptShape = shape;
     }
   }
   damage_ = {};

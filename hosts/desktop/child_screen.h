@@ -31,6 +31,9 @@ class ChildScreen {
   static constexpr int kRows = pc::kTextRows;
   static constexpr int kColumns = pc::kTextColumns;
   using Cells = std::array<pc::TextCell, kRows * kColumns>;
+  // For each cell, the block element the window draws itself in it (its character then blank),
+  // or 0.
+  using Shapes = std::array<char32_t, kRows * kColumns>;
 
   ChildScreen();
   ~ChildScreen();
@@ -43,6 +46,7 @@ class ChildScreen {
   // Row by row, kColumns to a row.
   const Cells& cells() const { return cells_; }
   const pc::TextCell& Cell(int row, int column) const { return cells_[row * kColumns + column]; }
+  const Shapes& shapes() const { return shapes_; }
   ChildCursor Cursor() const;
 
   // A key with a name, as libvterm encodes it; characters go as characters.
@@ -63,6 +67,7 @@ class ChildScreen {
   VTerm* terminal_;
   VTermScreen* screen_;
   Cells cells_{};
+  Shapes shapes_{};
   Damage damage_;
   bool changed_ = false;
   bool cursorVisible_ = true;

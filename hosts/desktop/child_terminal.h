@@ -42,6 +42,7 @@ class ChildTerminal {
 
   const ChildScreen::Cells& cells() const { return screen_.cells(); }
   const pc::TextCell& Cell(int row, int column) const { return screen_.Cell(row, column); }
+  const ChildScreen::Shapes& shapes() const { return screen_.shapes(); }
   ChildCursor Cursor() const { return screen_.Cursor(); }
 
   // Ends the command and its session's jobs now, as the destructor would, for a host that cannot

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "hosts/common/key_burst.h"
+#include "hosts/desktop/block_elements.h"
 #include "hosts/desktop/sdl_keys.h"
 
 namespace host {
@@ -29,17 +31,26 @@ DesktopLoop::DesktopLoop(SdlWindow& window, pc::GlyphSet textFont, pc::Pc& pc,
   if (childReadyEvent_ == static_cast<uint32_t>(-1)) {
     throw WindowError("SDL has no event type left for a command's terminal");
   }
+  TakePointerState();
 }
 
 void DesktopLoop::SetOverlay(std::span<const pc::TextCell> cells,
-                             std::optional<pc::CellPosition> cursor) {
+                             std::optional<pc::CellPosition> cursor,
+                             std::span<const char32_t> shapes) {
   overlay_.assign(cells.begin(), cells.end());
   overlayCursor_ = cursor;
+  // Kept only while there is one to draw, so a screen without any costs no copy of the frame.
+  if (std::any_of(shapes.begin(), shapes.end(), [](char32_t shape) { return shape != 0; })) {
+    overlayShapes_.assign(shapes.begin(), shapes.end());
+  } else {
+    overlayShapes_.clear();
+  }
 }
 
 void DesktopLoop::ClearOverlay() {
   overlay_.clear();
   overlayCursor_.reset();
+  overlayShapes_.clear();
 }
 
 DesktopLoop::Shown DesktopLoop::WhatToShow(Clock::time_point now) const {
@@ -49,6 +60,7 @@ DesktopLoop::Shown DesktopLoop::WhatToShow(Clock::time_point now) const {
     next.mode = pc::kTextMode;
     next.cells = overlay_;
     next.cursor = overlayCursor_;
+    next.shapes = overlayShapes_;
   } else if (pc_.display.graphics()) {
     next.pictureVersion = pc_.display.pictureVersion();
   } else {
@@ -107,13 +119,43 @@ bool DesktopLoop::Present() {
   }
   const pc::RenderOptions options{.blink = next.blink, .cursor = next.cursor, .overlay = overlay_};
   updater_.Update(pc_.display, options);
-  window_.Show(updater_.frame(), updater_.changed());
+  shapesShown_ = !next.shapes.empty() || (shown_ && !shown_->shapes.empty());
+  if (shapesShown_) {
+    ShowWithShapes(next);
+  } else {
+    window_.Show(updater_.frame(), updater_.changed());
+  }
   ++framesShown_;
   shown_ = std::move(next);
   framePace_.Shown(now);
   frameHeld_ = false;
   repaintNeeded_ = false;
   return true;
+}
+
+// The block elements the font lacks go over a copy of the frame, in the rows where they are or
+// were: the frame updater knows nothing of them.
+void DesktopLoop::ShowWithShapes(const Shown& next) {
+  withShapes_ = updater_.frame();
+  shapesChanged_ = updater_.changed();
+  const int glyphWidth = renderer_.font().width();
+  const int glyphHeight = renderer_.font().height();
+  DrawBlockElements(withShapes_, next.cells, next.shapes, glyphWidth, glyphHeight,
+                    next.blink.charactersShown);
+  const std::vector<char32_t> none;
+  const std::vector<char32_t>& before = shown_ ? shown_->shapes : none;
+  for (int row = 0; row < pc::kTextRows; ++row) {
+    bool differs = false;
+    for (int column = 0; column < pc::kTextColumns; ++column) {
+      const auto i = static_cast<size_t>(row * pc::kTextColumns + column);
+      const char32_t was = i < before.size() ? before[i] : 0;
+      const char32_t is = i < next.shapes.size() ? next.shapes[i] : 0;
+      // A blinking shape changes with the phase as well.
+      differs |= was != is || (is != 0 && shown_ && shown_->blink != next.blink);
+    }
+    if (differs) shapesChanged_.MarkLines(row * glyphHeight, (row + 1) * glyphHeight - 1);
+  }
+  window_.Show(withShapes_, shapesChanged_);
 }
 
 void DesktopLoop::Idle(pc::KeyboardBuffer& keyboard) {
@@ -138,13 +180,20 @@ void DesktopLoop::Idle(pc::KeyboardBuffer& keyboard) {
   Wait(std::nullopt, keyboard);
 }
 
-void DesktopLoop::RunChild(ChildTerminal& child) {
+void DesktopLoop::RunChild(ChildTerminal& child, bool interactive) {
+  // Known from the start, for an end where nothing unwinds: the command runs already.
+  commandRunning_ = &child;
+  struct NoLongerRunning {
+    ChildTerminal*& running;
+    ~NoLongerRunning() { running = nullptr; }
+  } noLongerRunning{commandRunning_};
   // On the PC the command would have read them; they cannot be handed over as keys it knows.
+  const bool keysQueued = DropQueuedKeys();
+  const bool keysFollowed = keysQueued || !pc_.keyboard.Empty();
   pc_.keyboard.Clear();
-  // Nor are those that came while the program acted on the key that started the command: the
-  // rest of a burst typed into the menu must not end up as a command line.
-  SDL_PumpEvents();
-  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  // Nor are those that came on the heels of the key that started the session: the rest of a
+  // burst typed into the menu must not end up as a command line.
+  if (interactive) DropKeyBurst(keysFollowed);
   DescriptorWatch watch(child.ReadyDescriptor(), childReadyEvent_);
   child_ = &child;
   childWatch_ = &watch;
@@ -163,15 +212,40 @@ void DesktopLoop::RunChild(ChildTerminal& child) {
   }
 }
 
+bool DesktopLoop::DropQueuedKeys() {
+  SDL_PumpEvents();
+  const int queued = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT);
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  return queued > 0;
+}
+
+void DesktopLoop::DropKeyBurst(bool keysFollowed) {
+  KeyBurst burst(Clock::now());
+  if (keysFollowed) burst.KeyCame(Clock::now());
+  while (const std::optional<microseconds> wait = burst.Wait(Clock::now())) {
+    SDL_Event event;
+    const auto waitMs = std::chrono::ceil<milliseconds>(*wait);
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(waitMs.count())) == 0) continue;
+    // A key let go is no key typed: the one that started the session is let go after it.
+    if (event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT) {
+      burst.KeyCame(Clock::now());
+    } else if (event.type != SDL_KEYUP) {
+      Handle(event, pc_.keyboard);  // the close button, an uncovered window
+    }
+  }
+  pc_.keyboard.Clear();
+}
+
 void DesktopLoop::PumpChild() {
   const bool changed = child_->Pump();
   childWatch_->Rearm();
   if (!changed) return;
   const ChildCursor cursor = child_->Cursor();
-  SetOverlay(child_->cells(), cursor.visible
-                                  ? std::optional<pc::CellPosition>(
-                                        {.row = cursor.row + 1, .column = cursor.column + 1})
-                                  : std::nullopt);
+  SetOverlay(child_->cells(),
+             cursor.visible ? std::optional<pc::CellPosition>(
+                                  {.row = cursor.row + 1, .column = cursor.column + 1})
+                            : std::nullopt,
+             child_->shapes());
 }
 
 void DesktopLoop::HoldLastScreen() {
@@ -237,6 +311,10 @@ void DesktopLoop::Handle(const SDL_Event& event, pc::KeyboardBuffer& keyboard) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           throw WindowClosed{};
+        case SDL_WINDOWEVENT_SHOWN:
+          TakePointerState();
+          repaintNeeded_ = true;
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
@@ -257,7 +335,7 @@ void DesktopLoop::Handle(const SDL_Event& event, pc::KeyboardBuffer& keyboard) {
       }
       break;
     case SDL_MOUSEMOTION:
-      MovePointer(event.motion.x, event.motion.y);
+      PointerAt({event.motion.x, event.motion.y}, false);
       break;
     default:
       if (childWatch_ != nullptr && childWatch_->IsMine(event)) PumpChild();
@@ -311,17 +389,44 @@ bool DesktopLoop::TypedTextWins(const SDL_Keysym& pressed) {
   return false;
 }
 
-// The pointer goes to the pixel of the picture under it, in pixels of the mode.
-void DesktopLoop::MovePointer(int windowX, int windowY) {
-  if (!showingGraphics_) return;
+// The desktop's pointer, wherever it is, as the window sees it: SDL's own state where the
+// pointer is over the window, else the desktop's pointer less the window's place.
+void DesktopLoop::TakePointerState() {
+  SDL_Point inWindow{0, 0};
+  if (SDL_GetMouseFocus() == window_.sdlWindow()) {
+    SDL_GetMouseState(&inWindow.x, &inWindow.y);
+  } else {
+    SDL_Point windowAt{0, 0};
+    SDL_GetGlobalMouseState(&inWindow.x, &inWindow.y);
+    SDL_GetWindowPosition(window_.sdlWindow(), &windowAt.x, &windowAt.y);
+    inWindow.x -= windowAt.x;
+    inWindow.y -= windowAt.y;
+  }
+  PointerAt(inWindow, true);
+}
+
+void DesktopLoop::PointerAt(SDL_Point inWindow, bool moved) {
+  SDL_Point windowAt{0, 0};
+  SDL_GetWindowPosition(window_.sdlWindow(), &windowAt.x, &windowAt.y);
+  const SDL_Point onDesktop{windowAt.x + inWindow.x, windowAt.y + inWindow.y};
+  // A new size or full screen moves the window under a pointer that stays: not a motion.
+  moved = moved || !pointerOnDesktop_ || pointerOnDesktop_->x != onDesktop.x ||
+          pointerOnDesktop_->y != onDesktop.y;
+  pointerInWindow_ = inWindow;
+  pointerOnDesktop_ = onDesktop;
+  if (moved) PlacePointer();
+}
+
+// The driver has the point of the picture under the pointer, in any mode: it answers in the
+// pixels of the mode that shows when the program asks, even right after a mode switch.
+void DesktopLoop::PlacePointer() {
   const SDL_Rect picture = window_.PictureInWindow();
-  if (picture.w <= 0 || picture.h <= 0) return;
-  const int width = pc_.display.pixelWidth();
-  const int height = pc_.display.pixelHeight();
-  const int x = static_cast<int>((static_cast<int64_t>(windowX - picture.x) * width) / picture.w);
-  const int y = static_cast<int>((static_cast<int64_t>(windowY - picture.y) * height) / picture.h);
-  pc_.mouse.MoveTo(static_cast<int16_t>(std::clamp(x, 0, width - 1)),
-                   static_cast<int16_t>(std::clamp(y, 0, height - 1)));
+  if (!pointerInWindow_ || picture.w <= 0 || picture.h <= 0) return;
+  const auto share = [](int at, int start, int size) {
+    return std::clamp((at - start + 0.5) / size, 0.0, 1.0);
+  };
+  pc_.mouse.PlaceOnPicture(share(pointerInWindow_->x, picture.x, picture.w),
+                           share(pointerInWindow_->y, picture.y, picture.h));
 }
 
 }  // namespace host

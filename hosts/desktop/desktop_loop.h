@@ -63,13 +63,14 @@ class DesktopLoop : public pc::HostPort {
   // Runs `child` in the window until it ends: its terminal's cells shown instead of the
   // program's screen from the first thing it draws (a silent command shows nothing), the window's
   // keys sent to it, and the program's screen back afterwards. Keys typed for the program and not
-  // yet read are dropped, as the terminal host drops them. Throws WindowClosed as Idle does.
-  void RunChild(ChildTerminal& child);
+  // yet read are dropped, as the terminal host drops them, and before the `interactive` session
+  // the keys that follow its key in a burst (KeyBurst). Throws WindowClosed as Idle does.
+  void RunChild(ChildTerminal& child, bool interactive = false);
   bool RunningChild() const { return child_ != nullptr; }
   // Ends the child running, if any, and its session's jobs, without returning to the program: for
   // an end where nothing unwinds.
   void EndChildNow() {
-    if (child_ != nullptr) child_->End();
+    if (commandRunning_ != nullptr) commandRunning_->End();
   }
   // The error report on the screen, as it is written out; empty while none shows.
   const std::string& reportShowing() const { return reportShowing_; }
@@ -82,8 +83,10 @@ class DesktopLoop : public pc::HostPort {
   // key or the close button.
   void HoldLastScreen();
 
+  const SdlWindow& window() const { return window_; }
+
   // The last frame shown, unscaled.
-  const pc::IndexedFrame& frame() const { return updater_.frame(); }
+  const pc::IndexedFrame& frame() const { return shapesShown_ ? withShapes_ : updater_.frame(); }
   // How many of the frame's pixels the last frame shown drew.
   uint64_t pixelsDrawn() const { return updater_.pixelsDrawn(); }
   const pc::DisplayRenderer& renderer() const { return renderer_; }
@@ -97,6 +100,7 @@ class DesktopLoop : public pc::HostPort {
     uint64_t pictureVersion = 0;
     std::vector<pc::TextCell> cells;
     std::optional<pc::CellPosition> cursor;
+    std::vector<char32_t> shapes;
     pc::BlinkPhase blink;
     friend bool operator==(const Shown&, const Shown&) = default;
   };
@@ -112,13 +116,25 @@ class DesktopLoop : public pc::HostPort {
   void HandleChildKey(const SDL_KeyboardEvent& key);
   void HandleChildText(const char* utf8);
   void PumpChild();
+  // Drops the keys waiting in SDL's queue; whether there were any.
+  bool DropQueuedKeys();
+  void DropKeyBurst(bool keysFollowed);
   // Whether the text SDL makes of the key press just handled stands for it (AltGr's character,
   // which the person meant); otherwise that text, if any, is dropped, the key having come as one.
   bool TypedTextWins(const SDL_Keysym& pressed);
   // Cells to show instead of the program's screen (a child's terminal, 80 x 25) with its cursor.
-  void SetOverlay(std::span<const pc::TextCell> cells, std::optional<pc::CellPosition> cursor);
+  // The block elements the window draws itself in the child's cells, one a cell (0 for none), or
+  // nothing when there are none.
+  void SetOverlay(std::span<const pc::TextCell> cells, std::optional<pc::CellPosition> cursor,
+                  std::span<const char32_t> shapes = {});
+  void ShowWithShapes(const Shown& next);
   void ClearOverlay();
-  void MovePointer(int windowX, int windowY);
+  // The pointer's state as the window finds it, such as when it shows.
+  void TakePointerState();
+  // A motion event's position, in the window's coordinates: a move of the pointer, unless it is
+  // still where it was on the desktop and only the window changed around it.
+  void PointerAt(SDL_Point inWindow, bool moved);
+  void PlacePointer();
 
   SdlWindow& window_;
   pc::DisplayRenderer renderer_;
@@ -135,12 +151,23 @@ class DesktopLoop : public pc::HostPort {
   PassPace pace_;
   std::vector<pc::TextCell> overlay_;
   std::optional<pc::CellPosition> overlayCursor_;
+  std::vector<char32_t> overlayShapes_;
+  // The frame with the shapes drawn over it, and the lines it changed.
+  pc::IndexedFrame withShapes_;
+  pc::PictureDamage shapesChanged_;
+  bool shapesShown_ = false;
   // The child running, and the watch that wakes the event wait for it.
   ChildTerminal* child_ = nullptr;
   DescriptorWatch* childWatch_ = nullptr;
   uint32_t childReadyEvent_;
   bool keyPressed_ = false;  // since the last screen began to be held
   std::string reportShowing_;
+  // The command running, from the moment RunChild takes it (child_ is set only once the keys
+  // that followed the one starting it are dropped).
+  ChildTerminal* commandRunning_ = nullptr;
+  // Where the pointer was last seen, in the window's coordinates and the desktop's.
+  std::optional<SDL_Point> pointerInWindow_;
+  std::optional<SDL_Point> pointerOnDesktop_;
 };
 
 }  // namespace host

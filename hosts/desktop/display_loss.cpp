@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -86,6 +87,9 @@ DisplayLossWatch::~DisplayLossWatch() {
 }
 
 void DisplayLossWatch::Lost() {
+  // The dead connection is written to again meanwhile (by SDL's other threads, by Xlib as it
+  // flushes): its broken pipe must not end the process before the session has been ended.
+  signal(SIGPIPE, SIG_IGN);
   if (onLoss_) onLoss_();
   std::fflush(nullptr);
   // Nothing of the window can be unwound any more: its library calls would only fail again.

@@ -12,21 +12,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <ctime>
 #include <vector>
 
+#include "hosts/common/command_jobs_end.h"
 #include "hosts/common/linux_dos_services.h"
-#include "hosts/desktop/session_groups.h"
 
 namespace host {
 
 namespace {
-
-// How long a hung-up child has to go before it is killed.
-constexpr std::chrono::milliseconds kHangUpGrace{1000};
-// How often the end of a child is looked for without a pidfd to wait on.
-constexpr std::chrono::milliseconds kReapPoll{10};
 
 // Moves a descriptor above the standard three, so putting the terminal on 0-2 in the child
 // cannot close it, and closes it on exec; -1 stays -1.
@@ -75,25 +68,11 @@ bool OpenTerminal(PtyChild::Size size, int& master, int& slave) {
   return true;
 }
 
-// The pipe closes on a successful exec; otherwise the child's errno comes through it. 0 for none.
-int ExecError(int errorPipe) {
-  int childError = 0;
-  ssize_t got;
-  while ((got = read(errorPipe, &childError, sizeof childError)) < 0 && errno == EINTR) {
-  }
-  return got == sizeof childError ? childError : 0;
-}
-
 // The child between fork and exec: only async-signal-safe calls, since the host may have threads.
 // Any failure goes back to the parent as an errno through `errorPipe`.
 [[noreturn]] void BecomeChild(int slave, int errorPipe, const char* program, char* const* arguments,
                               char* const* environment, const char* workingDirectory) {
-  auto fail = [errorPipe] {
-    int error = errno;
-    ssize_t ignored = write(errorPipe, &error, sizeof error);
-    (void)ignored;
-    _exit(127);
-  };
+  auto fail = [errorPipe] { ReportStartFailure(errorPipe, errno); };
   // A fresh terminal session: every signal at its default and none blocked, whatever the host
   // handles or ignores.
   struct sigaction defaults {};
@@ -143,6 +122,8 @@ std::unique_ptr<PtyChild> PtyChild::Start(const ChildCommand& command,
     return nullptr;
   }
 
+  // What the session leaves when a parent of it ends stays ours, to be found at its end.
+  AdoptOrphansOfCommands();
   // No signal handler of the host may run in the child before it sets its own dispositions.
   sigset_t all, saved;
   sigfillset(&all);
@@ -163,7 +144,7 @@ std::unique_ptr<PtyChild> PtyChild::Start(const ChildCommand& command,
     return nullptr;
   }
 
-  int childError = ExecError(errorPipe[0]);
+  int childError = ReadStartFailure(errorPipe[0]);
   close(errorPipe[0]);
   if (childError != 0) {
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -274,53 +255,18 @@ bool PtyChild::Reap() {
 void PtyChild::EndChild() {
   // A child that ended by itself is let go with whatever it left running on purpose.
   if (Reap()) return;
-  auto signalGroup = [this](int signal) {
-    if (kill(-pid_, signal) != 0) kill(pid_, signal);
-  };
   // The session is this terminal's alone: its jobs in groups of their own (in the background, or
   // in the foreground and deaf to a hang-up) end with it.
-  auto signalSession = [&](int signal) {
-    signalGroup(signal);
-    for (pid_t group : ProcessGroupsOfSession(pid_)) {
-      if (group != pid_) kill(-group, signal);
-    }
-  };
-  signalSession(SIGHUP);
-  signalSession(SIGCONT);  // a stopped child takes its hang-up only once it runs
-  // Closing our side hangs up the whole terminal: its foreground jobs get their SIGHUP from the
-  // kernel, and whatever reads it sees the end.
+  const JobsToEnd session{.group = pid_, .session = pid_, .everyGroupOfSession = true};
+  HangUpJobs(session);
+  // Closing our side hangs up the whole terminal: whatever reads it sees the end.
   close(master_);
   master_ = -1;
-  auto deadline = std::chrono::steady_clock::now() + kHangUpGrace;
-  auto leftUntilDeadline = [&deadline] {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                 std::chrono::steady_clock::now());
-  };
-  while (!Reap()) {
-    const auto left = leftUntilDeadline();
-    if (left.count() <= 0) {
-      signalSession(SIGKILL);
-      while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-      }
-      reaped_ = true;
-      return;
+  FinishJobs(session);
+  if (!Reap()) {
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
-    if (exitWatch_ >= 0) {
-      pollfd exit{.fd = exitWatch_, .events = POLLIN, .revents = 0};
-      poll(&exit, 1, static_cast<int>(left.count()));
-    } else {
-      timespec pause{0, std::chrono::nanoseconds(kReapPoll).count()};
-      nanosleep(&pause, nullptr);
-    }
-  }
-  // The shell has gone; what of its session outlives it has until the same deadline.
-  while (!ProcessGroupsOfSession(pid_).empty()) {
-    if (leftUntilDeadline().count() <= 0) {
-      signalSession(SIGKILL);
-      return;
-    }
-    timespec pause{0, std::chrono::nanoseconds(kReapPoll).count()};
-    nanosleep(&pause, nullptr);
+    reaped_ = true;
   }
 }
 

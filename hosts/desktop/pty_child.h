@@ -26,8 +26,8 @@ class PtyChild {
                                          const std::string& workingDirectory, Size size,
                                          pc::DosError& error);
 
-  // A child still there is hung up (SIGHUP to every process group of its session), reaped, and
-  // whatever of the session stays is killed a second later.
+  // A child still there is hung up with every job of its session, and whatever of them stays is
+  // killed a second later (command_jobs_end.h).
   ~PtyChild();
   PtyChild(const PtyChild&) = delete;
   PtyChild& operator=(const PtyChild&) = delete;

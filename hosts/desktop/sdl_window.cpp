@@ -153,6 +153,32 @@ uint32_t Blend(std::span<const AxisTaps::Tap> taps, ColourOf colourOf) {
   return Rgb(red / AxisTaps::kWhole, green / AxisTaps::kWhole, blue / AxisTaps::kWhole);
 }
 
+// a x weight + b x (kWhole - weight), channel by channel: a blend of two neighbours.
+inline uint32_t Mix(uint32_t a, uint32_t b, int weight) {
+  if (a == b) return a;
+  const int rest = AxisTaps::kWhole - weight;
+  const auto channel = [&](int shift) {
+    return ((static_cast<int>(a >> shift & 0xFF) * weight +
+             static_cast<int>(b >> shift & 0xFF) * rest + AxisTaps::kWhole / 2) /
+            AxisTaps::kWhole)
+           << shift;
+  };
+  return static_cast<uint32_t>(channel(16) | channel(8) | channel(0));
+}
+
+// The mean of the taps' colours, where the taps are neighbours, at most two (an enlargement).
+template <typename ColourOf>
+inline uint32_t BlendPair(std::span<const AxisTaps::Tap> taps, ColourOf colourOf) {
+  if (taps.size() == 1) return colourOf(taps[0].source);
+  return Mix(colourOf(taps[0].source), colourOf(taps[1].source), taps[0].weight);
+}
+
+// Whether the window's pixels are 0x00RRGGBB already, with at most an alpha byte above.
+bool IsRgbWord(const SDL_PixelFormat& format) {
+  return format.Rshift == 16 && format.Gshift == 8 && format.Bshift == 0 && format.Rloss == 0 &&
+         format.Gloss == 0 && format.Bloss == 0;
+}
+
 // A colour in the window's own pixel format, one of 32 bits.
 uint32_t ToWindowPixel(uint32_t rgb, const SDL_PixelFormat& format) {
   const uint32_t red = rgb >> 16 & 0xFF;
@@ -200,12 +226,17 @@ void SdlWindow::Draw(bool full) {
       if (changedLines_[static_cast<size_t>(line)] == 0) continue;
       const uint8_t* in = shown_.pixels.data() + static_cast<size_t>(line * shown_.width);
       uint32_t* out = acrossScaled_.data() + static_cast<size_t>(line) * rowWidth;
-      for (int x = 0; x < place.w; ++x) {
-        out[x] = Blend(across_.Of(x), [&](int source) { return palette[in[source] & 0x0F]; });
+      const auto colourOf = [&](int source) { return palette[in[source] & 0x0F]; };
+      if (across_.enlarges()) {
+        for (int x = 0; x < place.w; ++x) out[x] = BlendPair(across_.Of(x), colourOf);
+      } else {
+        for (int x = 0; x < place.w; ++x) out[x] = Blend(across_.Of(x), colourOf);
       }
     }
   }
 
+  const bool rgbWord = IsRgbWord(*canvas->format);
+  const uint32_t alpha = canvas->format->Amask;
   // The bands of window lines drawn, each sent to the display as one rectangle.
   std::vector<SDL_Rect> bands;
   if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
@@ -219,14 +250,22 @@ void SdlWindow::Draw(bool full) {
     auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(canvas->pixels) +
                                             (place.y + y) * canvas->pitch) +
                 place.x;
-    for (int x = 0; x < place.w; ++x) {
-      out[x] = ToWindowPixel(
-          Blend(
-              lines,
-              [&](int line) {
-                return acrossScaled_[static_cast<size_t>(line) * rowWidth + static_cast<size_t>(x)];
-              }),
-          *canvas->format);
+    const uint32_t* first = acrossScaled_.data() + static_cast<size_t>(lines[0].source) * rowWidth;
+    if (lines.size() == 1 && rgbWord) {
+      // A line inside one of the frame's: the scaled line as it is.
+      for (int x = 0; x < place.w; ++x) out[x] = first[x] | alpha;
+    } else if (lines.size() == 2 && rgbWord) {
+      const uint32_t* second = first + rowWidth;
+      for (int x = 0; x < place.w; ++x) out[x] = Mix(first[x], second[x], lines[0].weight) | alpha;
+    } else {
+      for (int x = 0; x < place.w; ++x) {
+        out[x] = ToWindowPixel(Blend(lines,
+                                     [&](int line) {
+                                       return acrossScaled_[static_cast<size_t>(line) * rowWidth +
+                                                            static_cast<size_t>(x)];
+                                     }),
+                               *canvas->format);
+      }
     }
     if (!bands.empty() && bands.back().y + bands.back().h == place.y + y) {
       ++bands.back().h;

@@ -26,6 +26,9 @@ class AxisTaps {
   AxisTaps(int from, int to);
 
   int from() const { return from_; }
+  // Whether the picture is enlarged: every window pixel then takes one picture pixel or blends
+  // two neighbours.
+  bool enlarges() const { return to_ >= from_; }
   int to() const { return to_; }
   // The picture's pixels under window pixel `target`, first to last, their weights adding up to
   // kWhole.

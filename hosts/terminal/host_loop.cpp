@@ -10,6 +10,7 @@
 #include <cerrno>  // program_invocation_short_name: the shell or a companion
 #include <string>
 
+#include "hosts/common/key_burst.h"
 #include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_query.h"
 #include "hosts/terminal/terminal_signals.h"
@@ -33,11 +34,7 @@ constexpr microseconds kEscapeTimeout{50000};
 // The rest of a paste cut off by a command is dropped until its end, or until no byte of it came
 // for this long.
 constexpr milliseconds kPasteQuiet{200};
-// Before the interactive session, bytes still coming closer together than this are a burst (a
-// paste the terminal did not bracket, or a program typing), not a person at a prompt that is not
-// there yet.
-constexpr milliseconds kBurstQuiet{100};
-// However long a burst goes on, the command starts after this.
+// However long the rest of a paste goes on, the command starts after this.
 constexpr milliseconds kLongestDrop{2000};
 
 timespec AsTimespec(microseconds duration) {
@@ -67,13 +64,16 @@ int PollTerminal(pollfd& terminal, microseconds timeout) {
   return ready;
 }
 
+constexpr int kNoticeForeground = 7;  // the PC's light grey
+
 std::string SizeText(ViewSize size) {
   return std::to_string(size.columns) + " x " + std::to_string(size.rows);
 }
 
 // Broken into lines that fit the terminal's width, since with autowrap off a longer line would be
-// cut where the terminal ends; the two sizes are never split.
-std::string SizeNotice(ViewSize needed, TerminalSize size) {
+// cut where the terminal ends; the two sizes are never split. Light grey on black, as every screen
+// of the program, whatever the terminal's own colours.
+std::string SizeNotice(ViewSize needed, TerminalSize size, ColorDepth depth) {
   const std::string neededText = SizeText(needed) + ";";
   const std::string actual = SizeText({size.columns, size.rows}) + ".";
   const std::array<std::string_view, 16> words = {program_invocation_short_name,
@@ -94,6 +94,8 @@ std::string SizeNotice(ViewSize needed, TerminalSize size) {
                                                   "leaves."};
   std::string notice;
   AppendClearTerminal(notice);
+  AppendBlackAround(notice, size.columns, size.rows, {}, depth);
+  AppendColors(notice, kNoticeForeground, 0, depth);
   std::string line;
   int row = 1;
   auto endLine = [&] {
@@ -110,6 +112,7 @@ std::string SizeNotice(ViewSize needed, TerminalSize size) {
     line += word;
   }
   endLine();
+  notice += kResetColors;
   return notice;
 }
 
@@ -129,7 +132,13 @@ HostLoop::HostLoop(TerminalSession& session, TerminalCapabilities capabilities, 
       writer_(capabilities),
       decoder_(capabilities.utf8),
       graphicsEnvironment_(ReadGraphicsEnvironment()),
-      size_(session.Size()) {}
+      size_(session.Size()),
+      lateRepliesDue_(session.lateRepliesDue()) {
+  // The start of an answer that the start's wait cut off is finished with the rest of it.
+  std::vector<InputEvent> none;
+  decoder_.Feed(session.replies().cutShort, none);
+  lastInput_ = steady_clock::now();
+}
 
 bool HostLoop::ReportsOnScreen() const {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
@@ -232,7 +241,7 @@ bool HostLoop::PresentText() {
     if (!noticeShown_) {
       const ViewSize needed =
           NeededSize(display.Cells(), {display.textColumns(), display.textRows()});
-      session_.Write(SizeNotice(needed, size_));
+      session_.Write(SizeNotice(needed, size_, capabilities_.colorDepth));
     }
     noticeShown_ = true;
     clearNeeded_ = true;
@@ -241,9 +250,13 @@ bool HostLoop::PresentText() {
   }
   noticeShown_ = false;
   std::string frame;
-  // Whatever lies beside the screen in a bigger terminal is cleared once per full draw.
+  // Whatever lies around the screen in a bigger terminal is black, as around a PC's picture on its
+  // monitor, drawn once per full draw.
   if (clearNeeded_) {
     AppendClearTerminal(frame);
+    AppendBlackAround(frame, size_.columns, size_.rows,
+                      {view_->terminalTop, view_->terminalLeft, view_->rows, view_->columns},
+                      capabilities_.colorDepth);
     writer_.Invalidate();
   }
   clearNeeded_ = false;
@@ -308,11 +321,14 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
   std::vector<InputEvent> events;
   microseconds timeout = slice;
   const bool pending = decoder_.HasPending();
+  // Bytes that came while the host was busy are read before a sequence is judged cut short,
+  // so a long burst of keys never has one of its Esc bytes taken for the Esc key. While an answer
+  // asked for at start is still due, what looks like a lone Esc may be its first byte.
+  auto cutShortAt = lastInput_ + kEscapeTimeout;
+  if (lateRepliesDue_ && *lateRepliesDue_ > cutShortAt) cutShortAt = *lateRepliesDue_;
   if (pending) {
-    // Bytes that came while the host was busy are read before a sequence is judged cut short,
-    // so a long burst of keys never has one of its Esc bytes taken for the Esc key.
-    auto waited = std::chrono::duration_cast<microseconds>(steady_clock::now() - lastInput_);
-    timeout = std::clamp(kEscapeTimeout - waited, microseconds{0}, timeout);
+    const auto left = std::chrono::duration_cast<microseconds>(cutShortAt - steady_clock::now());
+    timeout = std::clamp(left, microseconds{0}, timeout);
   }
 
   pollfd terminal{session_.fd(), POLLIN, 0};
@@ -322,7 +338,7 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
     throw TerminalGone{};
   }
   if (ready == 0) {
-    if (pending && steady_clock::now() - lastInput_ >= kEscapeTimeout) {
+    if (pending && steady_clock::now() >= cutShortAt) {
       decoder_.Timeout(events);
       Deliver(events, keyboard);
     }
@@ -343,6 +359,9 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
   if (count == 0) throw TerminalGone{};
   lastInput_ = steady_clock::now();
   decoder_.Feed(std::string_view(bytes.data(), static_cast<size_t>(count)), events);
+  if (decoder_.TakeDeviceAttributes() || (lateRepliesDue_ && lastInput_ >= *lateRepliesDue_)) {
+    lateRepliesDue_.reset();
+  }
   Deliver(events, keyboard);
 }
 
@@ -367,15 +386,38 @@ void HostLoop::Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer
 }
 
 void HostLoop::DropInputBeforeCommand(bool interactive) {
+  // Keys read with the one that starts the command came on its heels: a burst's.
+  const bool keysFollowed = !pc_.keyboard.Empty() || decoder_.HasPending();
   pc_.keyboard.Clear();
   // A paste is text for the menu, never commands for the child: what is left of a bracketed one
   // is read and dropped here, up to its end or until the terminal has been quiet for a while.
   const bool pasteOpen = decoder_.InPaste();
-  const steady_clock::time_point deadline = steady_clock::now() + kLongestDrop;
-  if (pasteOpen) DropArrivingInput(kPasteQuiet, deadline, /*toPasteEnd=*/true);
-  if (interactive) DropArrivingInput(kBurstQuiet, deadline, /*toPasteEnd=*/false);
+  if (pasteOpen) {
+    DropArrivingInput(kPasteQuiet, steady_clock::now() + kLongestDrop, /*toPasteEnd=*/true);
+  }
+  if (interactive) DropKeyBurst(keysFollowed || pasteOpen);
   if (interactive || pasteOpen) tcflush(session_.fd(), TCIFLUSH);
-  decoder_ = InputDecoder(capabilities_.utf8);
+  // An answer to the start's questions half read before the start-up command is read on after it,
+  // not typed; nothing else of it is kept.
+  if (interactive || pasteOpen || !lateRepliesDue_) decoder_ = InputDecoder(capabilities_.utf8);
+}
+
+void HostLoop::DropKeyBurst(bool keysFollowed) {
+  KeyBurst burst(steady_clock::now());
+  if (keysFollowed) burst.KeyCame(steady_clock::now());
+  std::array<char, 4096> bytes;
+  while (const std::optional<microseconds> wait = burst.Wait(steady_clock::now())) {
+    pollfd terminal{session_.fd(), POLLIN, 0};
+    const timespec rest = AsTimespec(*wait);
+    const int ready = ppoll(&terminal, 1, &rest, nullptr);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) continue;
+    if (ready < 0 || !(terminal.revents & POLLIN)) return;
+    const ssize_t count = read(session_.fd(), bytes.data(), bytes.size());
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count <= 0) return;
+    burst.KeyCame(steady_clock::now());
+  }
 }
 
 void HostLoop::DropArrivingInput(milliseconds quiet, steady_clock::time_point deadline,
@@ -392,6 +434,7 @@ void HostLoop::DropArrivingInput(milliseconds quiet, steady_clock::time_point de
     const ssize_t count = read(session_.fd(), bytes.data(), bytes.size());
     if (count <= 0) return;
     decoder_.Feed(std::string_view(bytes.data(), static_cast<size_t>(count)), dropped);
+    if (decoder_.TakeDeviceAttributes()) lateRepliesDue_.reset();
     dropped.clear();
   }
 }

@@ -42,8 +42,8 @@ class HostLoop : public pc::HostPort {
   void Invalidate();
 
   // Before a command gets the terminal: the keys read and not yet acted on are dropped, and so is
-  // the rest of a bracketed paste still coming in. Before the `interactive` session, input still
-  // coming in a burst is dropped too, and so is the terminal's pending input.
+  // the rest of a bracketed paste still coming in. Before the `interactive` session, keys that
+  // follow its key in a burst are dropped too (KeyBurst), and so is the terminal's pending input.
   void DropInputBeforeCommand(bool interactive);
   // After a command: the terminal may have changed size meanwhile, and shows the child's screen.
   void RetakeAfterCommand();
@@ -65,6 +65,9 @@ class HostLoop : public pc::HostPort {
   // `toPasteEnd`) a bracketed paste ends.
   void DropArrivingInput(std::chrono::milliseconds quiet,
                          std::chrono::steady_clock::time_point deadline, bool toPasteEnd);
+  // Drops what arrives on the heels of the session's key, by KeyBurst's rule; `keysFollowed` when
+  // some came with it already.
+  void DropKeyBurst(bool keysFollowed);
   GraphicsOutputSettings GraphicsSettings() const;
 
   TerminalSession& session_;
@@ -85,6 +88,8 @@ class HostLoop : public pc::HostPort {
   bool viewChosen_ = false;
   bool noticeShown_ = false;
   std::chrono::steady_clock::time_point lastInput_;
+  // Until when an answer to the start's questions may still come in; nothing once all came.
+  std::optional<std::chrono::steady_clock::time_point> lateRepliesDue_;
 };
 
 }  // namespace host

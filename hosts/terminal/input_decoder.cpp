@@ -93,6 +93,9 @@ InputDecoder::Step InputDecoder::DecodeKeys(std::string_view bytes, std::vector<
       break;
     case InputUnit::Kind::kNothing:
       break;
+    case InputUnit::Kind::kDeviceAttributes:
+      sawDeviceAttributes_ = true;
+      break;
     case InputUnit::Kind::kPasteStart:
       mode_ = Mode::kPaste;
       pastedCarriageReturn_ = false;

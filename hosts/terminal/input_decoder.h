@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pc/bios_key.h"
@@ -39,6 +40,9 @@ class InputDecoder {
 
   // True while an incomplete sequence (or a lone Esc) waits for more bytes.
   bool HasPending() const;
+  // Whether the terminal's device attributes came since the last call: answers asked for before
+  // them have all come too.
+  bool TakeDeviceAttributes() { return std::exchange(sawDeviceAttributes_, false); }
   // True inside a bracketed paste whose end has not come yet.
   bool InPaste() const { return mode_ == Mode::kPaste; }
 
@@ -73,6 +77,7 @@ class InputDecoder {
   std::string pending_;
   // A paste's CR LF is one line break, even when a read falls between the two.
   bool pastedCarriageReturn_ = false;
+  bool sawDeviceAttributes_ = false;
 };
 
 }  // namespace host

@@ -34,7 +34,8 @@ std::string OutputWriter::Update(std::span<const pc::TextCell> cells, const Scre
   const int rows = std::max(view.rows, 0);
   const int count = width * rows;
   auto appendMoveToCell = [&](std::string& out, int index) {
-    AppendCursorMove(out, index / width + 1, index % width + 1);
+    AppendCursorMove(out, view.terminalTop + index / width + 1,
+                     view.terminalLeft + index % width + 1);
   };
   auto cursorMoveLength = [&](int index) {
     std::string move;
@@ -55,7 +56,11 @@ std::string OutputWriter::Update(std::span<const pc::TextCell> cells, const Scre
   if (full) {
     out.reserve(kFullDrawReserve);
     out += kResetColors;
-    out += kCursorHome;
+    if ((view.terminalTop == 0 && view.terminalLeft == 0) || width == 0) {
+      out += kCursorHome;
+    } else {
+      appendMoveToCell(out, 0);
+    }
     cursor = 0;
   }
 

@@ -13,8 +13,8 @@
 namespace host {
 
 // Turns the PC's text screen into the bytes a terminal needs, sending only what changed since the
-// last update: the screen, or the view of it that the terminal has room for, stands at the
-// terminal's top-left, every cell in its own PC colours.
+// last update: the screen, or the view of it that the terminal has room for, stands where the view
+// puts it, every cell in its own PC colours.
 class OutputWriter {
  public:
   explicit OutputWriter(TerminalCapabilities capabilities);

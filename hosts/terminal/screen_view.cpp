@@ -92,7 +92,9 @@ std::optional<ScreenView> FitView(std::span<const pc::TextCell> cells, ViewSize 
                     .top = rows.first,
                     .left = columns.first,
                     .rows = rows.count,
-                    .columns = columns.count};
+                    .columns = columns.count,
+                    .terminalTop = (terminal.rows - rows.count) / 2,
+                    .terminalLeft = (terminal.columns - columns.count) / 2};
 }
 
 ViewSize NeededSize(std::span<const pc::TextCell> cells, ViewSize screen) {

@@ -7,9 +7,10 @@
 
 namespace host {
 
-// Which part of the PC's text screen the terminal shows at its top-left: screen rows top .. top +
-// rows - 1 and columns left .. left + columns - 1 (from 0) of a screen of screenColumns x
-// screenRows cells, row-major.
+// Which part of the PC's text screen the terminal shows, and where: screen rows top .. top + rows
+// - 1 and columns left .. left + columns - 1 (from 0) of a screen of screenColumns x screenRows
+// cells, row-major, with its first cell in the terminal's row terminalTop and column terminalLeft
+// (from 0).
 struct ScreenView {
   int screenColumns = pc::kTextColumns;
   int screenRows = pc::kTextRows;
@@ -17,6 +18,8 @@ struct ScreenView {
   int left = 0;
   int rows = pc::kTextRows;
   int columns = pc::kTextColumns;
+  int terminalTop = 0;
+  int terminalLeft = 0;
   friend constexpr bool operator==(const ScreenView&, const ScreenView&) = default;
 };
 
@@ -29,7 +32,9 @@ struct ViewSize {
 // The view of the screen that fits a terminal of `terminal` cells: the whole screen where it fits,
 // else the screen less rows and columns that hold nothing but the same blank cell all along, rows
 // from the bottom and the top in turn (bottom first), columns from the right and the left in turn
-// (right first). Nothing when what the screen holds does not fit.
+// (right first). The view stands in the middle of the terminal, as a PC's picture in the middle of
+// its monitor (an odd cell to spare goes below and to the right). Nothing when what the screen
+// holds does not fit.
 std::optional<ScreenView> FitView(std::span<const pc::TextCell> cells, ViewSize screen,
                                   ViewSize terminal);
 

@@ -1,5 +1,6 @@
 #include "hosts/terminal/terminal_bytes.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "hosts/terminal/terminal_palette.h"
@@ -137,6 +138,31 @@ void AppendClearTerminal(std::string& out) {
   out += kResetColors;
   out += kCursorHome;
   out += "\x1b[2J";
+}
+
+void AppendBlackAround(std::string& out, int terminalColumns, int terminalRows, CellBlock inside,
+                       ColorDepth depth) {
+  const int top = std::clamp(inside.top, 0, terminalRows);
+  const int bottom = std::clamp(inside.top + inside.rows, top, terminalRows);
+  const int left = std::clamp(inside.left, 0, terminalColumns);
+  const int right = std::clamp(inside.left + inside.columns, left, terminalColumns);
+  const bool empty = bottom == top || right == left;
+  bool colorsSet = false;
+  auto blanks = [&](int row, int from, int to) {
+    if (to <= from) return;
+    if (!colorsSet) AppendColors(out, 0, 0, depth);
+    colorsSet = true;
+    AppendCursorMove(out, row + 1, from + 1);
+    out.append(static_cast<size_t>(to - from), ' ');
+  };
+  for (int row = 0; row < terminalRows; ++row) {
+    if (empty || row < top || row >= bottom) {
+      blanks(row, 0, terminalColumns);
+    } else {
+      blanks(row, 0, left);
+      blanks(row, right, terminalColumns);
+    }
+  }
 }
 
 }  // namespace host

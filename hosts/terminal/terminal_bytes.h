@@ -28,6 +28,19 @@ void AppendGlyph(std::string& out, uint8_t code, bool utf8);
 // The terminal's default colours, the cursor at the top-left, and every cell blank.
 void AppendClearTerminal(std::string& out);
 
+// A block of cells, its first row and column from 0.
+struct CellBlock {
+  int top = 0;
+  int left = 0;
+  int rows = 0;
+  int columns = 0;
+};
+// Every cell of a terminal of `terminalColumns` x `terminalRows` outside `inside` blank on black,
+// written out rather than erased, since not every terminal erases in the colours set. Autowrap
+// must be off.
+void AppendBlackAround(std::string& out, int terminalColumns, int terminalRows, CellBlock inside,
+                       ColorDepth depth);
+
 inline constexpr std::string_view kResetColors = "\x1b[0m";
 inline constexpr std::string_view kCursorHome = "\x1b[H";
 
@@ -38,14 +51,22 @@ inline constexpr std::string_view kProgramModes =
     "\x1b[?25l"    // cursor hidden: the program never takes typed text
     "\x1b[?2004h"  // bracketed paste, so a paste is typed in as its characters
     "\x1b[?7l";    // no autowrap: the last cell of the screen never scrolls it
-// Resets everything the program or a child may have switched on, but the key protocol (below).
+// Resets everything the program or a child may have switched on, but the key protocol (below):
+// with them all, neither the program's next screen nor the person's shell after it is drawn
+// with a child's scroll region or line-drawing letters.
 inline constexpr std::string_view kNormalModes =
     "\x1b[0m"
     "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l"  // mouse reports off
     "\x1b[?2004l"                                              // bracketed paste off
     "\x1b[?1l\x1b>"                                            // cursor and keypad keys normal
     "\x1b[?7h"                                                 // autowrap on
-    "\x1b[?25h";                                               // cursor shown
+    "\x1b[?6l"    // origin mode off: rows counted from the screen's top (the cursor goes home)
+    "\x1b[r"      // the scroll region the whole screen (the cursor goes home)
+    "\x1b[4l"     // insert mode off
+    "\x1b(B"      // ASCII in G0,
+    "\x0f"        // and G0 in use (shift in)
+    "\x1b[0 q"    // the terminal's own cursor style
+    "\x1b[?25h";  // cursor shown
 // How the terminal is asked to tell keys with modifiers apart (Ctrl+Enter from Enter, Alt+Tab
 // from Esc Tab), each switched off again with its own undo: kitty's protocol, a stack of flags
 // in the terminals that answer its query, with only the flag that disambiguates pushed; elsewhere

@@ -14,6 +14,11 @@
 
 namespace host {
 
+ColorDepth BestColorDepth(ColorDepth told, std::optional<ColorDepth> shown) {
+  // The enumeration lists the depths best first.
+  return shown && *shown < told ? *shown : told;
+}
+
 namespace {
 
 // terminfo's way of saying "direct colour": a colour count of 2^24.
@@ -43,6 +48,7 @@ struct TerminfoEntry {
 
 // The terminal that says it can do nothing but print lines, whether or not terminfo has its entry.
 constexpr std::string_view kDumbTerminal = "dumb";
+constexpr std::string_view kLinuxConsole = "linux";
 
 std::string_view Term() {
   const char* term = std::getenv("TERM");
@@ -74,13 +80,25 @@ std::optional<TerminfoEntry> ReadTerminfo(int terminalFd) {
   return entry;
 }
 
-ColorDepth DetectColorDepth(const std::optional<TerminfoEntry>& terminfo) {
-  if (ColorTermSaysTrueColor()) return ColorDepth::TrueColor;
+// tmux draws the 256-colour palette in every terminal, and answers none of the colour questions
+// itself.
+bool UnderTmux() {
+  const char* value = std::getenv("TMUX");
+  return value != nullptr && *value != '\0';
+}
+
+ColorDepth TerminfoColorDepth(const std::optional<TerminfoEntry>& terminfo) {
   if (!terminfo) return ColorDepth::Ansi16;
   if (terminfo->rgb || terminfo->colors >= kDirectColorCount) return ColorDepth::TrueColor;
   if (terminfo->colors >= kAnsi256ColorCount) return ColorDepth::Ansi256;
   if (terminfo->colors >= kAnsi16ColorCount) return ColorDepth::Ansi16;
   return ColorDepth::Ansi8;
+}
+
+ColorDepth DetectColorDepth(const std::optional<TerminfoEntry>& terminfo) {
+  if (ColorTermSaysTrueColor()) return ColorDepth::TrueColor;
+  const ColorDepth least = UnderTmux() ? ColorDepth::Ansi256 : ColorDepth::Ansi8;
+  return BestColorDepth(least, TerminfoColorDepth(terminfo));
 }
 
 bool LocaleIsUtf8() {
@@ -89,6 +107,10 @@ bool LocaleIsUtf8() {
 }
 
 }  // namespace
+
+bool AsksForColors(const TerminalCapabilities& capabilities) {
+  return capabilities.colorDepth != ColorDepth::TrueColor && Term() != kLinuxConsole;
+}
 
 TerminalCapabilities DetectTerminalCapabilities(int terminalFd) {
   const std::optional<TerminfoEntry> terminfo = ReadTerminfo(terminalFd);

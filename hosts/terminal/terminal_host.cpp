@@ -14,6 +14,7 @@
 #include "hosts/terminal/screen_epilogue.h"
 #include "hosts/terminal/terminal_capabilities.h"
 #include "hosts/terminal/terminal_dos.h"
+#include "hosts/terminal/terminal_query.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/terminal_signals.h"
 #include "pc/program_end.h"
@@ -37,38 +38,55 @@ bool IsControllingTerminal(int fd) {
 }
 
 // Said before the terminal is touched, so it is left exactly as it was.
-void ReportTerminalThatCannotShowIt() {
+std::string TerminalThatCannotShowIt() {
   const char* term = std::getenv("TERM");
-  std::fprintf(stderr,
-               "%s: this terminal (TERM=%s) cannot move the cursor, which the screen needs\n",
-               program_invocation_short_name, term ? term : "");
+  return std::string("this terminal (TERM=") + (term ? term : "") +
+         ") cannot move the cursor, which the screen needs";
+}
+
+std::string CompanionsOffPath(const TerminalHostOptions& options) {
+  return "the companion programs' directory " + options.companionDirectory +
+         " cannot go on PATH: its name holds ':', which parts PATH's entries; install or build "
+         "qpl1 under a path without ':'";
+}
+
+void Refuse(const std::string& reason) {
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.c_str());
 }
 
 }  // namespace
+
+std::string WhyTheTerminalCannotRun(const TerminalHostOptions& options) {
+  if (!FitsOnPath(options.companionDirectory)) return CompanionsOffPath(options);
+  const TerminalSession session;
+  if (!session.ok()) return "no terminal to run on (/dev/tty: " + session.error() + ")";
+  if (!DetectTerminalCapabilities(session.fd()).cursorAddressing) {
+    return TerminalThatCannotShowIt();
+  }
+  return "";
+}
 
 int RunOnTerminal(const std::function<void(console::Console&)>& program,
                   const TerminalHostOptions& options) {
   std::setlocale(LC_ALL, "");
   if (!FitsOnPath(options.companionDirectory)) {
-    std::fprintf(stderr,
-                 "%s: the companion programs' directory %s cannot go on PATH: its name holds "
-                 "':', which parts PATH's entries; install or build qpl1 under a path without "
-                 "':'\n",
-                 program_invocation_short_name, options.companionDirectory.c_str());
+    Refuse(CompanionsOffPath(options));
     return 1;
   }
   TerminalSession session;
   if (!session.ok()) {
-    std::fprintf(stderr, "%s: no terminal to run on (/dev/tty: %s)\n",
-                 program_invocation_short_name, session.error().c_str());
+    Refuse("no terminal to run on (/dev/tty: " + session.error() + ")");
     return 1;
   }
-  const TerminalCapabilities capabilities = DetectTerminalCapabilities(session.fd());
+  TerminalCapabilities capabilities = DetectTerminalCapabilities(session.fd());
   if (!capabilities.cursorAddressing) {
-    ReportTerminalThatCannotShowIt();
+    Refuse(TerminalThatCannotShowIt());
     return 1;
   }
   InstallTerminalSignalHandlers();
+  session.Take({.colors = AsksForColors(capabilities)});
+  capabilities.colorDepth =
+      BestColorDepth(capabilities.colorDepth, ShownColorDepth(session.replies()));
 
   pc::Pc pc;
   HostLoop loop(session, capabilities, pc);
@@ -82,7 +100,6 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
   console::XorshiftRandom random;
   console::Console console({pc, dos, loop, random});
 
-  session.Take();
   std::optional<pc::ProgramEnd> end;
   try {
     program(console);
@@ -94,7 +111,7 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
   } catch (const pc::ProgramInterrupted& interrupted) {
     // The person left at the size notice: an error report that stood behind it is not lost.
     session.GiveBack();
-    session.Write(interrupted.report);
+    session.WriteAtEnd(interrupted.report);
     if (!IsControllingTerminal(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, interrupted.report);
     EndAsInterrupted();
   }
@@ -105,7 +122,7 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
   if (end && !end->report.empty()) {
     // Printed again on the terminal once it is given back, so the report stays visible; and on
     // standard output too when that goes elsewhere (a log), so it is kept there as well.
-    session.Write(end->report);
+    session.WriteAtEnd(end->report);
     if (!IsControllingTerminal(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, end->report);
   }
   NoteUnwritableIssueDirectory();

@@ -17,6 +17,11 @@ struct TerminalHostOptions {
 // Returns the process's exit status: 0 when the program ended (through EndProgram, an error report
 // or by returning), 1 when there is no terminal to run on, 129 when the terminal went away. When
 // the person leaves at the size notice the process ends by SIGINT, as an interrupt ends it.
+// Why RunOnTerminal would refuse to start here (no terminal, one that cannot move the cursor, a
+// companions' directory that cannot go on PATH), for a caller that checks before it changes
+// anything; empty when it would run. The terminal is not changed.
+std::string WhyTheTerminalCannotRun(const TerminalHostOptions& options = {});
+
 int RunOnTerminal(const std::function<void(console::Console&)>& program,
                   const TerminalHostOptions& options = {});
 

@@ -122,8 +122,11 @@ InputUnit ControlSequenceMeaning(const Sequence& sequence) {
     }
     return Nothing(length);
   }
-  // Every other private marker or intermediate byte is a reply of the terminal (device attributes,
-  // modes, the kitty flags).
+  if (parameters.Marker() == '?' && final == 'c' && sequence.intermediates.empty()) {
+    return {Kind::kDeviceAttributes, length};
+  }
+  // Every other private marker or intermediate byte is a reply of the terminal (modes, the kitty
+  // flags).
   if (parameters.Marker() != 0 || !sequence.intermediates.empty()) return Nothing(length);
 
   switch (final) {

@@ -18,10 +18,11 @@ struct InputUnit {
     kNeedsMore,  // cut short by the end of what came so far
     kKey,
     kMouse,
-    kNothing,     // dropped: unknown, a reply, a release, a character the PC lacks
-    kPasteStart,  // `CSI 200 ~`
-    kString,      // the opening of an OSC, DCS, APC, PM or SOS string
-    kOverlong,    // the first bytes of a control sequence with no end in sight
+    kNothing,           // dropped: unknown, a reply, a release, a character the PC lacks
+    kDeviceAttributes,  // the terminal's primary device attributes, the last answer it sends
+    kPasteStart,        // `CSI 200 ~`
+    kString,            // the opening of an OSC, DCS, APC, PM or SOS string
+    kOverlong,          // the first bytes of a control sequence with no end in sight
   };
   Kind kind = Kind::kNothing;
   size_t length = 0;

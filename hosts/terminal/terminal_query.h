@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/terminal/terminal_capabilities.h"
+
 namespace host {
 
 // What the terminal answered to the queries sent as the program starts: the parameters of each
@@ -14,17 +16,40 @@ struct TerminalReplies {
   std::optional<std::string> keyboardFlags;     // kitty's keyboard protocol: `CSI ? flags u`
   std::optional<std::string> cellSize;          // in pixels: `CSI 6 ; height ; width t`
   std::optional<std::string> deviceAttributes;  // primary device attributes: `CSI ? 62;4;... c`
+  // The colour questions' answers, the bytes between the string's opening and its end:
+  std::optional<std::string> directColorFlag;  // XTGETTCAP for RGB or Tc: `DCS 1 + r 524742 ST`
+  std::optional<std::string>
+      renditionEcho;  // DECRQSS of the SGR just set: `DCS 1 $ r 0;38:2::1:2:3m ST`
+  std::optional<std::string>
+      paletteEntry;  // OSC 4 for entry 130: `OSC 4 ; 130 ; rgb:afaf/5f5f/0000 ST`
+  // The start of an answer that was still coming in when the wait ended, for the input decoder to
+  // finish reading, so that none of it is taken for keys.
+  std::string cutShort;
+};
+
+// The questions asked at start beyond those every terminal is asked.
+struct TerminalQuestions {
+  // Whether it shows 24-bit colour or the 256-colour palette (DCS and OSC strings: not for the
+  // Linux console, which would print them).
+  bool colors = false;
 };
 
 // Asks the terminal on `fd`, which is in raw mode, for kitty's keyboard flags, its cell size in
-// pixels and its primary device attributes, and waits at most `timeout` for the answers. Every
+// pixels, what it shows of colours when `questions` say so, and its primary device attributes, and
+// waits at most `timeout` for the answers. Every
 // terminal answers the last query, whether or not it knows the others, and answers in order:
 // the device attributes are the fence after which no other answer can come. Anything else the
 // terminal sent meanwhile (keys typed before the program showed anything) is dropped.
-TerminalReplies QueryTerminal(int fd, std::chrono::milliseconds timeout);
+TerminalReplies QueryTerminal(int fd, std::chrono::milliseconds timeout,
+                              TerminalQuestions questions = {});
 
 // Takes the replies out of `bytes` received so far; true once the device attributes came.
 bool ReadReplies(std::string_view bytes, TerminalReplies& replies);
+
+// The colours the terminal has shown it draws: 24-bit where it says it takes RGB colours or
+// echoes the direct colour set, the 256-colour palette where it told entry 130; nothing where it
+// showed neither.
+std::optional<ColorDepth> ShownColorDepth(const TerminalReplies& replies);
 
 // Whether the terminal draws sixels: attribute 4 of its device attributes.
 bool DrawsSixels(const TerminalReplies& replies);

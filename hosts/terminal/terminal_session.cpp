@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/terminal/bounded_write.h"
 #include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_signals.h"
 
@@ -23,6 +24,9 @@ constexpr std::string_view kNestedVariable = "QPL1_ON_ALTERNATE_SCREEN";
 // Terminals answer within a few milliseconds, over a remote login within a round trip; one that
 // answers later is driven without kitty's protocol, and its late answer is dropped as input.
 constexpr std::chrono::milliseconds kQueryTimeout{300};
+// Until this long after the questions, a late answer may still be on its way, a byte at a time
+// over a slow line: its Esc must not be taken for the Esc key meanwhile.
+constexpr std::chrono::milliseconds kLateReplyDeadline{2000};
 
 termios RawModes(termios modes) {
   modes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -66,6 +70,8 @@ TerminalSession::TerminalSession() {
     fd_ = -1;
     return;
   }
+  // A description of its own, so being non-blocking changes nothing for the program's writes.
+  endFd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   const char* nested = std::getenv(kNestedVariable.data());
   nested_ = nested && *nested;
 }
@@ -80,6 +86,7 @@ termios TerminalSession::ProgramModes() const {
 
 TerminalSession::~TerminalSession() {
   GiveBack();
+  if (endFd_ >= 0) close(endFd_);
   if (fd_ >= 0) close(fd_);
 }
 
@@ -91,7 +98,7 @@ void TerminalSession::ApplyProgramModes() {
   Write(bytes);
 }
 
-void TerminalSession::Take() {
+void TerminalSession::Take(TerminalQuestions questions) {
   if (!ok() || taken_) return;
   // The signal path's undo is in place before the first change it undoes.
   ArmSignalPath();
@@ -103,12 +110,15 @@ void TerminalSession::Take() {
   Write(bytes);
   taken_ = true;
   SetTerminalHolder(TerminalHolder::kProgram);
-  ChooseKeyProtocol();
+  ChooseKeyProtocol(questions);
 }
 
 // Asked once the keyboard is raw, so the answers are neither echoed nor held for a whole line.
-void TerminalSession::ChooseKeyProtocol() {
-  replies_ = QueryTerminal(fd_, kQueryTimeout);
+void TerminalSession::ChooseKeyProtocol(TerminalQuestions questions) {
+  const auto asked = std::chrono::steady_clock::now();
+  replies_ = QueryTerminal(fd_, kQueryTimeout, questions);
+  // The device attributes come last: without them, any answer may still be coming.
+  if (!replies_.deviceAttributes) lateRepliesDue_ = asked + kLateReplyDeadline;
   keyProtocol_ = replies_.keyboardFlags ? KeyProtocol::kKitty : KeyProtocol::kModifyOtherKeys;
   ArmSignalPath();
   Write(KeyProtocolOn(keyProtocol_));
@@ -126,7 +136,7 @@ void TerminalSession::ArmSignalPath() {
   sigset_t before;
   sigfillset(&every);
   pthread_sigmask(SIG_BLOCK, &every, &before);
-  ArmSignalRestore({.fd = fd_,
+  ArmSignalRestore({.fd = EndFd(),
                     .found = found_,
                     .undo = undo,
                     .taken = RawModes(found_),
@@ -164,8 +174,10 @@ void TerminalSession::GiveBack(std::string_view epilogue) {
   bytes += KeyProtocolOff(keyProtocol_);
   if (!nested_) bytes += kLeaveAlternateScreen;
   bytes += epilogue;
-  Write(bytes);
-  tcsetattr(fd_, TCSADRAIN, &found_);
+  // The modes are set once the bytes are out, or given up on; a wait for the terminal to drain
+  // could last as long as nobody reads it.
+  WriteAtEnd(bytes);
+  tcsetattr(EndFd(), TCSANOW, &found_);
   taken_ = false;
   mouseReports_ = false;
   SetSignalMouseReports(false);
@@ -188,6 +200,11 @@ bool TerminalSession::Write(std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(written));
   }
   return true;
+}
+
+bool TerminalSession::WriteAtEnd(std::string_view bytes) {
+  if (endFd_ < 0) return Write(bytes);
+  return WriteUnlessStalled(endFd_, bytes);
 }
 
 TerminalSize TerminalSession::Size() const {

@@ -2,6 +2,8 @@
 
 #include <termios.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +37,9 @@ class TerminalSession {
 
   // Raw keyboard, the alternate screen (unless the program started on it, as a companion run from
   // the shell does), hidden cursor, bracketed paste, no autowrap; then the terminal is asked what
-  // it speaks, and keys with modifiers are asked for in kitty's protocol or as modifyOtherKeys.
-  void Take();
+  // it speaks (and what `questions` add), and keys with modifiers are asked for in kitty's
+  // protocol or as modifyOtherKeys.
+  void Take(TerminalQuestions questions = {});
   // For a child program: the terminal's normal screen modes and the cursor shown at (row, column)
   // of the screen, which stays on the alternate screen as it stands. The keyboard stays raw: the
   // child sets `FoundModes()` itself once it holds the terminal's foreground.
@@ -49,6 +52,11 @@ class TerminalSession {
   bool taken() const { return taken_; }
   // What the terminal answered when first taken.
   const TerminalReplies& replies() const { return replies_; }
+  // Until when the answers that did not come within the start's wait may still come in, slowly;
+  // nothing once they all came.
+  std::optional<std::chrono::steady_clock::time_point> lateRepliesDue() const {
+    return lateRepliesDue_;
+  }
   KeyProtocol keyProtocol() const { return keyProtocol_; }
 
   // The terminal's modes as found, which a child gets, and the program's own.
@@ -63,15 +71,22 @@ class TerminalSession {
 
   // Writes all of `bytes`; false when the terminal has gone away.
   bool Write(std::string_view bytes);
+  // The same at the end, when nothing may wait long: false too when the terminal took nothing
+  // for a while (nobody reads it), the rest given up on.
+  bool WriteAtEnd(std::string_view bytes);
   TerminalSize Size() const;
 
  private:
   void ApplyProgramModes();
-  void ChooseKeyProtocol();
+  void ChooseKeyProtocol(TerminalQuestions questions);
   // The signal path's plan for the modes as they now stand.
   void ArmSignalPath();
 
+  // The ends' descriptor (a non-blocking one, or fd_ where /dev/tty opens only once).
+  int EndFd() const { return endFd_ >= 0 ? endFd_ : fd_; }
+
   int fd_ = -1;
+  int endFd_ = -1;
   std::string error_;
   termios found_{};
   bool nested_ = false;  // started on the alternate screen by a parent that stays on it
@@ -79,6 +94,7 @@ class TerminalSession {
   bool mouseReports_ = false;
   KeyProtocol keyProtocol_ = KeyProtocol::kNone;
   TerminalReplies replies_;
+  std::optional<std::chrono::steady_clock::time_point> lateRepliesDue_;
 };
 
 }  // namespace host

@@ -1,6 +1,8 @@
 #include "hosts/terminal/terminal_signals.h"
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 
 #include "hosts/common/command_job.h"
 #include "hosts/common/terminal_stops_blocked.h"
+#include "hosts/terminal/bounded_write.h"
 
 namespace host {
 
@@ -50,20 +53,16 @@ constexpr std::array kEndingSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUS
 // A fault in the program itself: the handler runs on its own stack, in case the stack overflowed.
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGSYS, SIGTRAP};
 
-void OnStop(int);
+void OnKeyboardStop(int signalNumber, siginfo_t* info, void*);
+void Install(int signalNumber, void (*handler)(int, siginfo_t*, void*), int flags);
 
 TerminalHolder Holder() {
   return static_cast<TerminalHolder>(restore.holder);
 }
 
+// A terminal nobody reads takes nothing: the handler gives up on it rather than hang there.
 void WriteAll(const SignalBytes& out) {
-  size_t done = 0;
-  while (done < out.length) {
-    ssize_t written = write(restore.fd, out.bytes.data() + done, out.length - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    done += static_cast<size_t>(written);
-  }
+  WriteUnlessStalled(restore.fd, std::string_view(out.bytes.data(), out.length));
 }
 
 void RestoreTerminal() {
@@ -82,7 +81,7 @@ void StopHere() {
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
-  signal(SIGTSTP, OnStop);
+  Install(SIGTSTP, OnKeyboardStop, SA_RESTART);
 }
 
 // Done here, before the interrupted code goes on, so the rest of an update cut short by the stop
@@ -108,22 +107,52 @@ void EndBySignal(int signalNumber) {
   errno = savedErrno;
 }
 
-// A stop while a child holds the terminal: the child's group stops too, the person gets the
-// terminal in its normal modes, and on the way back the child gets its own modes, the foreground
-// and a SIGWINCH (so it draws its screen again) before it continues.
+// How long a stop waits for the job's interpreter to be stopped before it stops the job in front.
+constexpr int kStopWaitSteps = 100;
+constexpr timespec kStopWaitStep{0, 1'000'000};
+
+// The group's first process is this process's child, so its stop can be seen without taking the
+// report the job's own wait is for.
+void WaitUntilStopped(pid_t leader) {
+  for (int step = 0; step < kStopWaitSteps; ++step) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(leader), &info, WSTOPPED | WNOHANG | WNOWAIT) != 0) return;
+    if (info.si_pid == leader) return;
+    nanosleep(&kStopWaitStep, nullptr);
+  }
+}
+
+// A stop while a child holds the terminal: the child's group stops too, and so does the group in
+// the terminal's foreground when that is another (a program an interactive interpreter runs as a
+// job of its own, which would go on reading the keyboard); the person gets the terminal in its
+// normal modes. On the way back the foreground goes to the group that held it, with the child's
+// modes and a SIGWINCH (so it draws its screen again), before the groups continue.
 void StopWithChild() {
   TerminalStopsBlocked blocked;
   termios childModes{};
   const bool modesRead = tcgetattr(restore.fd, &childModes) == 0;
   const pid_t group = RunningJobGroup();
+  const pid_t front = tcgetpgrp(restore.fd);
+  const bool jobInFront = front > 0 && front != group && front != getpgrp();
   if (group > 0) kill(-group, SIGSTOP);
+  // The interpreter stopped first, so it never sees its job stop and takes the terminal for it.
+  if (jobInFront) {
+    if (group > 0) WaitUntilStopped(group);
+    kill(-front, SIGSTOP);
+  }
   ReclaimJobTerminal();
   WriteAll(restore.undo);
   tcsetattr(restore.fd, TCSANOW, &restore.found);
   StopHere();
   if (modesRead) tcsetattr(restore.fd, TCSANOW, &childModes);
   WriteAll(restore.childScreen);
-  ReturnJobTerminal();
+  // The job's group may have gone meanwhile: the interpreter then has the terminal again.
+  if (!jobInFront || tcsetpgrp(restore.fd, front) != 0) ReturnJobTerminal();
+  // The job runs again before the interpreter does, which then finds nothing stopped.
+  if (jobInFront) {
+    kill(-front, SIGCONT);
+    kill(-front, SIGWINCH);
+  }
   if (group > 0) {
     kill(-group, SIGCONT);
     kill(-group, SIGWINCH);
@@ -149,6 +178,30 @@ void OnStop(int) {
   errno = savedErrno;
 }
 
+// The terminal sends its keyboard's Ctrl+C, Ctrl+\ and Ctrl+Z to the group in its foreground when
+// the line discipline gets round to the key, and it lets go of the terminal's modes between
+// seeing the key and sending the signal: under load that can be after a command's end has made
+// the keyboard raw and given the foreground back to this process. A signal from the kernel while
+// the terminal would send this process none (its keys raw, or another group in front) was the
+// command's, and is dropped; one sent by anyone else is acted on as always.
+bool MeantForAnotherGroup(const siginfo_t* info) {
+  if (info == nullptr || info->si_code != SI_KERNEL || restore.fd < 0) return false;
+  const int savedErrno = errno;
+  termios modes{};
+  const bool stray = tcgetattr(restore.fd, &modes) == 0 &&
+                     (!(modes.c_lflag & ISIG) || tcgetpgrp(restore.fd) != getpgrp());
+  errno = savedErrno;
+  return stray;
+}
+
+void OnKeyboardEnd(int signalNumber, siginfo_t* info, void*) {
+  if (!MeantForAnotherGroup(info)) EndBySignal(signalNumber);
+}
+
+void OnKeyboardStop(int signalNumber, siginfo_t* info, void*) {
+  if (!MeantForAnotherGroup(info)) OnStop(signalNumber);
+}
+
 void OnContinue(int) {
   restore.resizeRequested = 1;
 }
@@ -165,6 +218,14 @@ void Install(int signalNumber, void (*handler)(int), int flags) {
   sigaction(signalNumber, &action, nullptr);
 }
 
+void Install(int signalNumber, void (*handler)(int, siginfo_t*, void*), int flags) {
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags | SA_SIGINFO;
+  sigaction(signalNumber, &action, nullptr);
+}
+
 }  // namespace
 
 void InstallTerminalSignalHandlers() {
@@ -176,10 +237,11 @@ void InstallTerminalSignalHandlers() {
   sigaltstack(&stack, nullptr);
 
   for (int ending : kEndingSignals) Install(ending, EndBySignal, 0);
+  for (int keyboard : {SIGINT, SIGQUIT}) Install(keyboard, OnKeyboardEnd, 0);
   for (int crash : kCrashSignals) {
     Install(crash, EndBySignal, SA_ONSTACK | SA_RESETHAND);
   }
-  Install(SIGTSTP, OnStop, SA_RESTART);
+  Install(SIGTSTP, OnKeyboardStop, SA_RESTART);
   Install(SIGCONT, OnContinue, SA_RESTART);
   Install(SIGWINCH, OnResize, SA_RESTART);
   // A terminal that went away shows as a failed write, not as a signal that ends the process

@@ -23,7 +23,7 @@ void InstallTerminalSignalHandlers();
 
 // What the handlers write and set, kept ready before the terminal is first changed.
 struct SignalRestorePlan {
-  int fd = -1;
+  int fd = -1;  // the terminal, non-blocking: a handler's write must not wait on nobody reading
   termios found{};
   std::string_view undo;  // the terminal's normal modes again, from the program's
   termios taken{};

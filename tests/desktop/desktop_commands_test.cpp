@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "hosts/common/companion_directory.h"
@@ -119,6 +120,43 @@ TEST_F(WindowCommands, AChildsCellsAreDrawnInThePcFontWithItsCursorAndTheScreenC
   EXPECT_TRUE(programScreenBack);
 }
 
+// A terminal program's pictures in quadrants (the saver of qpl1 run in the session, say) show as
+// their shapes, not as the '?' of a character the code page lacks.
+TEST_F(WindowCommands, AChildsQuadrantsShowAsTheirShapes) {
+  bool seen = false;
+  const int status = RunWithCommands(
+      [&](console::Console& console) {
+        // A, then the quadrants lower left and upper right, a red lower right three, B.
+        PrintAndRun(console,
+                    "printf 'A\342\226\226\342\226\235\033[31m\342\226\237\033[0mB'; "
+                    "read line");
+      },
+      {WhenChildRowIs(1, "A   B",
+                      [&](DesktopLoop& loop) {
+                        seen = true;
+                        const pc::IndexedFrame& frame = loop.frame();
+                        const auto at = [&](int cell, int x, int y) {
+                          return frame.At(cell * 9 + x, y);
+                        };
+                        EXPECT_EQ(at(1, 1, 12), 7);  // ▖ lit below on the left
+                        EXPECT_EQ(at(1, 6, 12), 0);
+                        EXPECT_EQ(at(1, 1, 3), 0);
+                        EXPECT_EQ(at(2, 8, 3), 7);  // ▝ up to the ninth column
+                        EXPECT_EQ(at(2, 1, 3), 0);
+                        EXPECT_EQ(at(3, 1, 2), 0);  // ▟ in ANSI red, the PC's colour 4
+                        EXPECT_EQ(at(3, 6, 2), 4);
+                        EXPECT_EQ(at(3, 1, 12), 4);
+                        PushKey(SDL_SCANCODE_RETURN);
+                      }),
+       [&](DesktopLoop& loop) {
+         if (loop.RunningChild()) return false;
+         PushText("z");
+         return true;
+       }});
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(seen);
+}
+
 TEST_F(WindowCommands, KeysReachTheChildAsAnXtermSendsThem) {
   const int status = RunWithCommands(
       [&](console::Console& console) {
@@ -191,6 +229,51 @@ TEST_F(WindowCommands, KeysThatCameBeforeTheCommandAreNotTypedIntoIt) {
        }});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(lineRead, "[fresh]");
+}
+
+// A tool typing into the menu, a key every 10 ms: `r`, then what would be a command line once the
+// session's prompt is there. The keys on the heels of `r` are a burst, dropped until it ends.
+TEST_F(WindowCommands, ABurstOfKeysThatStartsTheSessionTypesNothingIntoIt) {
+  ScopedEnvironment prompt("PS1", "session> ");
+  std::thread typist;
+  const int status = RunWithCommands(
+      [&](console::Console& console) {
+        while (console.ReadKey() != "r") {
+        }
+        console.RunCommand("");
+        while (console.ReadKey() != "z") {
+        }
+      },
+      {Once([&](DesktopLoop&) {
+         PushText("r");
+         typist = std::thread([] {
+           const std::string rest = std::string(60, ' ') + "touch BURST_RAN";
+           for (const char character : rest) {
+             std::this_thread::sleep_for(10ms);
+             const char text[2] = {character, '\0'};
+             PushText(text);
+           }
+           std::this_thread::sleep_for(10ms);
+           PushKey(SDL_SCANCODE_RETURN);
+         });
+       }),
+       // The prompt, and whatever of the burst reached it.
+       [&](DesktopLoop& loop) {
+         if (!loop.ShowingChild() || !ChildRow(loop, 1).starts_with("session>")) return false;
+         typist.join();
+         PushText("exit");
+         PushKey(SDL_SCANCODE_RETURN);
+         return true;
+       },
+       [&](DesktopLoop& loop) {
+         if (loop.RunningChild()) return false;
+         PushText("z");
+         return true;
+       }});
+  if (typist.joinable()) typist.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "BURST_RAN"))
+      << "the rest of the burst ran as a command";
 }
 
 TEST_F(WindowCommands, ASilentCommandLeavesTheProgramsScreenAsItWas) {

@@ -81,6 +81,14 @@ class DesktopHostTest : public testing::Test {
     SDL_PushEvent(&event);
   }
 
+  static void PushMotion(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+  }
+
   static void PushText(const char* utf8) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;

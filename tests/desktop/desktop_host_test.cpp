@@ -393,13 +393,89 @@ TEST_F(DesktopHost, TheLastScreenStaysItsTimeOrUntilAKeyOrTheCloseButton) {
     EXPECT_EQ(status, 0) << "the program had ended";
     EXPECT_TRUE(held);
     if (ending == Ending::kTime) {
-      // Its two seconds count from before the first frame, which a slow build takes a while to draw.
+      // Its two seconds count from before the first frame, which a slow build takes a while to
+      // draw.
       EXPECT_GE(heldFor, 1500ms);
       EXPECT_LT(heldFor, 4s);
     } else {
       EXPECT_GE(heldFor, kLate);
       EXPECT_LT(heldFor, 30s);
     }
+  }
+}
+
+// The window point over pixel (x, y) of a mode `width` x `height`.
+SDL_Point OverPixel(const DesktopLoop& loop, int x, int y, int width, int height) {
+  const SDL_Rect picture = loop.window().PictureInWindow();
+  return {picture.x + static_cast<int>((x + 0.5) * picture.w / width),
+          picture.y + static_cast<int>((y + 0.5) * picture.h / height)};
+}
+
+// The driver knows the pointer from its first motion on, in any mode, so the saver ends only when
+// the pointer leaves its cell; a new window size or full screen moves no pointer.
+TEST_F(DesktopHost, TheSaverEndsWhenThePointerLeavesItsCellNotWhenTheWindowChanges) {
+  enum class Change { kTwoPixels, kNewSize, kFullScreen, kOutOfTheCell };
+  constexpr int kPassesAfter = 8;  // passes the saver gets after the change to end by itself
+  for (Change change :
+       {Change::kTwoPixels, Change::kNewSize, Change::kFullScreen, Change::kOutOfTheCell}) {
+    SCOPED_TRACE(static_cast<int>(change));
+    host::ScriptedRandom circles({0.25f, 0.1f, 0.7f, 0.35f, 0.9f, 0.55f, 0.2f, 0.8f, 0.45f});
+    bool keyPushed = false;
+    bool endedByKey = false;
+    SDL_Point pointer{};
+    int passes = 0;
+    SDL_Point windowBefore{};
+    const int status = Run(
+        [&](console::Console& console) {
+          while (console.ReadKey() != "s") {
+          }
+          shell::ScreenSaver(console);
+          endedByKey = keyPushed;
+        },
+        {Once([&](DesktopLoop& loop) {
+           // In the text mode, before the saver: over the middle of cell 14, 14 of 640 x 350.
+           pointer = OverPixel(loop, 104, 104, 640, 350);
+           PushMotion(pointer.x, pointer.y);
+           PushText("s");
+         }),
+         [&](DesktopLoop& loop) {
+           if (SDL_ShowCursor(SDL_QUERY) != SDL_DISABLE || ++passes < 3) return false;
+           SDL_Window* window = loop.window().sdlWindow();
+           SDL_GetWindowPosition(window, &windowBefore.x, &windowBefore.y);
+           switch (change) {
+             case Change::kTwoPixels:
+               PushMotion(pointer.x + 2, pointer.y + 1);
+               break;
+             case Change::kNewSize:
+               SDL_SetWindowSize(window, 1000, 700);
+               PushMotion(pointer.x, pointer.y);  // still where it was
+               break;
+             case Change::kFullScreen:
+               PushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+               break;
+             case Change::kOutOfTheCell:
+               PushMotion(pointer.x + 30, pointer.y);
+               break;
+           }
+           return true;
+         },
+         [&](DesktopLoop& loop) {
+           if (change == Change::kFullScreen && passes++ == 3) {
+             // The same desktop point, in the coordinates of the window grown to full screen.
+             SDL_Point windowAfter{};
+             SDL_GetWindowPosition(loop.window().sdlWindow(), &windowAfter.x, &windowAfter.y);
+             PushMotion(pointer.x + windowBefore.x - windowAfter.x,
+                        pointer.y + windowBefore.y - windowAfter.y);
+             return false;
+           }
+           if (++passes < 3 + kPassesAfter) return false;
+           keyPushed = true;
+           PushText(" ");
+           return true;
+         }},
+        &circles);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(endedByKey, change != Change::kOutOfTheCell);
   }
 }
 

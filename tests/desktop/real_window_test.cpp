@@ -337,9 +337,10 @@ TEST_F(RealWindow, ShowsTheMenuPixelForPixelAndDownMovesTheBar) {
   EXPECT_TRUE(Shows(expected.afterDown, "after-down"));
 }
 
-// On displays of three sizes the window opens at 1440 x 1080 (twice the text mode's width),
-// 1080 x 810 and, where the display is smaller than the PC's 720 x 540, at the display's size:
-// every block even, its middle exact, the blends only at the edges, no line dropped.
+// On displays of four sizes the window opens at 1440 x 1080 (twice the text mode's width),
+// 1080 x 810 and, where the display is smaller than the PC's 720 x 540, at the display's size
+// (at 640 x 360 fewer lines than the text mode's 400): every block even, its middle exact, the
+// blends only at the edges, no line dropped.
 TEST_F(RealWindow, TheMenuIsSharpAndWholeAtEverySize) {
   const MenuFrames expected = ExpectedMenuFrames();
   struct Display {
@@ -349,13 +350,14 @@ TEST_F(RealWindow, TheMenuIsSharpAndWholeAtEverySize) {
   };
   for (const Display display :
        {Display{1600, 1200, "720 by 540"}, Display{1280, 1024, "720 by 540"},
-        Display{640, 480, "640 by 480"}}) {
+        Display{640, 480, "640 by 480"}, Display{640, 360, "640 by 360"}}) {
     SCOPED_TRACE(testing::Message() << display.width << " x " << display.height);
     Stop();
     server_.reset();
     server_.emplace(display.width, display.height);
     Start("/bin/true");
-    EXPECT_TRUE(Shows(expected.menu, "menu-" + std::to_string(display.width)));
+    EXPECT_TRUE(Shows(expected.menu, "menu-" + std::to_string(display.width) + "x" +
+                                         std::to_string(display.height)));
     const std::optional<std::string> hints = X("xprop -id " + window_ + " WM_NORMAL_HINTS");
     ASSERT_TRUE(hints);
     EXPECT_NE(hints->find(std::string("minimum size: ") + display.least), std::string::npos)
@@ -464,6 +466,41 @@ TEST_F(RealWindow, LosingTheDisplayEndsTheSessionsJobsAndKeepsTheReportShowing) 
     } else {
       EXPECT_EQ(printed, "");
     }
+  }
+}
+
+// The pointer as the mouse driver knows it: wherever it was when the window opened (over the
+// window, or elsewhere and moved over it in the text mode), a move of 2 pixels within its cell
+// leaves the saver running, and leaving the cell ends it.
+TEST_F(RealWindow, TheSaverEndsOnlyWhenThePointerLeavesItsCell) {
+  const MenuFrames expected = ExpectedMenuFrames();
+  for (bool overTheWindowAtStart : {true, false}) {
+    SCOPED_TRACE(overTheWindowAtStart ? "over the window at its start" : "moved over it later");
+    Stop();
+    server_.reset();
+    server_.emplace();
+    // The middle of the 1280 x 1024 display is over the window opened in its middle.
+    ASSERT_TRUE(X(overTheWindowAtStart ? "xdotool mousemove 640 512" : "xdotool mousemove 5 5"));
+    Start("/bin/true");
+    ASSERT_TRUE(Shows(expected.menu, "menu"));
+    if (!overTheWindowAtStart) {
+      ASSERT_TRUE(X("xdotool mousemove 640 512"));
+    }
+    ASSERT_TRUE(X("xdotool key s"));
+    std::this_thread::sleep_for(milliseconds(800));
+    const auto showsTheMenu = [&] {
+      const std::optional<RgbPicture> shown = Capture();
+      if (!shown) return true;
+      std::vector<bool> pure;
+      const RgbPicture menu = AsWindowShowsIt(expected.menu, shown->width, shown->height, &pure);
+      return Differing(*shown, menu, pure) == 0;
+    };
+    ASSERT_FALSE(showsTheMenu()) << "the saver did not start";
+    ASSERT_TRUE(X("xdotool mousemove 642 513"));
+    std::this_thread::sleep_for(milliseconds(800));
+    EXPECT_FALSE(showsTheMenu()) << "a move within the pointer's cell ended the saver";
+    ASSERT_TRUE(X("xdotool mousemove 700 600"));
+    EXPECT_TRUE(Shows(expected.menu, "menu-after-saver")) << "leaving the cell did not end it";
   }
 }
 

@@ -4,7 +4,8 @@
 cmake_minimum_required(VERSION 3.25)
 
 # file | the header it includes | what the checker must say: ok, wrong (a wrong-way include),
-# unrooted (a header named from no folder of the tree) or stray (code in a folder of no layer).
+# unrooted (a header named from no folder of the tree), stray (code in a folder of no layer) or
+# loose (code in hosts/ outside every host's folder).
 set(cases
   "console/console.cpp|console/console.h|ok"
   "console/console.cpp|pc/pc.h|ok"
@@ -22,9 +23,27 @@ set(cases
   "hosts/desktop/desktop_host.cpp|app/command_line.h|wrong"
   "hosts/terminal/terminal_host.cpp|shell/main_menu.h|wrong"
   "hosts/terminal/terminal_host.cpp|hosts/common/linux_dos_services.h|ok"
+  "hosts/terminal/terminal_host.cpp|console/console.h|ok"
+  # A host never stands on another host, nor the hosts' common core on any of them.
+  "hosts/terminal/host_loop.cpp|hosts/desktop/desktop_loop.h|wrong"
+  "hosts/desktop/desktop_loop.cpp|hosts/terminal/host_loop.h|wrong"
+  "hosts/headless/headless_host.cpp|hosts/terminal/output_writer.h|wrong"
+  "hosts/browser/browser_loop.cpp|hosts/desktop/sdl_window.h|wrong"
+  "hosts/browser/browser_loop.cpp|hosts/common/frame_pace.h|ok"
+  "hosts/common/command_job.cpp|hosts/terminal/terminal_signals.h|wrong"
+  "hosts/common/frame_pace.cpp|pc/display_adapter.h|ok"
   "hosts/common/linux_dos_services.cpp|window/draw_window.h|wrong"
+  "hosts/common/key_burst.cpp|hosts/gui/window.h|unrooted"
+  "hosts/gui/window.cpp|pc/pc.h|stray"
+  "hosts/loose.cpp|pc/pc.h|loose"
+  # Only a companion's entry point joins it to a host.
   "companions/reader/main.cpp|hosts/terminal/terminal_host.h|ok"
+  "companions/renread/main.cpp|hosts/common/rename_without_replacing.h|ok"
+  "companions/reader/reader.cpp|hosts/terminal/terminal_host.h|wrong"
+  "companions/reader/reader_screen.cpp|hosts/common/frame_pace.h|wrong"
   "companions/reader/reader.cpp|shell/main_menu.h|wrong"
+  "app/browser_main.cpp|companions/reader/reader.h|ok"
+  "app/browser_main.cpp|hosts/browser/browser_host.h|ok"
   "tools/icon/main.cpp|hosts/desktop/pc_fonts.h|ok"
   "tools/icon/icon_picture.cpp|shell/main_menu.h|wrong"
   "tests/main_menu_test.cpp|shell/main_menu.h|ok"
@@ -67,8 +86,10 @@ foreach(case IN LISTS cases)
   elseif(verdict STREQUAL "unrooted")
     set(report "${path}: \"${header}\" names no folder of the tree")
   elseif(verdict STREQUAL "stray")
-    string(REGEX MATCH "^[^/]+" folder "${path}")
+    string(REGEX MATCH "^(hosts/)?[^/]+" folder "${path}")
     set(report "${path}: ${folder}/ is no layer")
+  elseif(verdict STREQUAL "loose")
+    set(report "${path}: hosts/ itself is no layer")
   else()
     set(report "${path}: includes \"${header}\"")
   endif()

@@ -267,6 +267,42 @@ std::optional<int> PtyTerminal::Wait(Clock::duration timeout) {
   }
 }
 
+bool PtyTerminal::FillOutput() {
+  const char* slaveName = master_ < 0 ? nullptr : ptsname(master_);
+  if (!slaveName) return false;
+  // Written at the program's side of the terminal, where its own output goes.
+  const int slave = open(slaveName, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (slave < 0) return false;
+  std::array<char, 4096> filler;
+  filler.fill('.');
+  // A write finds no room once the terminal cannot hold a piece of its size, while a smaller
+  // one may still go: down to single bytes, until nothing goes for a while (room comes back as
+  // the terminal moves what it holds on to the reading side's buffer).
+  size_t filled = 0;
+  for (int quiet = 0; quiet < 5;) {
+    bool took = false;
+    for (size_t piece = filler.size(); piece > 0; piece /= 4) {
+      for (ssize_t written; (written = write(slave, filler.data(), piece)) > 0;) {
+        filled += static_cast<size_t>(written);
+        took = true;
+      }
+    }
+    quiet = took ? 0 : quiet + 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  close(slave);
+  return filled > 0;
+}
+
+std::optional<int> PtyTerminal::WaitWithoutReading(Clock::duration timeout) {
+  const auto until = Clock::now() + timeout;
+  while (true) {
+    ReadReports();
+    if (endStatus_ || Clock::now() >= until) return endStatus_;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 bool PtyTerminal::Stopped(Clock::duration timeout) {
   const auto until = Clock::now() + timeout;
   while (true) {

@@ -63,6 +63,11 @@ class PtyTerminal {
   // Waits for the program to end; its wait status, or nothing if it did not end in time. All it
   // wrote before it ended has been read by then.
   std::optional<int> Wait(Clock::duration timeout = std::chrono::seconds(5));
+  // Fills what the terminal holds of the program's output, as one that nobody reads (a frozen
+  // remote login) fills up: its next write finds no room. Whether anything went in.
+  bool FillOutput();
+  // Waits for the program to end, as Wait does, but reads none of its output.
+  std::optional<int> WaitWithoutReading(Clock::duration timeout);
   // Waits for the program to stop (each stop is reported once). All it wrote before it stopped
   // has been read by then.
   bool Stopped(Clock::duration timeout = std::chrono::seconds(5));

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -175,6 +176,57 @@ INSTANTIATE_TEST_SUITE_P(Pastes, PasteIntoTheMenu, ::testing::Bool(),
                            return info.param ? "Bracketed" : "Plain";
                          });
 
+// A bracketed paste that holds Enter over an article: the rest of it is text for the menu, never
+// input for the article's command (which reads the terminal for a moment here), nor keys for the
+// menu once it is back (its `x` and Enter would quit).
+TEST_F(ShellRunningCommands, ABracketedPasteHoldingEnterOverAnArticleGivesTheCommandNoneOfIt) {
+  UseInterpreter("case \"$*\" in *browse*) stty -icanon min 0 time 5; cat > '" +
+                 (directory / "article.input").string() + "';; esac\n");
+  StartShell();
+  const std::string paste = "\x1b[200~aaaa\r" + Repeated("z", 6000) + "\rtouch PASTE_RAN\r" +
+                            Repeated("y", 3000) + " x\r\x1b[201~";
+  const size_t offset = pty.OutputSize();
+  for (size_t piece = 0; piece < paste.size(); piece += 1024) {
+    ASSERT_TRUE(pty.Write(paste.substr(piece, 1024)));
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kMenuHeading))) << "the menu did not return";
+  ASSERT_TRUE(WaitForFile("commands.log"));
+  EXPECT_NE(Commands().find("browse art1.dat"), std::string::npos) << Commands();
+  EXPECT_EQ(ReadFile(directory / "article.input"), "") << "the command read the paste";
+  pty.ReadFor(milliseconds(300));
+  Quit();
+  ExpectGivenBack();
+}
+
+// A tool typing into the menu, a key every few milliseconds: `r`, then what would be a command
+// line once the session's prompt is there. The keys on the heels of `r` are a burst, dropped
+// until it ends.
+class BurstIntoTheMenu : public ShellRunningCommands, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BurstIntoTheMenu, StartingTheSessionTypesNothingIntoIt) {
+  const milliseconds between{GetParam()};
+  UseInterpreter("exec /bin/sh \"$@\"\n");
+  StartShell({{"PS1", std::string(kSessionPrompt)}});
+  const size_t offset = pty.OutputSize();
+  for (const char key : "r" + std::string(60, ' ') + "touch BURST_RAN\r") {
+    ASSERT_TRUE(pty.Write(std::string(1, key)));
+    std::this_thread::sleep_for(between);
+  }
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kSessionPrompt))) << "no session";
+  pty.ReadFor(milliseconds(300));
+  const size_t ended = pty.OutputSize();
+  pty.Write("exit\r");
+  ASSERT_TRUE(pty.ReadUntilAfter(ended, std::string(kMenuHeading)));
+  EXPECT_FALSE(std::filesystem::exists(directory / "BURST_RAN"));
+  Quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(KeysApart, BurstIntoTheMenu, ::testing::Values(1, 10, 25),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "ms";
+                         });
+
 // Started from a shell's command line, a program finds the alternate screen taken by its parent
 // and leaves it alone, even after running a command of its own; the interactive session is no
 // such command line, so what it starts finds the terminal as the person does.
@@ -220,12 +272,19 @@ TEST_F(ShellRunningCommands, AResizeDuringTheSessionIsSeenAfterIt) {
 // shell, which reaps it once it has ended instead of keeping it as a zombie until the end.
 TEST_F(ShellRunningCommands, WhatASessionLeftRunningIsReapedOnceItEnds) {
   // The session waits until the job is in a group of its own, out of the hang-up at its end.
-  UseInterpreter("[ $# -eq 0 ] && { setsid sleep 0.3 & sleep 0.1; }\nexit 0\n");
+  UseInterpreter("[ $# -eq 0 ] && { setsid sleep 0.3 & echo $! > '" + (directory / "job").string() +
+                 "'; sleep 0.1; }\nexit 0\n");
   StartShell();
   size_t offset = pty.OutputSize();
   pty.Write("r");
   ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kMenuHeading)));
-  pty.ReadFor(milliseconds(600));  // the background job ends meanwhile
+  // The job has ended, and waits for the shell to reap it at its next command.
+  ASSERT_TRUE(WaitForFile("job"));
+  const pid_t job = PidIn("job");
+  for (int attempt = 0; attempt < 500 && ProcessState(job) != "Z"; ++attempt) {
+    pty.ReadFor(milliseconds(20));
+  }
+  ASSERT_EQ(ProcessState(job), "Z") << "the job did not end";
   offset = pty.OutputSize();
   pty.Write("r");
   ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kMenuHeading)));
@@ -352,6 +411,74 @@ INSTANTIATE_TEST_SUITE_P(Endings, ChildEnded, ::testing::ValuesIn(kChildEndings)
                                   (info.param.hangupIgnored ? "WithTheHangupIgnored" : "");
                          });
 
+// The shell ended from outside during the interactive session, whose interpreter put each job in a
+// group of its own: every one of them is hung up (a background job that takes the hang-up writes
+// a file), and one deaf to it in the foreground is killed. Nothing of the person's own session
+// (the parent that stands for their login shell) is touched.
+class ShellEndedDuringTheSession : public ShellRunningCommands,
+                                   public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShellEndedDuringTheSession, EndsEveryJobItsInterpreterMade) {
+  const int signalNumber = GetParam();
+  UseInterpreter("[ $# -eq 0 ] && exec /bin/sh -im\n");
+  std::map<std::string, std::string> environment = ShellEnvironment(directory, "xterm-256color");
+  environment["PS1"] = kSessionPrompt;
+  pty.Start({"/bin/sh", "-c", "\"$0\"; echo \"SHELL ENDED $?\"; exec sleep 60", QPL1_BINARY},
+            directory.string(), environment);
+  ASSERT_TRUE(pty.ReadUntil(std::string(kMenuHeading))) << pty.output();
+  const pid_t shell = [&] {
+    std::ifstream list("/proc/" + std::to_string(pty.pid()) + "/task/" + std::to_string(pty.pid()) +
+                       "/children");
+    pid_t pid = 0;
+    list >> pid;
+    return pid;
+  }();
+  ASSERT_GT(shell, 0);
+  size_t offset = pty.OutputSize();
+  pty.Write("r");
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kSessionPrompt))) << "no session";
+  pty.Write(
+      "sh -c 'trap \"echo > background-hung-up; exit\" HUP; echo $$ > background;"
+      " while :; do sleep 1; done' &\r");
+  offset = pty.OutputSize();
+  pty.Write(
+      "perl -e '$SIG{HUP} = \"IGNORE\"; open(F, \">foreground\"); print F $$; close(F);"
+      " sleep 1000'\r");
+  ASSERT_TRUE(WaitForFile("background"));
+  ASSERT_TRUE(WaitForFile("foreground"));
+  const pid_t background = PidIn("background");
+  const pid_t foreground = PidIn("foreground");
+  ASSERT_NE(getpgid(foreground), getpgid(background));
+  ASSERT_NE(getpgid(foreground), getpgid(shell)) << "the job runs in a group of its own";
+
+  offset = pty.OutputSize();
+  kill(shell, signalNumber);
+  EXPECT_TRUE(pty.ReadUntilAfter(offset, "SHELL ENDED " + std::to_string(128 + signalNumber)));
+  EXPECT_TRUE(std::filesystem::exists(directory / "background-hung-up"))
+      << "the background job got no hang-up";
+  // What was killed may stay a zombie a moment, until the system reaps it.
+  const auto goneSoon = [](pid_t pid) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      const std::string state = ProcessState(pid);
+      if (state.empty() || state == "Z") return true;
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    return false;
+  };
+  EXPECT_TRUE(goneSoon(foreground)) << "the job deaf to the hang-up is still running";
+  EXPECT_TRUE(goneSoon(background));
+  const std::string parentState = ProcessState(pty.pid());
+  EXPECT_TRUE(!parentState.empty() && parentState != "Z") << "the person's own shell goes on";
+  ExpectGivenBack();
+  pty.Signal(SIGKILL);
+  for (pid_t left : {foreground, background}) kill(left, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ShellEndedDuringTheSession, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
 // A stop while a companion runs: of the shell alone while the companion runs raw, or typed at
 // the companion (Ctrl+Z), which stops its job. The person gets the terminal in its normal modes,
 // and `fg` gives the companion its own modes and the terminal again.
@@ -410,6 +537,61 @@ INSTANTIATE_TEST_SUITE_P(Stops, StopWhileACompanionRuns, ::testing::Bool(),
                            return info.param ? "TypedAtTheCompanion" : "OfTheShellAlone";
                          });
 
+// A stop from outside while the session's interpreter runs a program as a job of its own, in the
+// terminal's foreground: that job stops too (it would go on reading the keyboard under the
+// person's prompt), and `fg` gives the terminal back to it, not to the interpreter.
+TEST_F(ShellRunningCommands, AStopDuringTheSessionStopsItsJobInFrontAndFgReturnsTheTerminalToIt) {
+  UseInterpreter("[ $# -eq 0 ] && { echo $$ > '" + (directory / "interpreter").string() +
+                 "'; exec /bin/sh -im; }\n");
+  StartShell({{"PS1", std::string(kSessionPrompt)}});
+  size_t offset = pty.OutputSize();
+  pty.Write("r");
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kSessionPrompt))) << "no session";
+  pty.Write("sh -c 'echo $$ > job; exec cat'\r");
+  ASSERT_TRUE(WaitForFile("job"));
+  const pid_t interpreter = PidIn("interpreter");
+  const pid_t job = PidIn("job");
+  const auto inFront = [&] { return TerminalForegroundOf(job) == getpgid(job); };
+  for (int attempt = 0; attempt < 250 && !inFront(); ++attempt) pty.ReadFor(milliseconds(20));
+  ASSERT_TRUE(inFront()) << "the job never held the terminal";
+  ASSERT_NE(getpgid(job), getpgid(interpreter));
+
+  pty.Signal(SIGTSTP);
+  ASSERT_TRUE(pty.Stopped());
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.modesAtStart())) << "the pty's modes were not restored";
+  const auto stopped = [&] { return ProcessState(job) == "T" && ProcessState(interpreter) == "T"; };
+  for (int attempt = 0; attempt < 50 && !stopped(); ++attempt) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  EXPECT_EQ(ProcessState(job), "T") << "the job went on reading the keyboard";
+  EXPECT_EQ(ProcessState(interpreter), "T");
+
+  offset = pty.OutputSize();
+  pty.Signal(SIGCONT);
+  const auto running = [&] {
+    return inFront() && ProcessState(job) != "T" && ProcessState(interpreter) != "T";
+  };
+  for (int attempt = 0; attempt < 250 && !running(); ++attempt) pty.ReadFor(milliseconds(20));
+  EXPECT_TRUE(inFront()) << "the terminal went to group " << TerminalForegroundOf(job)
+                         << ", not to the job's " << getpgid(job);
+  EXPECT_NE(ProcessState(job), "T");
+  // The interpreter never saw its job stop, so it did not take the terminal from it.
+  pty.ReadFor(milliseconds(200));
+  EXPECT_EQ(pty.output().find("Stopped", offset), std::string::npos) << pty.output().substr(offset);
+
+  // The job reads the keyboard again: its end of file ends it, and the session's exit the session.
+  pty.Write("\x04");
+  for (int attempt = 0; attempt < 250 && !ProcessState(job).empty(); ++attempt) {
+    pty.ReadFor(milliseconds(20));
+  }
+  EXPECT_EQ(ProcessState(job), "") << "the job did not read its end of file";
+  offset = pty.OutputSize();
+  pty.Write("exit\r");
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kMenuHeading)));
+  Quit();
+  ExpectGivenBack();
+}
+
 // The report stays on the person's terminal once it is given back, once, whether standard output
 // is that terminal or goes to a file (which gets it too, without the key wait).
 class ReportAtTheEnd : public ShellRunningCommands, public ::testing::WithParamInterface<bool> {};
@@ -450,20 +632,62 @@ INSTANTIATE_TEST_SUITE_P(StandardOutput, ReportAtTheEnd, ::testing::Bool(),
                            return info.param ? "Redirected" : "TheTerminal";
                          });
 
+// The shell and its companions copied where another user can reach them, with a fresh issue
+// directory beside them: a checkout under a private folder (root's home, a `mktemp -d`) is out
+// of that user's reach. Empty when the system's temporary folder is no better.
+std::filesystem::path CopyWithinReachOf(const std::string& user) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "qpl1-other-user-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return {};
+  const std::filesystem::path root = pattern;
+  std::filesystem::permissions(
+      root, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                std::filesystem::perms::others_exec);
+  std::filesystem::create_directories(root / "bin");
+  std::filesystem::create_directories(root / "libexec/qpl1");
+  std::filesystem::create_directories(root / "issue");
+  std::filesystem::copy_file(QPL1_BINARY, root / "bin/qpl1");
+  for (const char* companion : {"browse", "renread"}) {
+    std::filesystem::copy_file(std::filesystem::path(QPL1_COMPANIONS) / companion,
+                               root / "libexec/qpl1" / companion);
+  }
+  const std::string probe = "/usr/bin/setpriv --reuid=" + user + " --regid=" + user +
+                            " --clear-groups test -x '" + (root / "bin/qpl1").string() + "'";
+  if (std::system(probe.c_str()) != 0) {
+    std::filesystem::remove_all(root);
+    return {};
+  }
+  return root;
+}
+
 // An issue directory that cannot be written: nothing can make the reader ready or put it to rest,
 // and the person is told so by the reader and, once the terminal is theirs, by the shell. Run as
 // a user the directory's modes bind (root's writes would pass them).
 TEST_F(ShellRunningCommands, AnUnwritableIssueDirectoryIsNamedAsTheReason) {
+  constexpr const char* kOtherUser = "65534";
+  std::string program = QPL1_BINARY;
+  std::filesystem::path reachable;
+  if (geteuid() == 0) {
+    reachable = CopyWithinReachOf(kOtherUser);
+    if (reachable.empty()) {
+      GTEST_SKIP() << "user " << kOtherUser << " can reach neither the build tree nor "
+                   << std::filesystem::temp_directory_path();
+    }
+    program = (reachable / "bin/qpl1").string();
+    directory = reachable / "issue";
+    WriteFile(directory / "browse.com", "reader settings\n");
+  }
   std::filesystem::rename(directory / "browse.com", directory / "reader.vol");
   WriteFile(directory / "art1.dat", "The article\ntext\n");
   std::filesystem::permissions(
       directory, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
                      std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
                      std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
-  std::vector<std::string> command = {QPL1_BINARY};
+  std::vector<std::string> command = {program};
   if (geteuid() == 0) {
-    command.insert(command.begin(),
-                   {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    command.insert(command.begin(), {"/usr/bin/setpriv", std::string("--reuid=") + kOtherUser,
+                                     std::string("--regid=") + kOtherUser, "--clear-groups"});
   }
   std::map<std::string, std::string> environment = ShellEnvironment(directory, "xterm-256color");
   environment["COMSPEC"] = "/bin/sh";
@@ -494,6 +718,7 @@ TEST_F(ShellRunningCommands, AnUnwritableIssueDirectoryIsNamedAsTheReason) {
       << pty.output();
   EXPECT_TRUE(std::filesystem::exists(directory / "reader.vol"));
   ExpectGivenBack();
+  if (!reachable.empty() && !HasFailure()) std::filesystem::remove_all(reachable);
 }
 
 // PATH parts its entries at ':', so a companions' directory whose path holds one would be looked

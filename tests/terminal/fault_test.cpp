@@ -272,6 +272,51 @@ INSTANTIATE_TEST_SUITE_P(Hangup, ShellOnClosedTerminal,
                            return SceneName(info.param);
                          });
 
+// A terminal nobody reads (a frozen remote login) fills up. Every end still comes, giving up on
+// what it cannot write, with the terminal's own modes back: a confirmed quit, and an ending
+// signal in the menu or while a command runs.
+struct UnreadEnding {
+  int signalNumber;  // 0: a confirmed quit
+  Scene scene;
+};
+
+class ShellEndingOnAnUnreadTerminal : public ShellInScenes,
+                                      public ::testing::WithParamInterface<UnreadEnding> {};
+
+TEST_P(ShellEndingOnAnUnreadTerminal, StillEnds) {
+  const UnreadEnding ending = GetParam();
+  StartShell();
+  Reach(ending.scene);
+  // Everything the scene drew is out, so the program waits for a key, not for room.
+  pty.ReadUntilQuiet(milliseconds(100), std::chrono::seconds(2));
+  ASSERT_TRUE(pty.FillOutput());
+  if (ending.signalNumber == 0) {
+    // In one write, so the dialog's key comes with it and the dialog is never drawn.
+    pty.Write("x" + std::string(kEnter));
+  } else {
+    pty.Signal(ending.signalNumber);
+  }
+  // The writes given up on after a second without room, a command's grace besides.
+  const std::optional<int> status = pty.WaitWithoutReading(std::chrono::seconds(5));
+  if (ending.signalNumber == 0) {
+    EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
+  } else {
+    EXPECT_TRUE(EndedBySignal(status, ending.signalNumber)) << DescribeStatus(status);
+  }
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.modesAtStart())) << "the pty's modes were not restored";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ShellEndingOnAnUnreadTerminal,
+                         ::testing::Values(UnreadEnding{0, Scene::kMenu},
+                                           UnreadEnding{SIGTERM, Scene::kMenu},
+                                           UnreadEnding{SIGHUP, Scene::kCommand}),
+                         [](const ::testing::TestParamInfo<UnreadEnding>& info) {
+                           return (info.param.signalNumber == 0
+                                       ? std::string("Quit")
+                                       : std::string(sigabbrev_np(info.param.signalNumber))) +
+                                  "In" + SceneName(info.param.scene);
+                         });
+
 TEST_F(ShellUnderFaults, StopGivesTheTerminalBackAndContinueTakesItAgainAndRedraws) {
   StartShell();
   pty.Signal(SIGTSTP);

@@ -27,6 +27,7 @@ constexpr std::string_view kStatusMark = "qpl1-status=";
 // The reader's first screen shows the lines after the title line, 23 of them.
 constexpr size_t kFirstScreenLines = 23;
 constexpr size_t kShortestDistinctiveLine = 30;
+constexpr std::string_view kDesktopEntry = "share/applications/org.quillmoor.qpl1.desktop";
 
 int ExitStatusOf(int waitStatus) {
   return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
@@ -260,7 +261,7 @@ std::vector<std::string> DesktopEntryCommand(const fs::path& entry) {
 // as it was. The window needs a display and is tested on its own; here the command runs without
 // --window, in a terminal.
 TEST_F(InstalledShell, TheDesktopEntryOpensTheDemoIssue) {
-  const fs::path entry = prefix / "share/applications/qpl1.desktop";
+  const fs::path entry = prefix / kDesktopEntry;
   ASSERT_TRUE(fs::exists(entry));
   std::vector<std::string> command = DesktopEntryCommand(entry);
   ASSERT_EQ(command, (std::vector<std::string>{"qpl1", "--demo", "--window"}));
@@ -296,13 +297,39 @@ TEST_F(InstalledShell, DemoRefusesAWorkingCopyInsideTheInstalledDemo) {
   EXPECT_FALSE(fs::exists(demo / "mine"));
 }
 
+// A start that cannot run (here with neither a terminal nor a display) is refused before the
+// working copy is touched, and a directory holding files the demo did not put there is refused
+// even where the shell could run: nothing of the person's is overwritten.
+TEST_F(InstalledShell, DemoTouchesNothingBeforeItCanRunNorWhatItDidNotPutThere) {
+  const fs::path mine = scratch / "mine";
+  fs::create_directories(mine);
+  WriteFile(mine / "art1.dat", "MINE\n");
+  const std::string demo = ShellQuote(InstalledShellProgram().string()) + " --demo";
+  const std::string issueDirectory = "QPL1_ISSUE_DIR=" + ShellQuote(mine.string());
+  std::string output;
+  EXPECT_EQ(RunCapturing("env -u DISPLAY -u WAYLAND_DISPLAY " + issueDirectory + " setsid " + demo +
+                             " </dev/null",
+                         output),
+            1);
+  EXPECT_NE(output.find("no terminal"), std::string::npos) << output;
+  EXPECT_EQ(ReadFile(mine / "art1.dat"), "MINE\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(mine), fs::directory_iterator()), 1)
+      << "the demo's files were laid";
+
+  TmuxTerminal terminal{80, 25};
+  StartCommand(terminal, issueDirectory + " " + demo, scratch, {});
+  ASSERT_TRUE(terminal.WaitForText(std::string(kStatusMark) + "1")) << terminal.CaptureText();
+  const std::string shown = terminal.Tmux("capture-pane -t test -p -J");
+  EXPECT_NE(shown.find("art1.dat' is not the demo's own"), std::string::npos) << shown;
+  EXPECT_EQ(ReadFile(mine / "art1.dat"), "MINE\n");
+}
+
 TEST_F(InstalledShell, TheDesktopEntryIsValid) {
   std::string output;
   if (RunCapturing("command -v desktop-file-validate", output) != 0) {
     GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is not installed";
   }
-  EXPECT_EQ(RunCapturing("desktop-file-validate " +
-                             ShellQuote((prefix / "share/applications/qpl1.desktop").string()),
+  EXPECT_EQ(RunCapturing("desktop-file-validate " + ShellQuote((prefix / kDesktopEntry).string()),
                          output),
             0)
       << output;
@@ -324,7 +351,7 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
 // The icon the entry names lies in the icon theme at each size it is drawn in.
 TEST_F(InstalledShell, TheDesktopEntrysIconIsInstalledAtEachSize) {
   std::string icon;
-  for (const std::string& line : LinesOf(ReadFile(prefix / "share/applications/qpl1.desktop"))) {
+  for (const std::string& line : LinesOf(ReadFile(prefix / kDesktopEntry))) {
     if (line.starts_with("Icon=")) icon = line.substr(5);
   }
   ASSERT_EQ(icon, "qpl1");
@@ -343,9 +370,11 @@ TEST_F(InstalledShell, TheDesktopEntrysIconIsInstalledAtEachSize) {
 TEST_F(InstalledShell, ManualPageFormatsWithoutWarnings) {
   std::string output;
   if (RunCapturing("command -v groff", output) != 0) GTEST_SKIP() << "groff is not installed";
-  const fs::path page = prefix / "share/man/man6/qpl1.6";
+  const fs::path page = prefix / "share/man/man6/qpl1.6.gz";
   ASSERT_TRUE(fs::exists(page));
-  EXPECT_EQ(RunCapturing("groff -man -ww -z -Tutf8 " + ShellQuote(page.string()), output), 0);
+  EXPECT_EQ(
+      RunCapturing("gzip -dc " + ShellQuote(page.string()) + " | groff -man -ww -z -Tutf8", output),
+      0);
   EXPECT_EQ(output, "");
 }
 

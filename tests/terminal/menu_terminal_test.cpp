@@ -86,6 +86,31 @@ TEST_F(MenuInTerminal, TheInterpreterSessionStartsOnAScreenInTheTerminalsOwnColo
   EXPECT_TRUE(terminal.WaitForText(menu::kHeading));
 }
 
+// What a child leaves set is undone after it and at the end: neither the menu nor the person's
+// shell afterwards is drawn in its scroll region, origin or insert mode, or line-drawing letters.
+TEST_F(MenuInTerminal, ModesAChildLeftAreUndoneAfterItAndAtTheEnd) {
+  WriteFile(directory / "comspec",
+            "#!/bin/sh\n[ $# -eq 0 ] || exit 0\n"
+            "printf '\\033[5;10r\\033[?6h\\033[4h\\033(0\\033)0\\016\\033[3 q'\n"
+            ": > session.ran\n",
+            true);
+  StartShell("sh -c " + ShellQuote(ShellQuote(QPL1_BINARY) + "; echo status=$?; sleep 10"));
+  terminal.SendKeys("r");
+  ASSERT_TRUE(terminal.WaitFor([&] { return std::filesystem::exists(directory / "session.ran"); }));
+  EXPECT_TRUE(terminal.WaitFor([&] {
+    return CellMismatches(terminal.Capture(), FirstMenuScreen()).empty();
+  })) << CellMismatches(terminal.Capture(), FirstMenuScreen());
+  terminal.SendKeys("x");
+  ASSERT_TRUE(terminal.WaitForText(menu::kQuitQuestion));
+  terminal.SendKeys("Enter");
+  ASSERT_TRUE(terminal.WaitForText("status=0")) << terminal.CaptureText();
+  EXPECT_EQ(terminal.Tmux("display-message -p -t test "
+                          "'#{scroll_region_upper} #{scroll_region_lower} #{origin_flag} "
+                          "#{insert_flag}'"),
+            "0 24 0 0\n");
+  EXPECT_NE(terminal.CaptureText().find("status=0"), std::string::npos) << terminal.CaptureText();
+}
+
 TEST_F(MenuInTerminal, ConfirmedQuitRenamesLeavesTheBannerAndRestoresTheTerminal) {
   StartShell("sh -c " + ShellQuote("stty -g > modes.before; " + ShellQuote(QPL1_BINARY) +
                                    "; echo status=$?; stty -g > modes.after; sleep 10"));

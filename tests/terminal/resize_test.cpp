@@ -38,14 +38,17 @@ bool Fits(Size size) {
 }
 
 // What of the menu a terminal it fits shows: the rows left out come from the bottom and the top
-// in turn, bottom first, the columns from the right and the left.
+// in turn, bottom first, the columns from the right and the left; in a bigger terminal all of it,
+// in the middle.
 Shown MenuShownAt(Size size) {
   const int rowsOut = std::max(0, 25 - size.rows);
   const int columnsOut = std::max(0, 80 - size.columns);
   return {.firstRow = 1 + rowsOut / 2,
           .lastRow = 25 - (rowsOut + 1) / 2,
           .firstColumn = 1 + columnsOut / 2,
-          .lastColumn = 80 - (columnsOut + 1) / 2};
+          .lastColumn = 80 - (columnsOut + 1) / 2,
+          .marginTop = std::max(0, size.rows - 25) / 2,
+          .marginLeft = std::max(0, size.columns - 80) / 2};
 }
 
 class ShellResized : public ::testing::TestWithParam<Size> {
@@ -64,8 +67,8 @@ class ShellResized : public ::testing::TestWithParam<Size> {
     terminal.Resize(last.columns, last.rows);
   }
 
-  // The menu drawn at the top-left, whole but for blank edges, or the notice of the size when it
-  // does not fit.
+  // The menu drawn whole but for blank edges, in the middle of a bigger terminal, or the notice of
+  // the size when it does not fit.
   void ExpectRightScreenFor(Size size) {
     if (Fits(size)) {
       std::string mismatches;

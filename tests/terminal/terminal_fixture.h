@@ -100,13 +100,16 @@ inline bool BarOn(const Screen& screen, int article) {
   return true;
 }
 
-// The rows and columns of the 80 x 25 screen that a terminal shows at its top-left (1-based,
-// inclusive): all of them, or fewer where a smaller terminal leaves blank edges out.
+// The rows and columns of the 80 x 25 screen that a terminal shows (1-based, inclusive): all of
+// them, or fewer where a smaller terminal leaves blank edges out; and how many of the terminal's
+// rows and columns stand above and left of them, in a bigger terminal.
 struct Shown {
   int firstRow = 1;
   int lastRow = pc::kTextRows;
   int firstColumn = 1;
   int lastColumn = pc::kTextColumns;
+  int marginTop = 0;
+  int marginLeft = 0;
 };
 
 // How `screen` (a tmux capture in 24-bit colour) differs from the `shown` part of the 80 x 25
@@ -119,8 +122,8 @@ inline std::string CellMismatches(const Screen& screen, const std::vector<pc::Te
     for (int column = shown.firstColumn - 1; column < shown.lastColumn; ++column) {
       const pc::TextCell& want = expected.at(row * pc::kTextColumns + column);
       const char32_t character = pc::Cp437ToUnicode(want.character);
-      const int shownRow = row - (shown.firstRow - 1);
-      const int shownColumn = column - (shown.firstColumn - 1);
+      const int shownRow = shown.marginTop + row - (shown.firstRow - 1);
+      const int shownColumn = shown.marginLeft + column - (shown.firstColumn - 1);
       const bool inCapture = shownRow < static_cast<int>(screen.size()) &&
                              shownColumn < static_cast<int>(screen[shownRow].size());
       const ScreenCell got = inCapture ? screen[shownRow][shownColumn] : ScreenCell{};

@@ -241,5 +241,95 @@ INSTANTIATE_TEST_SUITE_P(Answers, ShellAskingAnotherTerminal, ::testing::Values(
                            return info.param.empty() ? "Nothing" : "DeviceAttributesOnly";
                          });
 
+// In a bigger terminal the screen stands in the middle, black around it as around a PC's picture,
+// whatever the terminal's own background; the quit dialog keeps the same margins.
+TEST(ShellInABiggerTerminal, TheMenuAndTheDialogStandInTheMiddleOnBlack) {
+  constexpr int kColumns = 100;
+  constexpr int kRows = 30;
+  constexpr Shown kMiddle{.marginTop = 2, .marginLeft = 10};
+  const std::filesystem::path directory = MakeIssueDirectory();
+  TmuxTerminal terminal(kColumns, kRows);
+  terminal.Start(ShellQuote(QPL1_BINARY), directory.string(),
+                 ShellEnvironment(directory, "tmux-256color"));
+  ASSERT_TRUE(terminal.WaitForText(std::string(kMenuHeading))) << terminal.CaptureText();
+  auto marginsBlack = [&](std::string& wrong) {
+    const Screen screen = terminal.Capture();
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < kColumns; ++column) {
+        const bool inside = row >= kMiddle.marginTop && row < kMiddle.marginTop + 25 &&
+                            column >= kMiddle.marginLeft && column < kMiddle.marginLeft + 80;
+        if (inside) continue;
+        const ScreenCell cell = screen.at(row).at(column);
+        if (cell.character != U' ' || cell.background != 0) {
+          wrong = "row " + std::to_string(row + 1) + " column " + std::to_string(column + 1) +
+                  " background " + std::to_string(cell.background);
+          return false;
+        }
+      }
+    }
+    return true;
+  };
+  const std::vector<pc::TextCell> menu = FirstMenuScreen();
+  std::string mismatches;
+  EXPECT_TRUE(terminal.WaitFor([&] {
+    mismatches = CellMismatches(terminal.Capture(), menu, kMiddle);
+    return mismatches.empty();
+  })) << mismatches;
+  std::string wrong;
+  EXPECT_TRUE(marginsBlack(wrong)) << wrong;
+
+  terminal.SendKeys("x");
+  ASSERT_TRUE(terminal.WaitForText(std::string(kQuitQuestion))) << terminal.CaptureText();
+  // The question's "A" on screen row 11, column 26.
+  EXPECT_EQ(terminal.Capture().at(kMiddle.marginTop + 10).at(kMiddle.marginLeft + 25).character,
+            U'A')
+      << terminal.CaptureText();
+  EXPECT_TRUE(marginsBlack(wrong)) << wrong;
+}
+
+// A terminal on a slow line: its answer comes after the start's wait, a byte at a time, each byte
+// long after the last. Its Esc is the start of the answer, not the Esc key; once the answer is in,
+// Esc is the key again at once.
+TEST(ShellOnASlowLine, AnAnswerComingAByteAtATimeOpensNoQuitDialog) {
+  constexpr std::string_view kLastQuestions = "\x1b]4;130;?\x1b\\\x1b[c";
+  const struct {
+    const char* what;
+    std::string_view withinTheWait;  // sent at once, before the wait ends
+    std::string_view afterIt;        // a byte every 80 ms once it has ended
+  } cases[] = {
+      {"all of it late", "", "\x1b[?62;22c"},
+      // Its rest typed would be the key r, which starts the command interpreter.
+      {"cut by the wait's end", "\x1bP1$", "r0m\x1b\\\x1b[?62c"},
+      {"a colour answer late", "", "\x1bP0+r\x1b\\\x1b[?62c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path directory = MakeIssueDirectory();
+    std::map<std::string, std::string> environment = ShellEnvironment(directory, "xterm");
+    environment.erase("COLORTERM");
+    PtyTerminal pty;
+    pty.Start({"/usr/bin/env", "-u", "COLORTERM", "-u", "TMUX", QPL1_BINARY}, directory.string(),
+              environment);
+    ASSERT_TRUE(pty.ReadUntil(std::string(kLastQuestions))) << pty.output();
+    if (!c.withinTheWait.empty()) pty.Write(c.withinTheWait);
+    pty.ReadFor(milliseconds(400));
+    for (char byte : c.afterIt) {
+      pty.Write(std::string(1, byte));
+      pty.ReadFor(milliseconds(80));
+    }
+    ASSERT_TRUE(pty.ReadUntil(std::string(kMenuHeading))) << pty.output();
+    pty.ReadFor(milliseconds(200));
+    EXPECT_EQ(pty.output().find(kQuitQuestion), std::string::npos) << "the answer's Esc was a key";
+    EXPECT_EQ(ReadFile(directory / "commands.log").find("(interactive)"), std::string::npos)
+        << "the answer's rest was typed";
+    const size_t offset = pty.OutputSize();
+    pty.Write("\x1b");
+    EXPECT_TRUE(pty.ReadUntilAfter(offset, std::string(kQuitQuestion), milliseconds(1000)))
+        << "Esc is not the key again";
+    pty.Write("\r");
+    EXPECT_TRUE(pty.Wait());
+  }
+}
+
 }  // namespace
 }  // namespace testing_terminal
