@@ -212,3 +212,65 @@ test('after the farewell a button opens the issue again', async () => {
     await context.close();
   }
 });
+
+test('on a touch screen the row of buttons gives the issue\'s keys', async () => {
+  const context = await browser.newContext({ hasTouch: true, isMobile: true,
+                                             viewport: { width: 400, height: 700 } });
+  try {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    assert.ok(await page.isVisible('#touch-keys'));
+    await page.tap('#touch-keys button[data-code="ArrowDown"]');
+    await settle(page);
+    assert.ok(await showsScreen(page, 'down'));
+    assert.ok(!(await page.evaluate(() => document.activeElement.id === 'typing')),
+              'a key button brings up no keyboard');
+    await page.tap('#open-keyboard');
+    assert.ok(await page.evaluate(() => document.activeElement.id === 'typing'));
+  } finally {
+    await context.close();
+  }
+});
+
+test('an error report keeps its screen and is written below it and to the console', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    // Both names of the reader's settings in the storage: the quit's rename cannot replace one.
+    await page.route('**/qpl1.js', (route) => route.abort());
+    await page.reload();
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open('/qpl1/issue1');
+      open.onsuccess = () => {
+        const store = open.result.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
+        const read = store.get('/qpl1/issue1/browse.com');
+        read.onsuccess = () => {
+          store.put(read.result, '/qpl1/issue1/reader.vol').onsuccess = () => resolve();
+        };
+        read.onerror = () => reject(read.error);
+      };
+      open.onerror = () => reject(open.error);
+    }));
+    await page.unroute('**/qpl1.js');
+    const errors = [];
+    page.on('console', (message) => {
+      if (message.type() === 'error') errors.push(message.text());
+    });
+    await page.reload();
+    await page.waitForFunction(() => window.qpl1Stats.frames > 0);
+    await settle(page);
+    await press(page, 'KeyX', 'x');
+    await settle(page);
+    await press(page, 'Enter', 'Enter');
+    await settle(page);
+    await press(page, 'Space', ' ');  // the report's key wait
+    await page.waitForSelector('#end:not([hidden])');
+    const report = await page.textContent('#report');
+    assert.match(report, /File already exists/);
+    assert.ok(errors.some((text) => text.includes('File already exists')), errors.join('\n'));
+    assert.ok(!(await showsScreen(page, 'menu')), 'the report\'s screen stays');
+  } finally {
+    await context.close();
+  }
+});
