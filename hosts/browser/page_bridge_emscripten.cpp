@@ -42,20 +42,75 @@ EM_ASYNC_JS(int, qpl1_open_storage, (const char* directory), {
     return 0;
   }
   const loaded = await new Promise((resolve) => FS.syncfs(true, (error) => resolve(!error)));
-  if (loaded) return 1;
+  if (loaded) {
+    Module.qpl1Storage = path;
+    return 1;
+  }
   try { FS.unmount(path); } catch (e) {}
   FS.mkdirTree(path);
   return 0;
 });
 
-// syncfs runs no queue of its own, and IDBFS lists and writes in separate steps: one save at a
-// time, each started after the last has ended.
+// A save writes the whole working copy in one IndexedDB transaction, IDBFS's own entries, and
+// deletes what is gone; a write that fails abandons the transaction, so IndexedDB keeps the last
+// complete save (IDBFS's syncfs lets a failed write pass and commits the rest). A tab closed
+// during a save leaves that save uncommitted. One save at a time: each starts once the last has
+// ended.
 EM_ASYNC_JS(int, qpl1_save, (), {
+  const saveWhole = () => new Promise((resolve) => {
+    const path = Module.qpl1Storage;
+    if (!path) {
+      resolve(false);
+      return;
+    }
+    const mount = FS.lookupPath(path).node.mount;
+    IDBFS.getLocalSet(mount, (listError, local) => {
+      if (listError) {
+        resolve(false);
+        return;
+      }
+      IDBFS.getDB(mount.mountpoint, (openError, db) => {
+        if (openError) {
+          resolve(false);
+          return;
+        }
+        let transaction;
+        try {
+          transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        } catch (e) {
+          resolve(false);
+          return;
+        }
+        transaction.oncomplete = () => resolve(true);
+        transaction.onabort = () => resolve(false);
+        const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        const abandon = () => {
+          try { transaction.abort(); } catch (e) {}
+        };
+        try {
+          for (const entryPath of Object.keys(local.entries)) {
+            IDBFS.loadLocalEntry(entryPath, (readError, entry) => {
+              if (readError) throw readError;
+              store.put(entry, entryPath);
+            });
+          }
+          const keys = store.getAllKeys();
+          keys.onsuccess = () => {
+            for (const key of keys.result) {
+              if (!local.entries[key]) store.delete(key);
+            }
+          };
+        } catch (e) {
+          abandon();
+        }
+      });
+    });
+  });
   const previous = Module.qpl1Saving || Promise.resolve(true);
-  const save = previous.then(() => new Promise((resolve) => FS.syncfs(false, (error) => {
-    if (error) console.error('qpl1: the issue could not be saved:', error);
-    resolve(!error);
-  })));
+  const save = previous.then(saveWhole, saveWhole).then((saved) => {
+    if (!saved) console.error('qpl1: the issue could not be saved; the browser keeps its last save');
+    return saved;
+  });
   Module.qpl1Saving = save;
   return (await save) ? 1 : 0;
 });

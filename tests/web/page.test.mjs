@@ -274,3 +274,31 @@ test('an error report keeps its screen and is written below it and to the consol
     await context.close();
   }
 });
+
+test('a save that fails leaves the last complete save whole', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    // From now on the storage refuses to write the settings at rest (as a full disk would).
+    await page.evaluate(() => {
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (value, key) {
+        if (String(key).endsWith('/reader.vol')) {
+          throw new DOMException('the disk is full', 'QuotaExceededError');
+        }
+        return put.call(this, value, key);
+      };
+    });
+    await press(page, 'KeyX', 'x');
+    await settle(page);
+    await press(page, 'Enter', 'Enter');
+    await settle(page);
+    // Neither half of the failed save was kept: not the deleted browse.com, not the new name.
+    const stored = (await storedFiles(page)).filter((name) => /\.(com|vol)$/.test(name));
+    assert.deepEqual(stored, ['browse.com']);
+    assert.ok((await storedFiles(page)).includes('art1.dat'));
+  } finally {
+    await context.close();
+  }
+});
