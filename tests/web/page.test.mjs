@@ -2,8 +2,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  canvasFrame, launchChromium, openIssue, press, readReferenceFrame, referenceScreens, serveSite,
-  settle, storedFiles,
+  canvasFrame, inContext, launchChromium, openIssue, press, readReferenceFrame, referenceScreens,
+  serveSite, settle, storedFiles,
 } from './support.mjs';
 
 let site;
@@ -40,8 +40,7 @@ function countCallbacks() {
 }
 
 test('the idle menu makes no callbacks and draws no frames', async () => {
-  const context = await browser.newContext();
-  try {
+  await inContext(browser, {}, async (context) => {
     await context.addInitScript(countCallbacks);
     const page = await openIssue(context, site.url);
     await settle(page);
@@ -52,14 +51,11 @@ test('the idle menu makes no callbacks and draws no frames', async () => {
     assert.equal(after.frames - before.frames, 0, 'frames drawn');
     assert.equal(after.rests - before.rests, 0, 'rests ended');
     assert.equal(after.deadlines - before.deadlines, 0, 'deadlines');
-  } finally {
-    await context.close();
-  }
+  });
 });
 
 test('the keys the program takes are kept from the browser, the others are not', async () => {
-  const context = await browser.newContext();
-  try {
+  await inContext(browser, {}, async (context) => {
     const page = await openIssue(context, site.url);
     await settle(page);
     await page.evaluate(() => {
@@ -80,14 +76,11 @@ test('the keys the program takes are kept from the browser, the others are not',
     }
     await settle(page);
     assert.ok(await showsScreen(page, 'menu'), 'the menu ignores them');
-  } finally {
-    await context.close();
-  }
+  });
 });
 
 test('composed text comes through the text input', async () => {
-  const context = await browser.newContext();
-  try {
+  await inContext(browser, {}, async (context) => {
     const page = await openIssue(context, site.url);
     await settle(page);
     await press(page, 'KeyR', 'r');
@@ -98,14 +91,11 @@ test('composed text comes through the text input', async () => {
     await page.keyboard.press('Enter');
     await settle(page);
     assert.ok(await showsScreen(page, 'menu'), 'exit typed as text leaves the session');
-  } finally {
-    await context.close();
-  }
+  });
 });
 
 test('exit leaves the session', async () => {
-  const context = await browser.newContext();
-  try {
+  await inContext(browser, {}, async (context) => {
     const page = await openIssue(context, site.url);
     await settle(page);
     await press(page, 'KeyR', 'r');
@@ -115,14 +105,11 @@ test('exit leaves the session', async () => {
     await page.keyboard.press('Enter');
     await settle(page);
     assert.ok(await showsScreen(page, 'menu'));
-  } finally {
-    await context.close();
-  }
+  });
 });
 
 test('the quit\'s rename is kept over a reload', async () => {
-  const context = await browser.newContext();
-  try {
+  await inContext(browser, {}, async (context) => {
     const page = await openIssue(context, site.url);
     await settle(page);
     assert.deepEqual((await storedFiles(page)).filter((name) => /\.(com|vol)$/.test(name)),
@@ -146,14 +133,11 @@ test('the quit\'s rename is kept over a reload', async () => {
     assert.ok(await showsScreen(page, 'menu'));
     assert.deepEqual((await storedFiles(page)).filter((name) => /\.(com|vol)$/.test(name)),
                      ['browse.com']);
-  } finally {
-    await context.close();
-  }
+  });
 });
 
 test('a second tab does not lose the first tab\'s rename', async () => {
-  const context = await browser.newContext();
-  try {
+  await inContext(browser, {}, async (context) => {
     const first = await openIssue(context, site.url);
     await settle(first);
     const second = await context.newPage();
@@ -175,14 +159,11 @@ test('a second tab does not lose the first tab\'s rename', async () => {
     await settle(second);
     assert.equal(await second.textContent('#notice'), '');
     assert.ok(await showsScreen(second, 'menu'));
-  } finally {
-    await context.close();
-  }
+  });
 });
 
 test('without IndexedDB the issue runs and says nothing will be kept', async () => {
-  const context = await browser.newContext();
-  try {
+  await inContext(browser, {}, async (context) => {
     await context.addInitScript(() => {
       Object.defineProperty(window, 'indexedDB', { get: () => undefined });
     });
@@ -190,14 +171,11 @@ test('without IndexedDB the issue runs and says nothing will be kept', async () 
     await settle(page);
     assert.match(await page.textContent('#notice'), /nothing will be kept/);
     assert.ok(await showsScreen(page, 'menu'));
-  } finally {
-    await context.close();
-  }
+  });
 });
 
 test('after the farewell a button opens the issue again', async () => {
-  const context = await browser.newContext();
-  try {
+  await inContext(browser, {}, async (context) => {
     const page = await openIssue(context, site.url);
     await settle(page);
     await press(page, 'KeyX', 'x');
@@ -208,15 +186,12 @@ test('after the farewell a button opens the issue again', async () => {
     await page.waitForFunction(() => window.qpl1Stats.frames > 0);
     await settle(page);
     assert.ok(await showsScreen(page, 'menu'));
-  } finally {
-    await context.close();
-  }
+  });
 });
 
 test('on a touch screen the row of buttons gives the issue\'s keys', async () => {
-  const context = await browser.newContext({ hasTouch: true, isMobile: true,
-                                             viewport: { width: 400, height: 700 } });
-  try {
+  const phone = { hasTouch: true, isMobile: true, viewport: { width: 400, height: 700 } };
+  await inContext(browser, phone, async (context) => {
     const page = await openIssue(context, site.url);
     await settle(page);
     assert.ok(await page.isVisible('#touch-keys'));
@@ -227,14 +202,11 @@ test('on a touch screen the row of buttons gives the issue\'s keys', async () =>
               'a key button brings up no keyboard');
     await page.tap('#open-keyboard');
     assert.ok(await page.evaluate(() => document.activeElement.id === 'typing'));
-  } finally {
-    await context.close();
-  }
+  });
 });
 
 test('an error report keeps its screen and is written below it and to the console', async () => {
-  const context = await browser.newContext();
-  try {
+  await inContext(browser, {}, async (context) => {
     const page = await openIssue(context, site.url);
     await settle(page);
     // Both names of the reader's settings in the storage: the quit's rename cannot replace one.
@@ -270,14 +242,11 @@ test('an error report keeps its screen and is written below it and to the consol
     assert.match(report, /File already exists/);
     assert.ok(errors.some((text) => text.includes('File already exists')), errors.join('\n'));
     assert.ok(!(await showsScreen(page, 'menu')), 'the report\'s screen stays');
-  } finally {
-    await context.close();
-  }
+  });
 });
 
 test('a save that fails leaves the last complete save whole', async () => {
-  const context = await browser.newContext();
-  try {
+  await inContext(browser, {}, async (context) => {
     const page = await openIssue(context, site.url);
     await settle(page);
     // From now on the storage refuses to write the settings at rest (as a full disk would).
@@ -298,7 +267,5 @@ test('a save that fails leaves the last complete save whole', async () => {
     const stored = (await storedFiles(page)).filter((name) => /\.(com|vol)$/.test(name));
     assert.deepEqual(stored, ['browse.com']);
     assert.ok((await storedFiles(page)).includes('art1.dat'));
-  } finally {
-    await context.close();
-  }
+  });
 });

@@ -3,8 +3,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  canvasFrame, launchChromium, openIssue, press, readReferenceFrame, referenceScreens, serveSite,
-  settle,
+  canvasFrame, inContext, launchChromium, openIssue, press, readReferenceFrame, referenceScreens,
+  serveSite, settle,
 } from './support.mjs';
 
 let site;
@@ -41,8 +41,7 @@ function withinOneCell(points) {
 for (const viewport of [{ width: 1000, height: 800 }, { width: 1600, height: 1250 }]) {
   for (const screen of screens) {
     test(`${screen.name} at ${viewport.width} x ${viewport.height} is the native frame`, async () => {
-      const context = await browser.newContext({ viewport });
-      try {
+      await inContext(browser, { viewport }, async (context) => {
         const page = await openIssue(context, site.url);
         await settle(page);
         for (const [code, key] of screen.keys) {
@@ -73,9 +72,7 @@ for (const viewport of [{ width: 1000, height: 800 }, { width: 1600, height: 125
         }
         // The canvas holds a whole multiple of the picture; the browser scales only the rest.
         assert.ok(Number.isInteger(actual.scaleX) && Number.isInteger(actual.scaleY));
-      } finally {
-        await context.close();
-      }
+      });
     });
   }
 }

@@ -137,3 +137,13 @@ export function storedFiles(page) {
     };
   }));
 }
+
+// Runs `body` in a browser context of its own (its own storage), closed afterwards.
+export async function inContext(browser, options, body) {
+  const context = await browser.newContext(options);
+  try {
+    await body(context);
+  } finally {
+    await context.close();
+  }
+}
