@@ -269,3 +269,38 @@ test('a save that fails leaves the last complete save whole', async () => {
     assert.ok((await storedFiles(page)).includes('art1.dat'));
   });
 });
+
+test('without Web Locks a second tab says the issue is open elsewhere and opens after it', async () => {
+  await inContext(browser, {}, async (context) => {
+    await context.addInitScript(() => {
+      Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });
+    });
+    const first = await openIssue(context, site.url);
+    await settle(first);
+    const second = await context.newPage();
+    await second.goto(site.url);
+    await second.waitForFunction(() => document.getElementById('notice').textContent !== '');
+    assert.match(await second.textContent('#notice'), /open in another tab/);
+    await first.close();
+    await second.waitForFunction(() => window.qpl1Stats.frames > 0);
+  });
+});
+
+test('over the saver\'s picture the pointer is the program\'s: hidden, and a move ends it', async () => {
+  await inContext(browser, {}, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    const cursor = () => page.evaluate(() => document.getElementById('screen').style.cursor);
+    assert.equal(await cursor(), '');
+    await press(page, 'KeyS', 's');
+    await page.waitForFunction(() => window.qpl1Stats.pictureHeight !== 400);
+    assert.equal(await cursor(), 'none');
+    const box = await page.locator('#screen').boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.move(box.x + box.width / 4, box.y + box.height / 4, { steps: 5 });
+    await page.waitForFunction(() => window.qpl1Stats.pictureHeight === 400);
+    await settle(page);
+    assert.equal(await cursor(), '');
+    assert.ok(await showsScreen(page, 'menu'));
+  });
+});

@@ -199,13 +199,20 @@ var Module = (function () {
         return true;
       }
       if (!wait) return false;
+      // A closing tab's goodbye may never be sent: the roll call is also made again now and then,
+      // while this tab only waits (never while the issue runs).
       return new Promise((resolve) => {
-        const gone = (message) => {
-          if (message.data !== 'gone') return;
+        let timer = null;
+        const again = () => {
           channel.removeEventListener('message', gone);
+          clearTimeout(timer);
           resolve(claimByRollCall(true));
         };
+        const gone = (message) => {
+          if (message.data === 'gone') again();
+        };
         channel.addEventListener('message', gone);
+        timer = setTimeout(again, 2000);
       });
     });
   }
