@@ -1,7 +1,5 @@
 #include "bench/saver_output.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -76,152 +74,39 @@ size_t CharacterLength(unsigned char lead) {
   return 4;
 }
 
-// A kitty picture's pixels as PC colour numbers, line by line.
-struct IndexedPicture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> pixels;
-  uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+// The pixel lines each sixel image covers on the terminal (from the row of the cursor move before
+// it, in cells of 20 pixels as the measurements' terminals have them, and the height in its
+// raster attributes), and which frame it is part of.
+struct SixelSpan {
+  int frame;
+  int top;
+  int bottom;
 };
 
-std::string DecodeBase64(std::string_view text) {
-  std::string bytes;
-  uint32_t group = 0;
-  int bits = 0;
-  for (char digit : text) {
-    int value;
-    if (digit >= 'A' && digit <= 'Z') {
-      value = digit - 'A';
-    } else if (digit >= 'a' && digit <= 'z') {
-      value = digit - 'a' + 26;
-    } else if (digit >= '0' && digit <= '9') {
-      value = digit - '0' + 52;
-    } else if (digit == '+') {
-      value = 62;
-    } else if (digit == '/') {
-      value = 63;
-    } else {
-      continue;  // padding
-    }
-    group = group << 6 | static_cast<uint32_t>(value);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      bytes.push_back(static_cast<char>(group >> bits & 0xFF));
-    }
-  }
-  return bytes;
-}
-
-uint32_t BigEndian(std::string_view bytes, size_t at) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
-  return value;
-}
-
-// Whether kitty's control data ("a=T,f=100,...") holds `key` ("a=T").
-bool HasKey(std::string_view keys, std::string_view key) {
-  while (true) {
-    const size_t comma = keys.find(',');
-    if (keys.substr(0, comma) == key) return true;
-    if (comma == std::string_view::npos) return false;
-    keys.remove_prefix(comma + 1);
-  }
-}
-
-// The data of the last whole image in kitty's commands: the payloads from its `a=T` to `m=0`.
-std::optional<std::string> LastKittyImage(std::string_view output) {
-  std::optional<std::string> last;
-  std::string image;
-  bool inImage = false;
-  for (size_t at = output.find("\x1b_G"); at != std::string_view::npos;
-       at = output.find("\x1b_G", at + 1)) {
-    const size_t end = output.find("\x1b\\", at);
-    if (end == std::string_view::npos) break;
-    const std::string_view body = output.substr(at + 3, end - at - 3);
-    const size_t semicolon = body.find(';');
-    const std::string_view keys = body.substr(0, semicolon);
-    if (HasKey(keys, "a=T")) {
-      inImage = true;
-      image.clear();
-    }
-    if (!inImage || semicolon == std::string_view::npos) continue;
-    image += body.substr(semicolon + 1);
-    if (HasKey(keys, "m=0")) {
-      last = DecodeBase64(image);
-      inImage = false;
-    }
-  }
-  return last;
-}
-
-// The PNG as the terminal host writes it: 4-bit palette indices, every line unfiltered.
-std::optional<IndexedPicture> ReadIndexedPng(std::string_view png) {
-  constexpr size_t kSignature = 8;
-  IndexedPicture picture;
-  std::string deflated;
-  for (size_t at = kSignature; at + 12 <= png.size();) {
-    const uint32_t length = BigEndian(png, at);
-    const std::string_view type = png.substr(at + 4, 4);
-    if (at + 12 + length > png.size()) return std::nullopt;
-    const std::string_view data = png.substr(at + 8, length);
-    if (type == "IHDR") {
-      picture.width = static_cast<int>(BigEndian(data, 0));
-      picture.height = static_cast<int>(BigEndian(data, 4));
-      if (data[8] != 4 || data[9] != 3) return std::nullopt;
-    } else if (type == "IDAT") {
-      deflated += data;
-    }
-    at += 12 + length;
-  }
-  const size_t lineBytes = 1 + (static_cast<size_t>(picture.width) + 1) / 2;
-  std::vector<uint8_t> lines(lineBytes * static_cast<size_t>(picture.height));
-  uLongf size = static_cast<uLongf>(lines.size());
-  if (picture.width <= 0 ||
-      uncompress(lines.data(), &size, reinterpret_cast<const Bytef*>(deflated.data()),
-                 static_cast<uLong>(deflated.size())) != Z_OK ||
-      size != lines.size()) {
-    return std::nullopt;
-  }
-  picture.pixels.reserve(static_cast<size_t>(picture.width) * picture.height);
-  for (int y = 0; y < picture.height; ++y) {
-    const uint8_t* line = &lines[lineBytes * static_cast<size_t>(y)];
-    if (line[0] != 0) return std::nullopt;
-    for (int x = 0; x < picture.width; ++x) {
-      const uint8_t pair = line[1 + x / 2];
-      picture.pixels.push_back(x % 2 == 0 ? pair >> 4 : pair & 0x0F);
-    }
-  }
-  return picture;
-}
-
-// Of the painted pixels, the share whose right and lower neighbours have their colour.
-double SolidShare(const IndexedPicture& picture) {
-  long painted = 0;
-  long solid = 0;
-  for (int y = 0; y + 1 < picture.height; ++y) {
-    for (int x = 0; x + 1 < picture.width; ++x) {
-      const uint8_t color = picture.At(x, y);
-      if (color == 0) continue;
-      ++painted;
-      if (picture.At(x + 1, y) == color && picture.At(x, y + 1) == color) ++solid;
-    }
-  }
-  return painted == 0 ? 0 : static_cast<double>(solid) / static_cast<double>(painted);
-}
-
-// The heights of the sixel images in order, from their raster attributes.
-std::vector<int> SixelHeights(std::string_view output) {
-  constexpr std::string_view kSixelStart = "\x1bP0;1;0q\"1;1;";
-  std::vector<int> heights;
+std::vector<SixelSpan> SixelSpans(std::string_view output) {
+  constexpr std::string_view kSixelStart = "H\x1bP0;1;0q\"1;1;";
+  constexpr int kCellHeight = 20;
+  std::vector<SixelSpan> spans;
+  int frame = 0;
+  size_t counted = 0;  // frame ends counted up to here
   for (size_t at = output.find(kSixelStart); at != std::string_view::npos;
        at = output.find(kSixelStart, at + 1)) {
+    for (size_t end = output.find(kFrameEnd, counted); end != std::string_view::npos && end < at;
+         end = output.find(kFrameEnd, end + 1)) {
+      ++frame;
+      counted = end + 1;
+    }
+    const size_t move = output.rfind("\x1b[", at);
+    if (move == std::string_view::npos) continue;
+    const std::vector<int> position = ParseParameters(output.substr(move + 2, at - move - 2));
     const std::string_view attributes = output.substr(at + kSixelStart.size(), 16);
-    const std::vector<int> numbers =
+    const std::vector<int> size =
         ParseParameters(attributes.substr(0, attributes.find_first_not_of("0123456789;")));
-    if (numbers.size() >= 2) heights.push_back(numbers[1]);
+    if (position.empty() || size.size() < 2) continue;
+    const int top = (position[0] - 1) * kCellHeight;
+    spans.push_back({frame, top, top + size[1] - 1});
   }
-  return heights;
+  return spans;
 }
 
 }  // namespace
@@ -263,19 +148,32 @@ SaverEffect EffectShown(const SaverOutputSummary& summary) {
 }
 
 SaverEffect EffectOfPixelFrames(std::string_view output) {
-  // Discs cover the inside of what they paint, outlines one or two pixels of it.
-  constexpr double kLeastSolidShareOfDiscs = 0.5;
-  if (const std::optional<std::string> png = LastKittyImage(output)) {
-    const std::optional<IndexedPicture> picture = ReadIndexedPng(*png);
-    if (picture && SolidShare(*picture) >= kLeastSolidShareOfDiscs) return SaverEffect::kCircles;
-    return SaverEffect::kBubbles;
+  // Only the bubbles scroll, which kitty is asked to do within its image.
+  if (output.find("\x1b_G") != std::string_view::npos) {
+    return output.find("\x1b_Ga=c,") != std::string_view::npos ? SaverEffect::kBubbles
+                                                               : SaverEffect::kCircles;
   }
-  const std::vector<int> heights = SixelHeights(output);
-  if (heights.empty()) return SaverEffect::kBubbles;
-  const int whole = *std::max_element(heights.begin(), heights.end());
-  const auto wholeFrames = std::count(heights.begin(), heights.end(), whole);
-  return 2 * wholeFrames > static_cast<long>(heights.size()) ? SaverEffect::kBubbles
-                                                             : SaverEffect::kCircles;
+  // A sixel frame covers what changed: a disc or two of the circles, anywhere, and for the
+  // bubbles at least the new one, always on the same line: some line is in most of their frames.
+  const std::vector<SixelSpan> spans = SixelSpans(output);
+  if (spans.empty()) return SaverEffect::kBubbles;
+  int lastLine = 0;
+  for (const SixelSpan& span : spans) lastLine = std::max(lastLine, span.bottom);
+  std::vector<int> framesOver(static_cast<size_t>(lastLine) + 1, 0);
+  std::vector<int> lastFrameOver(framesOver.size(), -1);
+  int frames = 0;
+  int frameSeen = -1;
+  for (const SixelSpan& span : spans) {
+    if (span.frame != frameSeen) ++frames;
+    frameSeen = span.frame;
+    for (int line = span.top; line <= span.bottom; ++line) {
+      if (lastFrameOver[line] == span.frame) continue;
+      lastFrameOver[line] = span.frame;
+      ++framesOver[line];
+    }
+  }
+  const int most = *std::max_element(framesOver.begin(), framesOver.end());
+  return 2 * most > frames ? SaverEffect::kBubbles : SaverEffect::kCircles;
 }
 
 std::string_view EffectName(SaverEffect effect) {

@@ -25,10 +25,9 @@ SaverEffect EffectShown(const SaverOutputSummary& summary);
 std::string_view EffectName(SaverEffect effect);
 
 // The same for frames in pixels, which tell it as plainly as the rate they come at does not (a
-// busy machine slows both effects): a kitty frame is the whole picture, and in its last one
-// filled discs give a good part of the painted pixels the colour of their neighbours, outlines
-// next to none; a sixel frame covers the rows under the change, which the bubbles' scroll makes
-// the whole picture every time and a new disc seldom does.
+// busy machine slows both effects): only the bubbles scroll, which kitty is asked to do within
+// its image, and a sixel frame covers what changed, which the scroll makes nearly the whole
+// picture every time and a new disc seldom does.
 SaverEffect EffectOfPixelFrames(std::string_view output);
 
 }  // namespace bench

@@ -6,13 +6,20 @@
 //   qpl1_terminal_measure session COUNT
 //   qpl1_terminal_measure startup
 //   qpl1_terminal_measure saver COLUMNS ROWS SECONDS RUNS [symbols|kitty|sixels]
+//   qpl1_terminal_measure slow-saver COLUMNS ROWS SECONDS RUNS PICTURES BYTES_PER_SECOND
+//   qpl1_terminal_measure peer COLUMNS ROWS SECONDS
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -176,15 +183,83 @@ struct SaverRunFigures {
   double kibibytesPerSecond;
 };
 
-SaverRunFigures MeasureOneSaverRun(MenuSession& session, PictureTerminal pictures, double seconds) {
+// Reads for `duration`, at most `bytesPerSecond` on average (0: as fast as the program writes),
+// as a terminal does that draws slowly: the program's writes fill what the terminal holds.
+void ReadAtRate(PtyTerminal& pty, Clock::duration duration, double bytesPerSecond) {
+  if (bytesPerSecond <= 0) {
+    pty.ReadFor(duration);
+    return;
+  }
+  const auto started = Clock::now();
+  const auto until = started + duration;
+  const size_t before = pty.output().size();
+  for (auto now = started; now < until; now = Clock::now()) {
+    const double taken = static_cast<double>(pty.output().size() - before);
+    const auto due = started + SecondsAsDuration(taken / bytesPerSecond);
+    if (due > now) {
+      std::this_thread::sleep_until(std::min(due, until));
+      continue;
+    }
+    pty.ReadSome(until - now);
+  }
+}
+
+// Counts the saver's passes while it lives: each pass rests in one poll until the next is due,
+// which ends in a time-out (a poll that a frame going out ended is none).
+class PassCounter {
+ public:
+  explicit PassCounter(pid_t pid)
+      : log_(std::filesystem::temp_directory_path() / ("qpl1-passes-" + std::to_string(pid))) {
+    started_ = Clock::now();
+    strace_ = fork();
+    if (strace_ == 0) {
+      const std::string target = std::to_string(pid);
+      execlp("strace", "strace", "-qq", "-e", "trace=ppoll", "-o", log_.c_str(), "-p",
+             target.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // strace attaches before its first line; a moment is enough.
+    std::this_thread::sleep_for(milliseconds(200));
+  }
+  ~PassCounter() { Stop(); }
+
+  // The passes a second since the counter started.
+  double Stop() {
+    const double elapsed = Seconds(Clock::now() - started_);
+    if (strace_ > 0) {
+      kill(strace_, SIGINT);
+      waitpid(strace_, nullptr, 0);
+      strace_ = -1;
+    }
+    std::ifstream log(log_);
+    long passes = 0;
+    for (std::string line; std::getline(log, line);) {
+      if (line.ends_with("= 0 (Timeout)")) ++passes;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(log_, ignored);
+    return static_cast<double>(passes) / elapsed;
+  }
+
+ private:
+  std::filesystem::path log_;
+  pid_t strace_ = -1;
+  Clock::time_point started_;
+};
+
+SaverRunFigures MeasureOneSaverRun(MenuSession& session, PictureTerminal pictures, double seconds,
+                                   double bytesPerSecond = 0, double* passes = nullptr) {
   PtyTerminal& pty = session.pty();
   const size_t saverStart = pty.output().size();
   Type(pty, kStartSaver);
-  pty.ReadFor(kSaverWarmUp);
+  ReadAtRate(pty, kSaverWarmUp, bytesPerSecond);
+  std::optional<PassCounter> counter;
+  if (passes) counter.emplace(pty.pid());
   const size_t windowStart = pty.output().size();
   const double cpuBefore = CpuSeconds(pty);
   const auto started = Clock::now();
-  pty.ReadFor(SecondsAsDuration(seconds));
+  ReadAtRate(pty, SecondsAsDuration(seconds), bytesPerSecond);
+  if (passes) *passes = counter->Stop();
   const double cpu = CpuSeconds(pty) - cpuBefore;
   const double elapsed = Seconds(Clock::now() - started);
   const std::string_view output = pty.output();
@@ -193,13 +268,14 @@ SaverRunFigures MeasureOneSaverRun(MenuSession& session, PictureTerminal picture
       SummariseSaverOutput(output.substr(windowStart, windowEnd - windowStart));
   const SaverOutputSummary whole =
       SummariseSaverOutput(output.substr(saverStart, windowEnd - saverStart));
-  Type(pty, kAnyKey);
-  session.AwaitMenu(windowEnd);
-  const double framesPerSecond = window.frames / elapsed;
   const SaverEffect effect =
       pictures == PictureTerminal::kSymbols
           ? EffectShown(whole)
           : EffectOfPixelFrames(output.substr(saverStart, windowEnd - saverStart));
+  // Told before reading on: what comes next may move the output, and `output` with it.
+  Type(pty, kAnyKey);
+  session.AwaitMenu(windowEnd);
+  const double framesPerSecond = window.frames / elapsed;
   return {effect, framesPerSecond, 100 * cpu / elapsed,
           static_cast<double>(windowEnd - windowStart) / 1024 / elapsed};
 }
@@ -221,12 +297,62 @@ void MeasureSaver(const std::string& qpl1, int columns, int rows, double seconds
   Print("peak_memory_kib", static_cast<double>(*peak));
 }
 
+// The saver on a terminal that reads at most `bytesPerSecond`: its passes a second, which the
+// host keeps at the saver's pace by skipping the frames the terminal cannot take yet.
+void MeasureSlowSaver(const std::string& qpl1, int columns, int rows, double seconds, int runs,
+                      PictureTerminal pictures, double bytesPerSecond) {
+  MenuSession session(qpl1, columns, rows, pictures);
+  session.Start();
+  for (int run = 0; run < runs; ++run) {
+    double passes = 0;
+    const SaverRunFigures figures =
+        MeasureOneSaverRun(session, pictures, seconds, bytesPerSecond, &passes);
+    const std::string prefix = "slow_saver_" + std::string(EffectName(figures.effect));
+    Print(prefix + "_passes_per_second", passes);
+    Print(prefix + "_kib_per_second", figures.kibibytesPerSecond);
+  }
+}
+
+// cmatrix, a screensaver made for terminals, on the same kind of pseudo-terminal: what the
+// saver's figures are weighed against.
+void MeasurePeer(int columns, int rows, double seconds) {
+  PtyTerminal pty(columns, rows);
+  const std::filesystem::path directory = std::filesystem::temp_directory_path();
+  pty.Start({"/usr/bin/cmatrix"}, directory.string(),
+            {{"PATH", "/usr/local/bin:/usr/bin:/bin"},
+             {"TERM", "xterm-256color"},
+             {"LANG", "C.UTF-8"},
+             {"LC_ALL", "C.UTF-8"}},
+            testing_support::BaseEnvironment::kEmpty);
+  pty.ReadFor(kSaverWarmUp);
+  const size_t start = pty.output().size();
+  const double cpuBefore = CpuSeconds(pty);
+  const auto started = Clock::now();
+  pty.ReadFor(SecondsAsDuration(seconds));
+  const double cpu = CpuSeconds(pty) - cpuBefore;
+  const double elapsed = Seconds(Clock::now() - started);
+  Print("peer_cpu_percent", 100 * cpu / elapsed);
+  Print("peer_kib_per_second", static_cast<double>(pty.output().size() - start) / 1024 / elapsed);
+  pty.Write("q");
+  pty.Wait(std::chrono::seconds(2));
+}
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: qpl1_terminal_measure idle SECONDS | keys COUNT | redraw | session COUNT |\n"
-               "       startup |\n"
-               "       saver COLUMNS ROWS SECONDS RUNS [symbols|kitty|sixels]\n");
+  std::fprintf(
+      stderr,
+      "usage: qpl1_terminal_measure idle SECONDS | keys COUNT | redraw | session COUNT |\n"
+      "       startup |\n"
+      "       saver COLUMNS ROWS SECONDS RUNS [symbols|kitty|sixels] |\n"
+      "       slow-saver COLUMNS ROWS SECONDS RUNS symbols|kitty|sixels BYTES_PER_SECOND |\n"
+      "       peer COLUMNS ROWS SECONDS\n");
   return 2;
+}
+
+std::optional<PictureTerminal> PicturesNamed(const std::string& name) {
+  if (name == "symbols") return PictureTerminal::kSymbols;
+  if (name == "kitty") return PictureTerminal::kKitty;
+  if (name == "sixels") return PictureTerminal::kSixels;
+  return std::nullopt;
 }
 
 int Main(const std::vector<std::string>& arguments) {
@@ -244,17 +370,19 @@ int Main(const std::vector<std::string>& arguments) {
   } else if (what == "startup" && arguments.size() == 1) {
     MeasureStartup(qpl1);
   } else if (what == "saver" && (arguments.size() == 5 || arguments.size() == 6)) {
-    const std::string pictures = arguments.size() == 6 ? arguments[5] : "symbols";
-    PictureTerminal terminal = PictureTerminal::kSymbols;
-    if (pictures == "kitty") {
-      terminal = PictureTerminal::kKitty;
-    } else if (pictures == "sixels") {
-      terminal = PictureTerminal::kSixels;
-    } else if (pictures != "symbols") {
-      return Usage();
-    }
+    const std::optional<PictureTerminal> terminal =
+        PicturesNamed(arguments.size() == 6 ? arguments[5] : "symbols");
+    if (!terminal) return Usage();
     MeasureSaver(qpl1, std::stoi(arguments[1]), std::stoi(arguments[2]), std::stod(arguments[3]),
-                 std::stoi(arguments[4]), terminal);
+                 std::stoi(arguments[4]), *terminal);
+  } else if (what == "slow-saver" && arguments.size() == 7) {
+    const std::optional<PictureTerminal> terminal = PicturesNamed(arguments[5]);
+    if (!terminal) return Usage();
+    MeasureSlowSaver(qpl1, std::stoi(arguments[1]), std::stoi(arguments[2]),
+                     std::stod(arguments[3]), std::stoi(arguments[4]), *terminal,
+                     std::stod(arguments[6]));
+  } else if (what == "peer" && arguments.size() == 4) {
+    MeasurePeer(std::stoi(arguments[1]), std::stoi(arguments[2]), std::stod(arguments[3]));
   } else {
     return Usage();
   }

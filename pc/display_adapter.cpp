@@ -73,7 +73,7 @@ void DisplayAdapter::ScrollPixelRowsUp(int firstRow, int lastRow, uint8_t color)
   auto first = pixels_.begin() + PixelIndex(0, (firstRow - 1) * lines);
   auto last = pixels_.begin() + PixelIndex(0, lastRow * lines);
   std::copy(first + PixelIndex(0, lines), last, first);
-  damage_.MarkLines((firstRow - 1) * lines, lastRow * lines - 1);
+  damage_.MarkScroll((firstRow - 1) * lines, lastRow * lines - 1, lines);
   FillPixelRows(lastRow, lastRow, color);
 }
 

@@ -16,6 +16,8 @@ void PictureDamage::Reset(int width, int height) {
   lines_.assign(static_cast<size_t>(height), kNoSpan);
   firstLine_ = 0;
   lastLine_ = -1;
+  scroll_.reset();
+  scrollMixed_ = true;  // the whole picture is new: nothing moved
   MarkAll();
 }
 
@@ -46,6 +48,17 @@ void PictureDamage::MarkLines(int firstY, int lastY) {
   }
 }
 
+void PictureDamage::MarkScroll(int firstY, int lastY, int lines) {
+  MarkLines(firstY, lastY);
+  if (!scroll_) {
+    scroll_ = Scroll{firstY, lastY, lines};
+  } else if (scroll_->firstLine == firstY && scroll_->lastLine == lastY) {
+    scroll_->lines += lines;
+  } else {
+    scrollMixed_ = true;
+  }
+}
+
 std::optional<PictureDamage::Span> PictureDamage::Line(int y) const {
   if (y < firstLine_ || y > lastLine_) return std::nullopt;
   const Span line = lines_[static_cast<size_t>(y)];
@@ -54,6 +67,8 @@ std::optional<PictureDamage::Span> PictureDamage::Line(int y) const {
 }
 
 void PictureDamage::Clear() {
+  scroll_.reset();
+  scrollMixed_ = false;
   if (Empty()) return;
   std::fill(lines_.begin() + firstLine_, lines_.begin() + lastLine_ + 1, kNoSpan);
   firstLine_ = 0;

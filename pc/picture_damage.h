@@ -15,6 +15,14 @@ class PictureDamage {
     int firstX;
     int lastX;
   };
+  // Lines firstLine..lastLine moved up by `lines` (what moved out at the top is gone): a host
+  // that can move what the terminal shows moves it and sends only what differs after.
+  struct Scroll {
+    int firstLine;
+    int lastLine;
+    int lines;
+    friend bool operator==(Scroll, Scroll) = default;
+  };
 
   // A picture of this size with every pixel changed, as after a mode switch.
   void Reset(int width, int height);
@@ -23,12 +31,18 @@ class PictureDamage {
   // Whole lines firstY..lastY.
   void MarkLines(int firstY, int lastY);
   void MarkAll() { MarkLines(0, height_ - 1); }
+  // Lines firstY..lastY moved up by `lines`. The lines are marked as changed too, so a host that
+  // cannot move pictures needs to know nothing of it.
+  void MarkScroll(int firstY, int lastY, int lines);
 
   bool Empty() const { return lastLine_ < firstLine_; }
   int firstLine() const { return firstLine_; }
   int lastLine() const { return lastLine_; }
   // The changed pixels of line y, if any.
   std::optional<Span> Line(int y) const;
+  // The one scroll since the record was taken, the moves of a region added up; nothing when there
+  // was none, or scrolls of different regions, after which only the marked lines tell.
+  std::optional<Scroll> scroll() const { return scrollMixed_ ? std::nullopt : scroll_; }
 
   void Clear();
 
@@ -38,6 +52,8 @@ class PictureDamage {
   std::vector<Span> lines_;  // an empty span has firstX > lastX
   int firstLine_ = 0;
   int lastLine_ = -1;
+  std::optional<Scroll> scroll_;
+  bool scrollMixed_ = false;
 };
 
 }  // namespace pc

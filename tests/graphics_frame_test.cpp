@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/image_readers.h"
+
 namespace {
 
 using host::ColorDepth;
@@ -434,26 +436,153 @@ TEST(GraphicsFrameImages, ALaterSixelFrameCoversOnlyTheCellsUnderTheChange) {
   EXPECT_NE(change.find("\"1;1;18;18"), std::string::npos);
 }
 
-TEST(GraphicsFrameImages, ALaterKittyFrameIsTheWholePictureUnderTheOtherId) {
+// A disc-like square of `color` with its corner at (x, y), 20 pixels a side.
+void PaintSquare(pc::DisplayAdapter& display, int x, int y, uint8_t color) {
+  for (int line = y; line < y + 20; ++line) display.FillPixelSpan(line, x, x + 19, color);
+}
+
+// The colour kitty's image should hold at each pixel: the picture scaled nearest-neighbour.
+void ExpectKittyShowsThePicture(const KittyScreen& kitty, const pc::DisplayAdapter& display) {
+  ASSERT_GT(kitty.width, 0);
+  const auto pixels = display.Pixels();
+  for (int y = 0; y < kitty.height; ++y) {
+    for (int x = 0; x < kitty.width; ++x) {
+      const int sourceX = x * display.pixelWidth() / kitty.width;
+      const int sourceY = y * display.pixelHeight() / kitty.height;
+      ASSERT_EQ(kitty.At(x, y), pixels[sourceY * display.pixelWidth() + sourceX])
+          << "at " << x << ", " << y;
+    }
+  }
+  EXPECT_FALSE(kitty.outOfBounds);
+}
+
+// kitty keeps one image at its cells' pixels: a later frame edits the rectangles that changed,
+// one for each change, never a new image or a moment without one.
+TEST(GraphicsFrameImages, ALaterKittyFrameEditsEachChangedRectangleOfTheOneImage) {
   pc::DisplayAdapter display = HalvesPicture();
   GraphicsFrame frame;
   const GraphicsOutputSettings kitty =
       Settings(GraphicsProtocol::Kitty, ColorDepth::TrueColor, 9, 20);
+  KittyScreen screen;
   const std::string first = frame.Render(display, 100, 30, kitty);
   // The picture of two colours packs into far less than its pixels.
   EXPECT_LT(first.size(), 20000u);
+  screen.Apply(first);
+  // 89 x 30 cells of 9 x 20 pixels: 20 whole lines to each of the PC's 30 text rows, at 4:3.
+  EXPECT_EQ(screen.width, 800);
+  EXPECT_EQ(screen.height, 600);
+  ExpectKittyShowsThePicture(screen, display);
   EXPECT_EQ(frame.Render(display, 100, 30, kitty), "");
-  display.SetPixel(5, 5, 15);
+
+  PaintSquare(display, 40, 40, 14);
+  PaintSquare(display, 500, 300, 2);
   const std::string next = frame.Render(display, 100, 30, kitty);
-  const size_t placed = next.find("a=T,f=100,i=3616,");
-  ASSERT_NE(placed, std::string::npos);
-  EXPECT_GT(next.find("a=d,d=I,i=3615,"), placed);
+  const std::vector<KittyCommand> commands = KittyCommands(next);
+  ASSERT_EQ(commands.size(), 2u) << next.substr(0, 200);
+  for (const KittyCommand& edit : commands) {
+    EXPECT_EQ(edit.Value("a"), "f") << edit.keys;
+    EXPECT_EQ(edit.Value("r"), "1") << edit.keys;
+    EXPECT_EQ(edit.Value("i"), "3615") << edit.keys;
+    // 20 source pixels are 25 of the image's each way, with a pixel or so more each side.
+    EXPECT_LE(edit.Number("s"), 28) << edit.keys;
+    EXPECT_LE(edit.Number("v"), 28) << edit.keys;
+  }
+  screen.Apply(next);
+  ExpectKittyShowsThePicture(screen, display);
 }
 
-TEST(GraphicsFrameImages, OnlyKittyNeedsItsImagesTakenAwayAtTheEnd) {
+// Where the picture scrolls by text rows, kitty moves its image's lines (in bands that never
+// overlap their copy) and gets only what is new.
+TEST(GraphicsFrameImages, AScrollIsMovedWithinKittysImage) {
+  pc::DisplayAdapter display;
+  display.SetMode(pc::kVgaGraphicsMode);
+  for (int y = 0; y < 29 * 16; y += 37)
+    PaintSquare(display, y, y, static_cast<uint8_t>(1 + y % 15));
   GraphicsFrame frame;
-  EXPECT_EQ(frame.Leave(Settings(GraphicsProtocol::Kitty)),
-            "\x1b_Ga=d,d=I,i=3615,q=2\x1b\\\x1b_Ga=d,d=I,i=3616,q=2\x1b\\");
+  const GraphicsOutputSettings kitty =
+      Settings(GraphicsProtocol::Kitty, ColorDepth::TrueColor, 9, 20);
+  KittyScreen screen;
+  screen.Apply(frame.Render(display, 80, 25, kitty));
+  for (int pass = 0; pass < 2; ++pass) {
+    display.ScrollUp(1, 29, pc::TextCell{' ', 0});
+    PaintSquare(display, 300, 430, 12);
+    const std::string next = frame.Render(display, 80, 25, kitty);
+    size_t copies = 0;
+    size_t editedPixels = 0;
+    for (const KittyCommand& command : KittyCommands(next)) {
+      if (command.Value("a") == "c") ++copies;
+      if (command.Value("a") == "f") editedPixels += command.Number("s") * command.Number("v");
+    }
+    EXPECT_EQ(copies, 28u);
+    // The new square and the blanked row, not the whole picture.
+    EXPECT_LT(editedPixels, static_cast<size_t>(screen.width * screen.height / 8));
+    screen.Apply(next);
+    ExpectKittyShowsThePicture(screen, display);
+  }
+}
+
+// Each disc drawn apart is a sixel image of its own cells, not one rectangle round both.
+TEST(GraphicsFrameImages, ALaterSixelFrameIsOneImageForEachChangedRegion) {
+  pc::DisplayAdapter display;
+  display.SetMode(pc::kVgaGraphicsMode);
+  GraphicsFrame frame;
+  const GraphicsOutputSettings sixels =
+      Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 9, 18);
+  frame.Render(display, 120, 40, sixels);
+  PaintSquare(display, 40, 40, 14);
+  PaintSquare(display, 500, 300, 2);
+  const std::string change = frame.Render(display, 120, 40, sixels);
+  std::vector<std::string> sizes;
+  for (size_t at = change.find("\"1;1;"); at != std::string::npos;
+       at = change.find("\"1;1;", at + 1)) {
+    sizes.push_back(change.substr(at + 5, change.find('#', at) - at - 5));
+  }
+  // 20 pixels at 104 x 39 cells of 9 x 18 over 640 x 480 cover 4 cells across and 2 or 3 down.
+  EXPECT_EQ(sizes.size(), 2u) << change.substr(0, 300);
+  for (const std::string& size : sizes) EXPECT_LE(size.size(), 5u) << size;
+}
+
+// What a terminal says of itself is bounded by what a display can be: a cell size outside 1-256
+// pixels is none, a picture in pixels beyond 8192 a side is drawn in characters, and the picture
+// goes into at most 4096 x 2048 cells, however many the terminal claims.
+TEST(GraphicsFrameBounds, AnAbsurdTerminalGetsABoundedPicture) {
+  const pc::DisplayAdapter display = HalvesPicture();
+  struct Case {
+    GraphicsProtocol protocol;
+    int cellWidth, cellHeight;
+    int columns, rows;
+    bool pixels;  // whether the picture comes in the protocol's pixels
+  };
+  for (const Case& c : {
+           Case{GraphicsProtocol::Sixels, 9, 18, 120, 40, true},
+           Case{GraphicsProtocol::Sixels, 257, 18, 120, 40, false},
+           Case{GraphicsProtocol::Sixels, 65535, 65535, 80, 25, false},
+           Case{GraphicsProtocol::Sixels, 2147483647, 2147483647, 80, 25, false},
+           Case{GraphicsProtocol::Sixels, -9, 18, 80, 25, false},
+           Case{GraphicsProtocol::Kitty, 256, 256, 100, 30, false},
+           Case{GraphicsProtocol::Kitty, 9, 20, 900, 400, true},
+           Case{GraphicsProtocol::Kitty, 9, 20, 1000, 500, false},
+           Case{GraphicsProtocol::Symbols, 0, 0, 65535, 65535, false},
+       }) {
+    SCOPED_TRACE(testing::Message() << c.cellWidth << " x " << c.cellHeight << " pixels, "
+                                    << c.columns << " x " << c.rows << " cells");
+    const GraphicsOutputSettings settings =
+        Settings(c.protocol, ColorDepth::TrueColor, c.cellWidth, c.cellHeight);
+    const FramePlacement place = host::PlaceFrame(c.columns, c.rows, settings);
+    EXPECT_LE(place.left + place.columns, 4096);
+    EXPECT_LE(place.top + place.rows, 2048);
+    const std::string out = host::RenderGraphicsFrame(display, c.columns, c.rows, settings);
+    const bool pixels =
+        out.find("\x1bP") != std::string::npos || out.find("\x1b_G") != std::string::npos;
+    EXPECT_EQ(pixels, c.pixels);
+    // The black of 4096 x 2048 cells and the picture's cells in it, no more.
+    EXPECT_LT(out.size(), 64u << 20);
+  }
+}
+
+TEST(GraphicsFrameImages, OnlyKittyNeedsItsImageTakenAwayAtTheEnd) {
+  GraphicsFrame frame;
+  EXPECT_EQ(frame.Leave(Settings(GraphicsProtocol::Kitty)), "\x1b_Ga=d,d=I,i=3615,q=2\x1b\\");
   EXPECT_EQ(frame.Leave(Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 9, 18)), "");
   EXPECT_EQ(frame.Leave({}), "");
 }

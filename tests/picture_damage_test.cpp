@@ -64,4 +64,25 @@ TEST(PictureDamage, ScrollsAndClearsMarkTheLinesOfTheirRows) {
   EXPECT_EQ(display.damage().lastLine(), 479);
 }
 
+// A scroll is recorded for hosts that can move what the terminal shows: the moves of one region
+// add up, scrolls of different regions leave only the marked lines, and taking the record (or a
+// mode switch) forgets it.
+TEST(PictureDamage, RecordsTheOneScrollSinceTheRecordWasTaken) {
+  using Scroll = pc::PictureDamage::Scroll;
+  pc::DisplayAdapter display = CleanVgaPicture();
+  EXPECT_EQ(display.damage().scroll(), std::nullopt);
+  display.ScrollUp(1, 29, pc::TextCell{' ', 0});
+  EXPECT_EQ(display.damage().scroll(), (Scroll{0, 463, 16}));
+  EXPECT_EQ(Changed(display.damage()).size(), 464u) << "the lines are marked too";
+  display.ScrollUp(1, 29, pc::TextCell{' ', 0});
+  EXPECT_EQ(display.damage().scroll(), (Scroll{0, 463, 32}));
+  display.ScrollUp(1, 10, pc::TextCell{' ', 0});
+  EXPECT_EQ(display.damage().scroll(), std::nullopt) << "two regions moved";
+  display.ClearDamage();
+  display.ScrollUp(1, 29, pc::TextCell{' ', 0});
+  EXPECT_EQ(display.damage().scroll(), (Scroll{0, 463, 16})) << "a new record";
+  display.SetMode(pc::kVgaGraphicsMode);
+  EXPECT_EQ(display.damage().scroll(), std::nullopt) << "a new picture";
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "hosts/terminal/png_image.h"
 #include "hosts/terminal/sixel_image.h"
 #include "hosts/terminal/terminal_palette.h"
+#include "tests/image_readers.h"
 
 namespace {
 
@@ -28,60 +31,6 @@ struct SmallPicture {
   host::PictureView View() const { return {pixels, width, height}; }
   uint8_t At(int x, int y) const { return pixels[y * width + x]; }
 };
-
-uint32_t BigEndian(std::string_view bytes, size_t at) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
-  return value;
-}
-
-struct DecodedPng {
-  int width = 0, height = 0, bitDepth = 0, colorType = 0;
-  std::vector<host::Rgb> palette;
-  std::vector<uint8_t> pixels;  // colour indices
-};
-
-// Enough of a PNG reader for our pictures: 4-bit indexed, no filters, CRCs checked.
-DecodedPng DecodePng(std::string_view png) {
-  DecodedPng decoded;
-  EXPECT_EQ(png.substr(0, 8), std::string_view("\x89PNG\r\n\x1a\n", 8));
-  std::string compressed;
-  for (size_t at = 8; at < png.size();) {
-    const uint32_t length = BigEndian(png, at);
-    const std::string_view type = png.substr(at + 4, 4);
-    const std::string_view data = png.substr(at + 8, length);
-    const auto* checked = reinterpret_cast<const Bytef*>(png.data() + at + 4);
-    EXPECT_EQ(BigEndian(png, at + 8 + length), crc32(0, checked, length + 4)) << type;
-    if (type == "IHDR") {
-      decoded.width = static_cast<int>(BigEndian(data, 0));
-      decoded.height = static_cast<int>(BigEndian(data, 4));
-      decoded.bitDepth = data[8];
-      decoded.colorType = data[9];
-    } else if (type == "PLTE") {
-      for (size_t i = 0; i + 2 < data.size(); i += 3) {
-        decoded.palette.push_back({static_cast<uint8_t>(data[i]), static_cast<uint8_t>(data[i + 1]),
-                                   static_cast<uint8_t>(data[i + 2])});
-      }
-    } else if (type == "IDAT") {
-      compressed += data;
-    }
-    at += 12 + length;
-  }
-  const size_t lineBytes = 1 + (static_cast<size_t>(decoded.width) + 1) / 2;
-  std::vector<uint8_t> raw(lineBytes * decoded.height);
-  uLongf rawSize = raw.size();
-  EXPECT_EQ(uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(compressed.data()),
-                       compressed.size()),
-            Z_OK);
-  for (int y = 0; y < decoded.height; ++y) {
-    EXPECT_EQ(raw[y * lineBytes], 0) << "filter of line " << y;
-    for (int x = 0; x < decoded.width; ++x) {
-      const uint8_t packed = raw[y * lineBytes + 1 + x / 2];
-      decoded.pixels.push_back(x % 2 == 0 ? packed >> 4 : packed & 0x0F);
-    }
-  }
-  return decoded;
-}
 
 TEST(IndexedPng, HoldsThePictureScaledNearestNeighbourInThePcPalette) {
   const SmallPicture picture;
@@ -120,80 +69,21 @@ TEST(Base64, EncodesEveryTailLength) {
   }
 }
 
-// A sixel reader: colour registers in percentages, '#', '$', '-', '!' repeats and sixel bytes.
-struct SixelScreen {
-  int width = 0, height = 0;
-  std::vector<int> registers[3];
-  std::vector<int> pixels;  // register numbers, -1 never painted
-  bool transparentBackground = false;
-
-  explicit SixelScreen(std::string_view out) {
-    const size_t start = out.find("\x1bP");
-    const size_t q = out.find('q', start);
-    transparentBackground = out.substr(start + 2, q - start - 2).starts_with("0;1");
-    const size_t end = out.find("\x1b\\", q);
-    std::string_view data = out.substr(q + 1, end - q - 1);
-    size_t at = 0;
-    auto number = [&] {
-      int value = 0;
-      while (at < data.size() && data[at] >= '0' && data[at] <= '9')
-        value = value * 10 + data[at++] - '0';
-      return value;
-    };
-    int color = 0, x = 0, band = 0;
-    while (at < data.size()) {
-      const char c = data[at++];
-      if (c == '"') {
-        number(), ++at, number(), ++at;
-        width = number(), ++at;
-        height = number();
-        pixels.assign(static_cast<size_t>(width) * height, -1);
-      } else if (c == '#') {
-        color = number();
-        if (at < data.size() && data[at] == ';') {
-          ++at;
-          EXPECT_EQ(number(), 2);  // RGB
-          for (auto& channel : registers) {
-            ++at;
-            channel.resize(16);
-            channel[color] = number();
-          }
-        }
-      } else if (c == '$') {
-        x = 0;
-      } else if (c == '-') {
-        x = 0;
-        band += 6;
-      } else {
-        int repeat = 1;
-        char sixel = c;
-        if (c == '!') {
-          repeat = number();
-          sixel = data[at++];
-        }
-        for (int k = 0; k < repeat; ++k, ++x) {
-          for (int bit = 0; bit < 6; ++bit) {
-            if (!((sixel - '?') >> bit & 1)) continue;
-            const int y = band + bit;
-            if (x >= width || y >= height) {
-              paintedOutside = true;
-            } else {
-              pixels[y * width + x] = color;
-            }
-          }
-        }
-      }
-    }
-  }
-  bool paintedOutside = false;
-  int At(int x, int y) const { return pixels[y * width + x]; }
-};
-
+// Every colour the part uses has its register, the PC's colour within one step of each channel;
+// a part of fewer colours defines no more.
 TEST(Sixels, ThePaletteIsThePcsWithinOneStepOfEachChannel) {
-  const SmallPicture picture;
+  std::vector<uint8_t> stripes(16 * 6);
+  for (int x = 0; x < 16; ++x) {
+    for (int y = 0; y < 6; ++y) stripes[y * 16 + x] = static_cast<uint8_t>(x);
+  }
   std::string out;
-  host::AppendSixels(out, picture.View(), 8, 6, {0, 0, 7, 5});
+  host::AppendSixels(out, {stripes, 16, 6}, 16, 6, {0, 0, 15, 5});
   const SixelScreen screen(out);
+  std::string small;
+  host::AppendSixels(small, SmallPicture().View(), 8, 6, {0, 0, 7, 5});
+  // Black, blue, light red and white, each "#n;2;r;g;b", besides the start's two and the raster
+  // attributes' three.
+  EXPECT_EQ(std::count(small.begin(), small.end(), ';') - 5, 4 * 4) << small;
   for (int color = 0; color < 16; ++color) {
     const host::Rgb rgb = host::PcColorRgb(color);
     const int channels[3] = {rgb.red, rgb.green, rgb.blue};
@@ -258,26 +148,23 @@ TEST(PixelImages, ShrunkALineOnePixelThinShowsUnbrokenInItsColour) {
   }
 }
 
-// Each frame goes under the other id, placed before the one shown is deleted with its data.
-TEST(KittyImages, TakeTwoIdsInTurnAndDeleteTheOldOnlyAfterTheNewIsPlaced) {
-  host::KittyImages kitty;
-  std::string first, second, third, leave;
-  kitty.AppendFrame(first, std::string(5000, 'x'), 80, 30);
-  kitty.AppendFrame(second, "png", 80, 30);
-  kitty.AppendFrame(third, "png", 80, 30);
+// One image, placed and then edited or copied within, under one id; its data goes at the end.
+TEST(KittyImage, PlacesOnceThenEditsAndCopiesWithinTheSameImage) {
+  host::KittyImage kitty;
+  std::string place, edit, copy, leave;
+  kitty.AppendPlace(place, std::string(5000, 'x'), 3, 0, std::nullopt);
+  kitty.AppendEdit(edit, "png", 10, 20, 30, 40);
+  kitty.AppendCopy(copy, 16, 0, 640, 16);
   kitty.AppendLeave(leave);
-  EXPECT_TRUE(first.starts_with("\x1b_Ga=T,f=100,i=3615,q=2,C=1,c=80,r=30,m=1;"));
-  EXPECT_EQ(first.find("a=d"), std::string::npos);
-  EXPECT_NE(first.find("\x1b_Gm=0;"), std::string::npos);  // 5000 bytes take two chunks
-  const size_t placed = second.find("a=T,f=100,i=3616,");
-  const size_t deleted = second.find("\x1b_Ga=d,d=I,i=3615,q=2\x1b\\");
-  ASSERT_NE(placed, std::string::npos);
-  ASSERT_NE(deleted, std::string::npos);
-  EXPECT_LT(placed, deleted);
-  EXPECT_NE(third.find("i=3615,"), std::string::npos);
-  EXPECT_NE(third.find("d=I,i=3616"), std::string::npos);
-  EXPECT_NE(leave.find("d=I,i=3615"), std::string::npos);
-  EXPECT_NE(leave.find("d=I,i=3616"), std::string::npos);
+  EXPECT_TRUE(place.starts_with("\x1b_Ga=T,f=100,i=3615,q=2,C=1,X=3,m=1;")) << place.substr(0, 40);
+  EXPECT_NE(place.find("\x1b_Gm=0;"), std::string::npos);  // 5000 bytes take two chunks
+  EXPECT_TRUE(edit.starts_with("\x1b_Ga=f,r=1,f=100,i=3615,X=1,q=2,x=10,y=20,s=30,v=40,m=0;"))
+      << edit;
+  EXPECT_EQ(copy, "\x1b_Ga=c,r=1,c=1,i=3615,X=0,Y=16,x=0,y=0,w=640,h=16,C=1,q=2\x1b\\");
+  EXPECT_EQ(leave, "\x1b_Ga=d,d=I,i=3615,q=2\x1b\\");
+  std::string scaled;
+  kitty.AppendPlace(scaled, "png", 0, 0, host::KittyImage::Cells{80, 30});
+  EXPECT_NE(scaled.find(",c=80,r=30,"), std::string::npos) << scaled;
 }
 
 }  // namespace

@@ -179,12 +179,17 @@ TerminalReplies CellSizeReply(const char* parameters) {
   return replies;
 }
 
-TEST(TerminalRepliesTest, TheCellSizeIsWidthAndHeightOfAtLeastAPixel) {
+// A cell of 1 to 256 pixels each way, as a display's can be; anything else is no cell size.
+TEST(TerminalRepliesTest, TheCellSizeIsWidthAndHeightOfOneTo256Pixels) {
   const std::optional<CellPixels> size = ReportedCellSize(CellSizeReply("6;20;9"));
   ASSERT_TRUE(size);
   EXPECT_EQ(size->width, 9);
   EXPECT_EQ(size->height, 20);
-  for (const char* told : {"6;0;0", "6;20", "6;20;x", "6;-1;9"}) {
+  const std::optional<CellPixels> largest = ReportedCellSize(CellSizeReply("6;256;256"));
+  ASSERT_TRUE(largest);
+  EXPECT_EQ(largest->width, 256);
+  for (const char* told : {"6;0;0", "6;20", "6;20;x", "6;-1;9", "6;257;9", "6;20;257",
+                           "6;65535;65535", "6;2147483647;2147483647", "6;99999999999;9"}) {
     EXPECT_EQ(ReportedCellSize(CellSizeReply(told)), std::nullopt) << told;
   }
   EXPECT_EQ(ReportedCellSize({}), std::nullopt);

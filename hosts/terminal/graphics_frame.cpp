@@ -7,34 +7,34 @@
 #include <vector>
 
 #include "hosts/terminal/cell_picture.h"
-#include "hosts/terminal/inline_image.h"
 #include "hosts/terminal/picture_view.h"
-#include "hosts/terminal/png_image.h"
-#include "hosts/terminal/sixel_image.h"
+#include "hosts/terminal/pixel_frame.h"
 #include "hosts/terminal/terminal_bytes.h"
+#include "hosts/terminal/terminal_query.h"
 #include "pc/utf8.h"
 
 namespace host {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // The picture's shape on the PC's 4:3 screen, whatever its pixel count.
 constexpr double kPictureAspect = 4.0 / 3.0;
 // A terminal cell is about twice as high as it is wide where the terminal does not tell.
 constexpr double kUsualCellAspect = 2.0;
+// The most cells the picture is drawn into. A terminal that says it is bigger (no display is)
+// gets the picture in that much of it, so what a frame costs stays within what a display can show.
+constexpr int kMostColumns = 4096;
+constexpr int kMostRows = 2048;
+// The biggest picture in pixels, on either side; a terminal whose cells would make it bigger gets
+// characters.
+constexpr int kMostImagePixels = 8192;
 
 constexpr CellLook kBlackCell{};
 
 bool CellSizeKnown(const GraphicsOutputSettings& settings) {
-  return settings.cellWidthPixels > 0 && settings.cellHeightPixels > 0;
-}
-
-// Sixels are as big as their pixels, so without the cell size they cannot be fitted.
-GraphicsProtocol ProtocolInUse(const GraphicsOutputSettings& settings) {
-  if (settings.protocol == GraphicsProtocol::Sixels && !CellSizeKnown(settings)) {
-    return GraphicsProtocol::Symbols;
-  }
-  return settings.protocol;
+  return PlausibleCellSize(settings.cellWidthPixels, settings.cellHeightPixels);
 }
 
 double CellAspect(const GraphicsOutputSettings& settings) {
@@ -105,11 +105,11 @@ class CellWriter {
   int background_ = -1;
 };
 
-}  // namespace
-
-FramePlacement PlaceFrame(int terminalColumns, int terminalRows,
-                          const GraphicsOutputSettings& settings) {
-  const GraphicsProtocol protocol = ProtocolInUse(settings);
+// Where a picture in `protocol` goes.
+FramePlacement PlaceFor(GraphicsProtocol protocol, int terminalColumns, int terminalRows,
+                        const GraphicsOutputSettings& settings) {
+  terminalColumns = std::min(terminalColumns, kMostColumns);
+  terminalRows = std::min(terminalRows, kMostRows);
   const bool cursorGoesBelow =
       protocol == GraphicsProtocol::Sixels || protocol == GraphicsProtocol::Iterm2;
   const int rowsAvailable = cursorGoesBelow ? terminalRows - 1 : terminalRows;
@@ -126,6 +126,31 @@ FramePlacement PlaceFrame(int terminalColumns, int terminalRows,
   return {(terminalColumns - columns) / 2, (rowsAvailable - rows) / 2, columns, rows};
 }
 
+// Sixels are as big as their pixels, so without the cell size they cannot be fitted; a picture
+// in pixels bigger than any display is drawn in characters.
+GraphicsProtocol ProtocolInUse(const GraphicsOutputSettings& settings, int terminalColumns,
+                               int terminalRows) {
+  const GraphicsProtocol protocol = settings.protocol;
+  if (protocol == GraphicsProtocol::Symbols) return protocol;
+  if (!CellSizeKnown(settings)) {
+    return protocol == GraphicsProtocol::Sixels ? GraphicsProtocol::Symbols : protocol;
+  }
+  const FramePlacement placement = PlaceFor(protocol, terminalColumns, terminalRows, settings);
+  if (static_cast<long>(placement.columns) * settings.cellWidthPixels > kMostImagePixels ||
+      static_cast<long>(placement.rows) * settings.cellHeightPixels > kMostImagePixels) {
+    return GraphicsProtocol::Symbols;
+  }
+  return protocol;
+}
+
+}  // namespace
+
+FramePlacement PlaceFrame(int terminalColumns, int terminalRows,
+                          const GraphicsOutputSettings& settings) {
+  return PlaceFor(ProtocolInUse(settings, terminalColumns, terminalRows), terminalColumns,
+                  terminalRows, settings);
+}
+
 struct GraphicsFrame::State {
   // What the last frame was made for; nothing while the terminal's picture is unknown.
   bool valid = false;
@@ -134,12 +159,19 @@ struct GraphicsFrame::State {
   int pictureWidth = 0;
   int pictureHeight = 0;
   GraphicsOutputSettings settings;
+  GraphicsProtocol protocol = GraphicsProtocol::Symbols;
   FramePlacement placement;
+  // Something a frame ran out of time for is still to send.
+  bool owed = false;
 
+  // Symbols: the looks the terminal shows now, row by row, and the rows a frame ran out of time
+  // for, which the next looks at whole.
   std::optional<CellPicture> cells;
-  // The looks the terminal shows now, row by row.
   std::vector<CellLook> shown;
-  KittyImages kitty;
+  std::vector<uint8_t> rowsOwed;
+
+  // Pixels: what the terminal shows of them.
+  PixelFrame pixels;
 
   bool SameFrame(const pc::DisplayAdapter& display, int columns, int rows,
                  const GraphicsOutputSettings& wanted) const {
@@ -147,17 +179,18 @@ struct GraphicsFrame::State {
            pictureWidth == display.pixelWidth() && pictureHeight == display.pixelHeight();
   }
 
-  // `damage` null: every pixel counts as changed.
+  // `damage` null: every pixel counts as changed. What does not fit before `deadline` is owed.
   std::string Render(const pc::DisplayAdapter& display, int columns, int rows,
-                     const GraphicsOutputSettings& wanted, const pc::PictureDamage* damage);
-  void AppendSymbols(std::string& out, PictureView picture, const pc::PictureDamage* damage);
-  void AppendPixels(std::string& out, PictureView picture, const pc::PictureDamage* damage,
-                    bool whole);
+                     const GraphicsOutputSettings& wanted, const pc::PictureDamage* damage,
+                     Clock::time_point deadline);
+  void AppendSymbols(std::string& out, PictureView picture, const pc::PictureDamage* damage,
+                     Clock::time_point deadline);
 };
 
 std::string GraphicsFrame::State::Render(const pc::DisplayAdapter& display, int columns, int rows,
                                          const GraphicsOutputSettings& wanted,
-                                         const pc::PictureDamage* damage) {
+                                         const pc::PictureDamage* damage,
+                                         Clock::time_point deadline) {
   const FramePlacement wantedPlacement = PlaceFrame(columns, rows, wanted);
   if (wantedPlacement.columns == 0) return "";
   const bool whole = !SameFrame(display, columns, rows, wanted);
@@ -168,32 +201,49 @@ std::string GraphicsFrame::State::Render(const pc::DisplayAdapter& display, int 
     pictureWidth = display.pixelWidth();
     pictureHeight = display.pixelHeight();
     settings = wanted;
+    protocol = ProtocolInUse(wanted, columns, rows);
     placement = wantedPlacement;
-    cells.emplace(pictureWidth, pictureHeight, placement.columns, placement.rows,
-                  SymbolOptions(settings));
+    if (protocol != GraphicsProtocol::Symbols) pixels.Start(protocol, placement, settings, display);
+    owed = false;
     damage = nullptr;
   }
   std::string out;
   if (whole) {
-    AppendBlackTerminal(out, terminalColumns, terminalRows, settings.colorDepth);
-    shown.assign(static_cast<size_t>(placement.columns) * placement.rows, kBlackCell);
+    AppendBlackTerminal(out, std::min(terminalColumns, kMostColumns),
+                        std::min(terminalRows, kMostRows), settings.colorDepth);
   }
-  if (ProtocolInUse(settings) == GraphicsProtocol::Symbols) {
-    AppendSymbols(out, ViewOf(display), damage);
+  if (protocol == GraphicsProtocol::Symbols) {
+    if (whole) {
+      cells.emplace(pictureWidth, pictureHeight, placement.columns, placement.rows,
+                    SymbolOptions(settings));
+      shown.assign(static_cast<size_t>(placement.columns) * placement.rows, kBlackCell);
+      rowsOwed.assign(static_cast<size_t>(placement.rows), 0);
+    }
+    AppendSymbols(out, ViewOf(display), damage, deadline);
   } else {
-    AppendPixels(out, ViewOf(display), damage, whole);
+    owed = pixels.Append(out, ViewOf(display), damage, deadline);
   }
   if (!out.empty()) out += kResetColors;
   return out;
 }
 
 void GraphicsFrame::State::AppendSymbols(std::string& out, PictureView picture,
-                                         const pc::PictureDamage* damage) {
+                                         const pc::PictureDamage* damage,
+                                         Clock::time_point deadline) {
   CellWriter writer(out, placement, settings);
+  owed = false;
   for (int row = 0; row < placement.rows; ++row) {
+    uint8_t& rowOwed = rowsOwed[static_cast<size_t>(row)];
     std::optional<std::pair<int, int>> changed{{0, placement.columns - 1}};
-    if (damage) changed = cells->ChangedColumns(*damage, row);
+    if (damage && !rowOwed) changed = cells->ChangedColumns(*damage, row);
     if (!changed) continue;
+    // Out of time: the row is looked at whole by the next frame, whatever its damage was.
+    if (Clock::now() >= deadline) {
+      rowOwed = 1;
+      owed = true;
+      continue;
+    }
+    rowOwed = 0;
     for (int column = changed->first; column <= changed->second; ++column) {
       const CellLook look = cells->Look(picture.pixels, column, row);
       CellLook& before = shown[static_cast<size_t>(row) * placement.columns + column];
@@ -201,50 +251,6 @@ void GraphicsFrame::State::AppendSymbols(std::string& out, PictureView picture,
       before = look;
       writer.Put(row, column, look);
     }
-  }
-}
-
-void GraphicsFrame::State::AppendPixels(std::string& out, PictureView picture,
-                                        const pc::PictureDamage* damage, bool whole) {
-  const GraphicsProtocol protocol = ProtocolInUse(settings);
-  if (protocol == GraphicsProtocol::Sixels) {
-    // Only the cells under the change: the rest of the image stays as it is.
-    std::optional<std::pair<int, int>> rows{{0, placement.rows - 1}};
-    std::pair<int, int> columns{0, placement.columns - 1};
-    if (damage) {
-      rows = cells->ChangedRows(*damage);
-      if (!rows) return;
-      columns = {placement.columns, -1};
-      for (int row = rows->first; row <= rows->second; ++row) {
-        if (const auto changed = cells->ChangedColumns(*damage, row)) {
-          columns = {std::min(columns.first, changed->first),
-                     std::max(columns.second, changed->second)};
-        }
-      }
-    }
-    const int cellWidth = settings.cellWidthPixels;
-    const int cellHeight = settings.cellHeightPixels;
-    AppendCursorMove(out, placement.top + rows->first + 1, placement.left + columns.first + 1);
-    AppendSixels(out, picture, placement.columns * cellWidth, placement.rows * cellHeight,
-                 {columns.first * cellWidth, rows->first * cellHeight,
-                  (columns.second + 1) * cellWidth - 1, (rows->second + 1) * cellHeight - 1});
-    return;
-  }
-  if (!whole && damage && damage->Empty()) return;
-  // The image as big as the cells it covers where their size is known, so the terminal shows it
-  // pixel for pixel rather than blending its lines as it scales; else at the picture's own size.
-  int width = picture.width;
-  int height = picture.height;
-  if (CellSizeKnown(settings)) {
-    width = placement.columns * settings.cellWidthPixels;
-    height = placement.rows * settings.cellHeightPixels;
-  }
-  const std::string png = IndexedPng(picture, width, height);
-  AppendCursorMove(out, placement.top + 1, placement.left + 1);
-  if (protocol == GraphicsProtocol::Kitty) {
-    kitty.AppendFrame(out, png, placement.columns, placement.rows);
-  } else {
-    AppendIterm2Image(out, png, placement.columns, placement.rows);
   }
 }
 
@@ -260,21 +266,22 @@ bool GraphicsFrame::NeedsRender(const pc::DisplayAdapter& display, int terminalC
                                 int terminalRows, const GraphicsOutputSettings& settings) const {
   if (!display.graphics()) return false;
   return !state_->SameFrame(display, terminalColumns, terminalRows, settings) ||
-         !display.damage().Empty();
+         !display.damage().Empty() || state_->owed;
 }
 
 std::string GraphicsFrame::Render(pc::DisplayAdapter& display, int terminalColumns,
-                                  int terminalRows, const GraphicsOutputSettings& settings) {
+                                  int terminalRows, const GraphicsOutputSettings& settings,
+                                  std::chrono::steady_clock::time_point deadline) {
   if (!NeedsRender(display, terminalColumns, terminalRows, settings)) return "";
   std::string out =
-      state_->Render(display, terminalColumns, terminalRows, settings, &display.damage());
+      state_->Render(display, terminalColumns, terminalRows, settings, &display.damage(), deadline);
   display.ClearDamage();
   return out;
 }
 
 std::string GraphicsFrame::Leave(const GraphicsOutputSettings& settings) {
   std::string out;
-  if (ProtocolInUse(settings) == GraphicsProtocol::Kitty) state_->kitty.AppendLeave(out);
+  if (settings.protocol == GraphicsProtocol::Kitty) state_->pixels.AppendLeave(out);
   return out;
 }
 
@@ -282,7 +289,8 @@ std::string RenderGraphicsFrame(const pc::DisplayAdapter& display, int terminalC
                                 int terminalRows, const GraphicsOutputSettings& settings) {
   if (!display.graphics()) return "";
   GraphicsFrame::State state;
-  return state.Render(display, terminalColumns, terminalRows, settings, nullptr);
+  return state.Render(display, terminalColumns, terminalRows, settings, nullptr,
+                      Clock::time_point::max());
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -34,15 +35,17 @@ struct FramePlacement {
   friend bool operator==(FramePlacement, FramePlacement) = default;
 };
 
-// The biggest rectangle of the picture's 4:3 shape that fits the terminal, centred. Sixel and
-// iTerm2 images leave the last row free: the cursor goes below them, and from the last row that
-// would scroll the picture away.
+// The biggest rectangle of the picture's 4:3 shape that fits the terminal (at most 4096 x 2048
+// cells of it), centred. Sixel and iTerm2 images leave the last row free: the cursor goes below
+// them, and from the last row that would scroll the picture away.
 FramePlacement PlaceFrame(int terminalColumns, int terminalRows,
                           const GraphicsOutputSettings& settings);
 
 // Turns the display adapter's pixel picture into terminal output over the whole terminal. It
 // keeps what the terminal shows between frames, and a frame converts and sends only what lies
-// under the pixels that changed (the adapter's damage record, which a frame takes and clears).
+// under the pixels that changed (the adapter's damage record, which a frame takes and clears):
+// symbols for the cells under them, sixels for each changed region, kitty edits of its one image
+// and moves within it where the picture scrolled.
 class GraphicsFrame {
  public:
   GraphicsFrame();
@@ -55,8 +58,12 @@ class GraphicsFrame {
                    const GraphicsOutputSettings& settings) const;
   // The output that brings the terminal up to the current picture ("" when nothing changed or
   // the display is in its text mode), colours reset at its end; the damage record is cleared.
+  // What it has no time for once `deadline` passes is left for the next frame, which needs to be
+  // made then even if nothing more changes.
   std::string Render(pc::DisplayAdapter& display, int terminalColumns, int terminalRows,
-                     const GraphicsOutputSettings& settings);
+                     const GraphicsOutputSettings& settings,
+                     std::chrono::steady_clock::time_point deadline =
+                         std::chrono::steady_clock::time_point::max());
   // The terminal's picture is unknown (it was cleared or drawn over): the next frame is whole.
   void Invalidate();
   // What takes the picture off the terminal when the text mode returns: kitty keeps its images

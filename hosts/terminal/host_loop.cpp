@@ -36,6 +36,28 @@ constexpr microseconds kEscapeTimeout{50000};
 constexpr milliseconds kPasteQuiet{200};
 // However long the rest of a paste goes on, the command starts after this.
 constexpr milliseconds kLongestDrop{2000};
+// A frame stops making itself after this long and leaves the rest to the next, so keys are read
+// and passes made meanwhile, whatever the terminal's size.
+constexpr milliseconds kLongestFrameMaking{40};
+// The most cells a terminal is driven as: one that says it is bigger is no display.
+constexpr int kMostColumns = 4096;
+constexpr int kMostRows = 2048;
+
+// A terminal that says it is bigger than a display can be is driven as that much of it (its top
+// left), its pixels in proportion, so nothing drawn for it grows with what it claims.
+TerminalSize WithinDisplayBounds(TerminalSize size) {
+  if (size.columns > kMostColumns) {
+    size.pixelWidth =
+        static_cast<int>(static_cast<long>(size.pixelWidth) * kMostColumns / size.columns);
+    size.columns = kMostColumns;
+  }
+  if (size.rows > kMostRows) {
+    size.pixelHeight =
+        static_cast<int>(static_cast<long>(size.pixelHeight) * kMostRows / size.rows);
+    size.rows = kMostRows;
+  }
+  return size;
+}
 
 timespec AsTimespec(microseconds duration) {
   return {static_cast<time_t>(duration.count() / 1000000),
@@ -132,7 +154,7 @@ HostLoop::HostLoop(TerminalSession& session, TerminalCapabilities capabilities, 
       writer_(capabilities),
       decoder_(capabilities.utf8),
       graphicsEnvironment_(ReadGraphicsEnvironment()),
-      size_(session.Size()),
+      size_(WithinDisplayBounds(session.Size())),
       lateRepliesDue_(session.lateRepliesDue()) {
   // The start of an answer that the start's wait cut off is finished with the rest of it.
   std::vector<InputEvent> none;
@@ -184,7 +206,7 @@ void HostLoop::HandleSignalRequests() {
   // showed meanwhile is unknown.
   if (TakeResumeRequest()) Invalidate();
   if (TakeResizeRequest()) {
-    size_ = session_.Size();
+    size_ = WithinDisplayBounds(session_.Size());
     Invalidate();
   }
 }
@@ -201,10 +223,13 @@ GraphicsOutputSettings HostLoop::GraphicsSettings() const {
   settings.colorDepth = capabilities_.colorDepth;
   settings.utf8 = capabilities_.utf8;
   settings.sextants = graphicsEnvironment_.drawsSextants;
-  // The cell size from the terminal's size in pixels, rounded down, else from its answer.
-  if (size_.pixelWidth > 0 && size_.pixelHeight > 0) {
-    settings.cellWidthPixels = size_.pixelWidth / std::max(1, size_.columns);
-    settings.cellHeightPixels = size_.pixelHeight / std::max(1, size_.rows);
+  // The cell size from the terminal's size in pixels, rounded down, else from its answer; one
+  // that no display has counts as unknown.
+  const int cellWidth = size_.pixelWidth / std::max(1, size_.columns);
+  const int cellHeight = size_.pixelHeight / std::max(1, size_.rows);
+  if (PlausibleCellSize(cellWidth, cellHeight)) {
+    settings.cellWidthPixels = cellWidth;
+    settings.cellHeightPixels = cellHeight;
   } else if (const std::optional<CellPixels> cell = ReportedCellSize(replies)) {
     settings.cellWidthPixels = cell->width;
     settings.cellHeightPixels = cell->height;
@@ -267,6 +292,12 @@ bool HostLoop::PresentText() {
 }
 
 void HostLoop::PresentGraphics() {
+  // A frame the terminal has not taken yet holds the next back: what changed meanwhile waits in
+  // the damage record for a later frame, and the saver's passes go on at their pace.
+  if (session_.HasQueued()) {
+    if (!session_.SendQueued()) throw TerminalGone{};
+    if (session_.HasQueued()) return;
+  }
   const auto now = steady_clock::now();
   if (!framePace_.Due(now)) return;
   const GraphicsOutputSettings settings = GraphicsSettings();
@@ -277,10 +308,13 @@ void HostLoop::PresentGraphics() {
   std::string frame;
   if (clearNeeded_) AppendClearTerminal(frame);
   clearNeeded_ = false;
-  frame += graphicsFrame_.Render(pc_.display, size_.columns, size_.rows, settings);
+  frame += graphicsFrame_.Render(pc_.display, size_.columns, size_.rows, settings,
+                                 now + kLongestFrameMaking);
   // A big terminal makes a frame dear: frames then come less often.
   framePace_.Shown(now, std::chrono::duration_cast<microseconds>(steady_clock::now() - now));
-  if (!frame.empty() && !session_.Write(frame)) throw TerminalGone{};
+  if (frame.empty()) return;
+  session_.Queue(frame);
+  if (!session_.SendQueued()) throw TerminalGone{};
 }
 
 // The saver's passes keep the pace of the mode; a picture in a mode without one is looked at
@@ -331,11 +365,17 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
     timeout = std::clamp(left, microseconds{0}, timeout);
   }
 
-  pollfd terminal{session_.fd(), POLLIN, 0};
+  // A frame still going out is sent on as the terminal takes it.
+  const short wanted = session_.HasQueued() ? POLLIN | POLLOUT : POLLIN;
+  pollfd terminal{session_.fd(), wanted, 0};
   int ready = PollTerminal(terminal, timeout);
   if (ready < 0) {
     if (errno == EINTR) return;  // a signal: the next idle handles what it asked for
     throw TerminalGone{};
+  }
+  if (ready > 0 && (terminal.revents & POLLOUT)) {
+    if (!session_.SendQueued()) throw TerminalGone{};
+    if (!(terminal.revents & (POLLIN | POLLERR | POLLNVAL | POLLHUP))) return;
   }
   if (ready == 0) {
     if (pending && steady_clock::now() >= cutShortAt) {
@@ -440,7 +480,7 @@ void HostLoop::DropArrivingInput(milliseconds quiet, steady_clock::time_point de
 }
 
 void HostLoop::RetakeAfterCommand() {
-  size_ = session_.Size();
+  size_ = WithinDisplayBounds(session_.Size());
   Invalidate();
 }
 

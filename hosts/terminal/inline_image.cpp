@@ -13,22 +13,16 @@ constexpr size_t kKittyChunk = 4096;
 constexpr std::string_view kKittyStart = "\x1b_G";
 constexpr std::string_view kStringEnd = "\x1b\\";
 
-void AppendKittyDelete(std::string& out, int id) {
-  // d=I: the image's data goes too, not only its placement. q=2: no reply on the input.
+void AppendCommand(std::string& out, const std::string& keys) {
   out += kKittyStart;
-  out += "a=d,d=I,i=" + std::to_string(id) + ",q=2";
+  out += keys;
   out += kStringEnd;
 }
 
-}  // namespace
-
-void KittyImages::AppendFrame(std::string& out, std::string_view png, int columns, int rows) {
-  const size_t next = shown_ ? 1 - *shown_ : 0;
+// The keys, then the PNG's data in chunks; only the first chunk carries the keys.
+void AppendWithData(std::string& out, const std::string& keys, std::string_view png) {
   std::string data;
   AppendBase64(data, png);
-  // f=100: PNG; C=1: the cursor stays; q=2: no reply on the input.
-  const std::string keys = "a=T,f=100,i=" + std::to_string(kIds[next]) +
-                           ",q=2,C=1,c=" + std::to_string(columns) + ",r=" + std::to_string(rows);
   for (size_t at = 0; at < data.size() || at == 0; at += kKittyChunk) {
     const bool last = at + kKittyChunk >= data.size();
     out += kKittyStart;
@@ -37,13 +31,45 @@ void KittyImages::AppendFrame(std::string& out, std::string_view png, int column
     out.append(data, at, kKittyChunk);
     out += kStringEnd;
   }
-  if (shown_) AppendKittyDelete(out, kIds[*shown_]);
-  shown_ = next;
 }
 
-void KittyImages::AppendLeave(std::string& out) {
-  for (int id : kIds) AppendKittyDelete(out, id);
-  shown_.reset();
+std::string Key(std::string_view name, int value) {
+  return "," + std::string(name) + "=" + std::to_string(value);
+}
+
+}  // namespace
+
+void KittyImage::AppendPlace(std::string& out, std::string_view png, int offsetX, int offsetY,
+                             std::optional<Cells> scaledTo) {
+  // f=100: PNG; C=1: the cursor stays; q=2: no reply on the input. An image sent under the id
+  // of the one shown takes its place at once.
+  std::string keys = "a=T,f=100" + Key("i", kId) + ",q=2,C=1";
+  if (offsetX > 0) keys += Key("X", offsetX);
+  if (offsetY > 0) keys += Key("Y", offsetY);
+  if (scaledTo) keys += Key("c", scaledTo->columns) + Key("r", scaledTo->rows);
+  AppendWithData(out, keys, png);
+}
+
+void KittyImage::AppendEdit(std::string& out, std::string_view png, int x, int y, int width,
+                            int height) {
+  // r=1: the image's own (root) frame; X=1: its pixels replaced, not blended.
+  AppendWithData(out,
+                 "a=f,r=1,f=100" + Key("i", kId) + ",X=1,q=2" + Key("x", x) + Key("y", y) +
+                     Key("s", width) + Key("v", height),
+                 png);
+}
+
+void KittyImage::AppendCopy(std::string& out, int sourceY, int destinationY, int width,
+                            int height) {
+  // Within the root frame (r and c), X and Y the source's corner, x and y the destination's;
+  // C=1: replaced, not blended.
+  AppendCommand(out, "a=c,r=1,c=1" + Key("i", kId) + ",X=0" + Key("Y", sourceY) + ",x=0" +
+                         Key("y", destinationY) + Key("w", width) + Key("h", height) + ",C=1,q=2");
+}
+
+void KittyImage::AppendLeave(std::string& out) {
+  // d=I: the image's data goes too, not only its placement.
+  AppendCommand(out, "a=d,d=I" + Key("i", kId) + ",q=2");
 }
 
 void AppendIterm2Image(std::string& out, std::string_view png, int columns, int rows) {

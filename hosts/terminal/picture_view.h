@@ -6,6 +6,17 @@
 
 namespace host {
 
+// A rectangle of pixels, its edges included.
+struct PixelRectangle {
+  int left;
+  int top;
+  int right;
+  int bottom;
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+  friend bool operator==(PixelRectangle, PixelRectangle) = default;
+};
+
 // A 16-colour picture as the display adapter holds it: PC colour numbers, line by line.
 struct PictureView {
   std::span<const uint8_t> pixels;

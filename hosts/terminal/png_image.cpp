@@ -20,26 +20,27 @@ constexpr uint8_t kNoFilter = 0;
 
 // The pixels as PNG lines (a filter byte, then two pixels a byte), deflated line by line: lines
 // repeated by the scaling cost next to nothing once deflate has seen them.
-std::string DeflatedLines(PictureView picture, int width, int height) {
+std::string DeflatedLines(PictureView picture, int width, int height, PixelRectangle part) {
   z_stream stream{};
   // The fastest level: a 16-colour picture compresses well at any level, and frames are many.
   if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK) throw std::runtime_error("deflateInit failed");
   ScaledPicture scaled(picture, width, height);
-  std::vector<uint8_t> colors(static_cast<size_t>(width));
-  std::vector<uint8_t> line(1 + (static_cast<size_t>(width) + 1) / 2);
+  const int partWidth = part.width();
+  std::vector<uint8_t> colors(static_cast<size_t>(partWidth));
+  std::vector<uint8_t> line(1 + (static_cast<size_t>(partWidth) + 1) / 2);
   std::string out;
   std::array<Bytef, 16384> buffer;
-  for (int y = 0; y < height; ++y) {
-    if (y == 0 || !scaled.SameSource(y - 1)) {
-      scaled.Line(y, 0, width - 1, colors);
+  for (int y = part.top; y <= part.bottom; ++y) {
+    if (y == part.top || !scaled.SameSource(y - 1)) {
+      scaled.Line(y, part.left, part.right, colors);
       std::fill(line.begin(), line.end(), kNoFilter);
-      for (int x = 0; x < width; ++x) {
+      for (int x = 0; x < partWidth; ++x) {
         line[1 + x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? colors[x] << 4 : colors[x]);
       }
     }
     stream.next_in = line.data();
     stream.avail_in = static_cast<uInt>(line.size());
-    const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+    const int flush = y == part.bottom ? Z_FINISH : Z_NO_FLUSH;
     do {
       stream.next_out = buffer.data();
       stream.avail_out = static_cast<uInt>(buffer.size());
@@ -54,15 +55,21 @@ std::string DeflatedLines(PictureView picture, int width, int height) {
 }  // namespace
 
 std::string IndexedPng(PictureView picture, int width, int height) {
+  return IndexedPng(picture, width, height, {0, 0, width - 1, height - 1});
+}
+
+std::string IndexedPng(PictureView picture, int width, int height, PixelRectangle part) {
   std::string palette;
   for (int color = 0; color < kPcColors; ++color) {
     const Rgb rgb = PcColorRgb(color);
     palette +=
         {static_cast<char>(rgb.red), static_cast<char>(rgb.green), static_cast<char>(rgb.blue)};
   }
-  return PngFile(
-      {.width = width, .height = height, .bitDepth = kBitDepth, .colorType = kPngIndexedColor},
-      palette, DeflatedLines(picture, width, height));
+  return PngFile({.width = part.width(),
+                  .height = part.height(),
+                  .bitDepth = kBitDepth,
+                  .colorType = kPngIndexedColor},
+                 palette, DeflatedLines(picture, width, height, part));
 }
 
 void AppendBase64(std::string& out, std::string_view bytes) {

@@ -11,6 +11,8 @@ namespace host {
 // 16 colours as its palette: the colours stay exact, and a picture of few colours and long runs
 // packs into a few kilobytes.
 std::string IndexedPng(PictureView picture, int width, int height);
+// The same for the part `part` of the scaled picture alone.
+std::string IndexedPng(PictureView picture, int width, int height, PixelRectangle part);
 
 void AppendBase64(std::string& out, std::string_view bytes);
 

@@ -65,15 +65,11 @@ void AppendSixels(std::string& out, PictureView picture, int width, int height,
   const int firstLine = part.top;
   const int lastLine = part.bottom;
   const int partWidth = part.right - part.left + 1;
-  out += kStart;
-  out += '"';
-  AppendNumbers(out, {1, 1, partWidth, lastLine - firstLine + 1});
-  for (int color = 0; color < kPcColors; ++color) {
-    const Rgb rgb = PcColorRgb(color);
-    out += '#';
-    AppendNumbers(out, {color, 2, Percent(rgb.red), Percent(rgb.green), Percent(rgb.blue)});
-  }
   ScaledPicture scaled(picture, width, height);
+  // The sixels first, so that only the colours they use need a register: a region of one bubble
+  // defines two colours, not sixteen.
+  std::string sixels;
+  unsigned used = 1u << kBlack;
   std::vector<uint8_t> colors(static_cast<size_t>(partWidth));
   // Each colour's sixels along the row at hand; the part's sixels start at its left edge.
   std::vector<uint8_t> masks(static_cast<size_t>(kPcColors) * partWidth, 0);
@@ -89,22 +85,33 @@ void AppendSixels(std::string& out, PictureView picture, int width, int height,
         present |= 1u << colors[x];
       }
     }
-    if (top != firstLine) out += '-';
+    used |= present;
+    if (top != firstLine) sixels += '-';
     // Black first over the whole row, then the other colours over it: black, the most common
     // colour, costs a few bytes a row instead of runs between every other colour.
-    out += "#0";
-    AppendRun(out, static_cast<char>(kFirstSixel + (1 << lines) - 1), partWidth);
+    sixels += "#0";
+    AppendRun(sixels, static_cast<char>(kFirstSixel + (1 << lines) - 1), partWidth);
     for (int color = 0; color < kPcColors; ++color) {
       if (!(present & 1u << color)) continue;
       uint8_t* colorMasks = &masks[static_cast<size_t>(color) * partWidth];
       if (color != kBlack) {
-        out += "$#";
-        out += std::to_string(color);
-        AppendColorRow(out, colorMasks, partWidth);
+        sixels += "$#";
+        sixels += std::to_string(color);
+        AppendColorRow(sixels, colorMasks, partWidth);
       }
       std::fill(colorMasks, colorMasks + partWidth, 0);
     }
   }
+  out += kStart;
+  out += '"';
+  AppendNumbers(out, {1, 1, partWidth, lastLine - firstLine + 1});
+  for (int color = 0; color < kPcColors; ++color) {
+    if (!(used & 1u << color)) continue;
+    const Rgb rgb = PcColorRgb(color);
+    out += '#';
+    AppendNumbers(out, {color, 2, Percent(rgb.red), Percent(rgb.green), Percent(rgb.blue)});
+  }
+  out += sixels;
   out += kEnd;
 }
 

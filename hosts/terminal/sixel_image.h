@@ -6,14 +6,6 @@
 
 namespace host {
 
-// A rectangle of pixels, its edges included.
-struct PixelRectangle {
-  int left;
-  int top;
-  int right;
-  int bottom;
-};
-
 // One sixel image at the cursor: the part `part` of the picture scaled (nearest neighbour) to
 // width x height, so a changed part of a picture goes out without the rest. The PC's 16 colours
 // are its colour registers, and every pixel of the part is painted (black too), so it covers

@@ -44,6 +44,7 @@ constexpr size_t kCellSizeOpeningLength = 2;
 constexpr size_t kStringOpeningLength = 2;  // `ESC P` or `ESC ]`
 constexpr int kCellSizeReport = 6;          // CSI 6 ; height ; width t
 constexpr int kSixelAttribute = 4;
+constexpr int kLargestCellPixels = 256;
 
 // The numbers of a reply's parameters; a field that is no number counts as none.
 std::vector<int> Numbers(std::string_view parameters) {
@@ -253,10 +254,14 @@ bool DrawsSixels(const TerminalReplies& replies) {
   return false;
 }
 
+bool PlausibleCellSize(int width, int height) {
+  return width >= 1 && width <= kLargestCellPixels && height >= 1 && height <= kLargestCellPixels;
+}
+
 std::optional<CellPixels> ReportedCellSize(const TerminalReplies& replies) {
   if (!replies.cellSize) return std::nullopt;
   const std::vector<int> numbers = Numbers(*replies.cellSize);  // 6 ; height ; width
-  if (numbers.size() != 3 || numbers[1] < 1 || numbers[2] < 1) return std::nullopt;
+  if (numbers.size() != 3 || !PlausibleCellSize(numbers[2], numbers[1])) return std::nullopt;
   return CellPixels{numbers[2], numbers[1]};
 }
 

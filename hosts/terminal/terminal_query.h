@@ -58,7 +58,10 @@ struct CellPixels {
   int width = 0;
   int height = 0;
 };
-// The cell size the terminal told, if it told one of at least a pixel each way.
+// Whether a cell of this size can be a display's: 1 to 256 pixels each way. A terminal that says
+// otherwise does not know its cell size, and pictures in pixels made to it would be absurd.
+bool PlausibleCellSize(int width, int height);
+// The cell size the terminal told, if it told a plausible one.
 std::optional<CellPixels> ReportedCellSize(const TerminalReplies& replies);
 
 }  // namespace host

@@ -24,6 +24,7 @@ constexpr std::string_view kNestedVariable = "QPL1_ON_ALTERNATE_SCREEN";
 // Terminals answer within a few milliseconds, over a remote login within a round trip; one that
 // answers later is driven without kitty's protocol, and its late answer is dropped as input.
 constexpr std::chrono::milliseconds kQueryTimeout{300};
+constexpr std::string_view kStringTerminator = "\x1b\\";
 // Until this long after the questions, a late answer may still be on its way, a byte at a time
 // over a slow line: its Esc must not be taken for the Esc key meanwhile.
 constexpr std::chrono::milliseconds kLateReplyDeadline{2000};
@@ -127,7 +128,10 @@ void TerminalSession::ChooseKeyProtocol(TerminalQuestions questions) {
 void TerminalSession::ArmSignalPath() {
   // The key protocol is switched off while the alternate screen still shows: kitty keeps a stack
   // of flags for each screen.
-  std::string undo(kNormalModes);
+  // A picture's sequence that the signal cut short (a frame still going out) is closed first; a
+  // string terminator on its own does nothing.
+  std::string undo(kStringTerminator);
+  undo += kNormalModes;
   undo += KeyProtocolOff(keyProtocol_);
   if (!nested_) undo += kLeaveAlternateScreen;
   const std::string retake = RetakeBytes(nested_, keyProtocol_);
@@ -190,7 +194,45 @@ void TerminalSession::SetMouseReports(bool on) {
   if (taken_) Write(on ? kMouseReportsOn : kMouseReportsOff);
 }
 
+bool TerminalSession::SendQueued() {
+  // The terminal is opened for this process alone, so its file flags are this session's to set
+  // for the moment of the write; every other write waits for the terminal as before. Signals wait
+  // meanwhile, so the signal path's give-back never meets a terminal that refuses to wait.
+  sigset_t every;
+  sigset_t before;
+  sigfillset(&every);
+  pthread_sigmask(SIG_BLOCK, &every, &before);
+  const int flags = fcntl(fd_, F_GETFL);
+  if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0) {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return false;
+  }
+  bool gone = false;
+  while (HasQueued()) {
+    const ssize_t written = write(fd_, queued_.data() + queuedSent_, queued_.size() - queuedSent_);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      gone = errno != EAGAIN;
+      break;
+    }
+    queuedSent_ += static_cast<size_t>(written);
+  }
+  fcntl(fd_, F_SETFL, flags);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (!HasQueued()) {
+    queued_.clear();
+    queuedSent_ = 0;
+  }
+  return !gone;
+}
+
 bool TerminalSession::Write(std::string_view bytes) {
+  if (HasQueued()) {
+    const std::string queued = queued_.substr(queuedSent_);
+    queued_.clear();
+    queuedSent_ = 0;
+    if (!Write(queued)) return false;
+  }
   while (!bytes.empty()) {
     ssize_t written = write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
@@ -204,7 +246,12 @@ bool TerminalSession::Write(std::string_view bytes) {
 
 bool TerminalSession::WriteAtEnd(std::string_view bytes) {
   if (endFd_ < 0) return Write(bytes);
-  return WriteUnlessStalled(endFd_, bytes);
+  // The rest of a queued frame first: the terminal is in the middle of its sequence.
+  std::string all = queued_.substr(queuedSent_);
+  queued_.clear();
+  queuedSent_ = 0;
+  all += bytes;
+  return WriteUnlessStalled(endFd_, all);
 }
 
 TerminalSize TerminalSession::Size() const {

@@ -69,11 +69,18 @@ class TerminalSession {
   // Mouse motion reports, wanted only while a graphics mode shows.
   void SetMouseReports(bool on);
 
-  // Writes all of `bytes`; false when the terminal has gone away.
+  // Writes all of `bytes`, after what is queued; false when the terminal has gone away.
   bool Write(std::string_view bytes);
-  // The same at the end, when nothing may wait long: false too when the terminal took nothing
-  // for a while (nobody reads it), the rest given up on.
+  // The same at the end, when nothing may wait long (what is queued goes first): false too when
+  // the terminal took nothing for a while (nobody reads it), the rest given up on.
   bool WriteAtEnd(std::string_view bytes);
+  // Output that goes out as fast as the terminal reads it, never holding the program up: queued
+  // here, and sent by SendQueued when the terminal can take it (or by the next Write, which
+  // waits for it).
+  void Queue(std::string_view bytes) { queued_ += bytes; }
+  bool HasQueued() const { return queued_.size() > queuedSent_; }
+  // Sends as much of the queue as the terminal takes now; false when the terminal has gone away.
+  bool SendQueued();
   TerminalSize Size() const;
 
  private:
@@ -95,6 +102,8 @@ class TerminalSession {
   KeyProtocol keyProtocol_ = KeyProtocol::kNone;
   TerminalReplies replies_;
   std::optional<std::chrono::steady_clock::time_point> lateRepliesDue_;
+  std::string queued_;
+  size_t queuedSent_ = 0;
 };
 
 }  // namespace host

@@ -1,5 +1,5 @@
 // The screen saver's pictures as terminals get them: symbols in the PC's colours in tmux, and
-// kitty's compressed images, never a moment without one.
+// kitty's one image, edited where the picture changed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/image_readers.h"
 #include "tests/support/menu_text.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/terminal/terminal_fixture.h"
@@ -107,40 +108,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SaverPictureInTmux,
                                   std::to_string(info.param.second);
                          });
 
-// One command of kitty's graphics protocol as the program sent it.
-struct KittyCommand {
-  std::string keys;  // the control data before ';'
-  size_t payloadBytes = 0;
-  bool Has(std::string_view key) const {
-    return ("," + keys + ",").find("," + std::string(key) + ",") != std::string::npos;
-  }
-  std::string Value(std::string_view name) const {
-    const std::string padded = "," + keys + ",";
-    const size_t at = padded.find("," + std::string(name) + "=");
-    if (at == std::string::npos) return "";
-    const size_t start = at + name.size() + 2;
-    return padded.substr(start, padded.find(',', start) - start);
-  }
-};
-
-std::vector<KittyCommand> KittyCommands(std::string_view output) {
-  std::vector<KittyCommand> commands;
-  for (size_t at = output.find("\x1b_G"); at != std::string_view::npos;
-       at = output.find("\x1b_G", at + 1)) {
-    const size_t end = output.find("\x1b\\", at);
-    if (end == std::string_view::npos) break;
-    const std::string_view body = output.substr(at + 3, end - at - 3);
-    const size_t semicolon = body.find(';');
-    KittyCommand command;
-    command.keys = std::string(body.substr(0, semicolon));
-    if (semicolon != std::string_view::npos) command.payloadBytes = body.size() - semicolon - 1;
-    commands.push_back(command);
-  }
-  return commands;
-}
-
-// kitty as it stands for itself: TERM names it, and the terminal tells its size in pixels.
-TEST(SaverPictureInKitty, ImagesGoCompressedAndTheOneShownIsDeletedOnlyAfterItsSuccessor) {
+// kitty as it stands for itself: TERM names it, and the terminal tells its size in pixels. The
+// picture is one image, placed once; after that only edits of the rectangles that changed and
+// moves within it, all under its one id, and it goes when the saver ends.
+TEST(SaverPictureInKitty, OneImageIsPlacedOnceAndThenOnlyEditedWhereThePictureChanged) {
   const std::filesystem::path directory = MakeIssueDirectory();
   PtyTerminal pty(80, 25);
   pty.Resize(80, 25, 9, 20);
@@ -151,39 +122,30 @@ TEST(SaverPictureInKitty, ImagesGoCompressedAndTheOneShownIsDeletedOnlyAfterItsS
   pty.ReadFor(milliseconds(1500));
   pty.Write("q");
   ASSERT_TRUE(pty.ReadUntilAfter(saverStart, menu::kHeading));
-  const std::vector<KittyCommand> commands =
-      KittyCommands(std::string_view(pty.output()).substr(saverStart));
-
-  std::string shown;       // the id on the terminal
-  bool shownGone = false;  // it was deleted: right only as the saver ends
-  int images = 0;
-  size_t imageBytes = 0;
-  bool inImage = false;
-  for (const KittyCommand& command : commands) {
-    if (command.Value("a") == "T") {
-      EXPECT_FALSE(shownGone) << "a moment without a picture: the one shown was deleted first";
-      ++images;
-      EXPECT_EQ(command.Value("f"), "100") << "not a PNG: " << command.keys;
-      EXPECT_TRUE(command.Has("q=2")) << command.keys;
-      EXPECT_NE(command.Value("i"), shown) << "a new picture under the id on show";
-      shown = command.Value("i");
-      inImage = true;
-      imageBytes = 0;
-    } else if (command.Value("a") == "d") {
-      EXPECT_EQ(command.Value("d"), "I") << "its data would stay";
-      if (command.Value("i") == shown) shownGone = true;
-    }
-    if (inImage) {
-      imageBytes += command.payloadBytes;
-      if (command.Value("m") == "0") {
-        inImage = false;
-        // 666 x 500 pixels of 16 colours: uncompressed RGB would be about 1.3 MB in base64.
-        EXPECT_LT(imageBytes, 200000u) << "an image of " << imageBytes << " bytes";
-      }
-    }
+  const std::string_view saver = std::string_view(pty.output()).substr(saverStart);
+  const std::vector<KittyCommand> commands = KittyCommands(saver);
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands.front().Value("a"), "T") << commands.front().keys;
+  EXPECT_EQ(commands.back().Value("a"), "d") << "the picture stays over the menu";
+  EXPECT_EQ(commands.back().Value("d"), "I") << "its data would stay";
+  KittyScreen screen;
+  screen.Apply(saver);
+  size_t edits = 0;
+  for (size_t at = 0; at < commands.size(); ++at) {
+    const KittyCommand& command = commands[at];
+    EXPECT_EQ(command.Value("i"), "3615") << command.keys;
+    EXPECT_TRUE(command.Value("q") == "2") << "kitty would answer on the input: " << command.keys;
+    const std::string action = command.Value("a");
+    if (at == 0 || at + 1 == commands.size()) continue;
+    EXPECT_TRUE(action == "f" || action == "c") << "neither an edit nor a move: " << command.keys;
+    if (action != "f") continue;
+    ++edits;
+    EXPECT_EQ(command.Value("r"), "1") << command.keys;
+    EXPECT_EQ(command.Value("X"), "1") << "blended, not replaced: " << command.keys;
+    EXPECT_EQ(command.Value("f"), "100") << "not a PNG: " << command.keys;
   }
-  EXPECT_TRUE(shownGone) << "the picture stays over the menu";
-  EXPECT_GE(images, 10) << "frames in 1.5 s";
+  EXPECT_FALSE(screen.outOfBounds) << "an edit beyond the image";
+  EXPECT_GE(edits, 10u) << "edits in 1.5 s";
 }
 
 }  // namespace

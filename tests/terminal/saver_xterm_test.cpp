@@ -39,9 +39,10 @@ bool IsPcColour(int rgb, int leeway) {
 struct WindowSeen {
   std::set<int> colours;
   std::set<int> foreignColours;
-  int paintedCells = 0;     // holding some colour other than black
-  int solidCells = 0;       // all one colour other than black
-  int beyondQuadrants = 0;  // painted cells that four uniform quadrants cannot draw
+  int paintedCells = 0;      // holding some colour other than black
+  int solidCells = 0;        // all one colour other than black
+  int beyondQuadrants = 0;   // painted cells that four uniform quadrants cannot draw
+  int paintedInTopRows = 0;  // painted cells in the top five rows
   bool Circles() const {
     return paintedCells > 0 &&
            static_cast<double>(solidCells) / paintedCells >= kLeastSolidShareOfCircles;
@@ -92,6 +93,7 @@ WindowSeen Look(const WindowPicture& picture, int leeway = 0) {
       }
       if (inCell == std::set<int>{0}) continue;
       ++seen.paintedCells;
+      if (row < 5) ++seen.paintedInTopRows;
       if (inCell.size() == 1) ++seen.solidCells;
       if (!DrawnWithQuadrants(picture, left, top, cellWidth, cellHeight)) ++seen.beyondQuadrants;
     }
@@ -184,16 +186,34 @@ TEST_F(SaverInXterm, BothEffectsAreBlockElementsInPcColoursWithNoMissingGlyphs) 
 }
 
 // xterm started as a VT340 says it draws sixels when asked: the picture comes in pixels, finer
-// than any character draws it, still in the PC's colours.
+// than any character draws it, still in the PC's colours, for both effects (a sixel image for each
+// changed region, or one round them all), and the bubbles rise to the top.
 TEST_F(SaverInXterm, AsAVt340GetsSixels) {
   ASSERT_TRUE(StartShell({"-ti", "vt340"}));
-  const std::optional<WindowSeen> seen = SaverPicture(1);
-  ASSERT_TRUE(seen) << "no saver picture";
-  EXPECT_GE(seen->ColoursBesideBlack(), 3u);
-  EXPECT_TRUE(seen->foreignColours.empty())
-      << "a colour not of the PC, 0x" << std::hex << *seen->foreignColours.begin();
-  EXPECT_GT(seen->beyondQuadrants, seen->paintedCells / 4) << "drawn with characters";
-  ASSERT_TRUE(EndSaver());
+  bool circlesSeen = false;
+  bool bubblesSeen = false;
+  for (int start = 0; start < kMostSaverStarts && !(circlesSeen && bubblesSeen); ++start) {
+    const std::optional<WindowSeen> seen = SaverPicture(1);
+    ASSERT_TRUE(seen) << "no saver picture";
+    const char* effect = seen->Circles() ? "circles" : "bubbles";
+    EXPECT_GE(seen->ColoursBesideBlack(), 3u) << effect;
+    EXPECT_TRUE(seen->foreignColours.empty())
+        << effect << ": a colour not of the PC, 0x" << std::hex << *seen->foreignColours.begin();
+    EXPECT_GT(seen->beyondQuadrants, seen->paintedCells / 4) << effect << ": drawn with characters";
+    if (!seen->Circles()) {
+      // Drawn along a line near the bottom, the bubbles reach the top rows as the picture scrolls.
+      bool risen = false;
+      WaitForPicture([&](const WindowPicture& picture) {
+        risen = Look(picture, 1).paintedInTopRows > 0;
+        return risen;
+      });
+      EXPECT_TRUE(risen) << "the bubbles did not rise";
+    }
+    (seen->Circles() ? circlesSeen : bubblesSeen) = true;
+    ASSERT_TRUE(EndSaver());
+  }
+  EXPECT_TRUE(circlesSeen) << "the circles never ran";
+  EXPECT_TRUE(bubblesSeen) << "the bubbles never ran";
 }
 
 }  // namespace

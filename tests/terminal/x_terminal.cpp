@@ -75,22 +75,25 @@ std::string XDisplay::Run(const std::string& command) const {
 
 XTerm::XTerm(const XDisplay& display, const std::vector<std::string>& options,
              const std::string& directory, const std::string& command,
-             const std::map<std::string, std::string>& environment)
+             const std::map<std::string, std::string>& environment, const std::string& emulator)
     : display_(display) {
-  std::vector<std::string> arguments{"xterm", "-title", "qpl1-test"};
+  // xterm takes its title and command with options of its own; kitty takes the command last.
+  const bool kitty = emulator == "kitty";
+  std::vector<std::string> arguments{emulator, kitty ? "--title" : "-title", "qpl1-test"};
   arguments.insert(arguments.end(), options.begin(), options.end());
   std::string exports;
   for (const auto& [name, value] : environment) exports += name + "=" + ShellQuote(value) + " ";
+  if (!kitty) arguments.push_back("-e");
   arguments.insert(
       arguments.end(),
-      {"-e", "/bin/sh", "-c", "cd " + ShellQuote(directory) + " && exec env " + exports + command});
+      {"/bin/sh", "-c", "cd " + ShellQuote(directory) + " && exec env " + exports + command});
   pid_ = fork();
   if (pid_ == 0) {
     setenv("DISPLAY", display.name().c_str(), 1);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    execvp("xterm", argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   const auto until = std::chrono::steady_clock::now() + kWindowTimeout;

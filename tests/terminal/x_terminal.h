@@ -42,13 +42,14 @@ struct WindowPicture {
   }
 };
 
-// An xterm window on `display` running `command` (through /bin/sh) in `directory` with
-// `environment`.
+// A terminal emulator's window on `display` (xterm, or kitty) running `command` (through
+// /bin/sh) in `directory` with `environment`.
 class XTerm {
  public:
   XTerm(const XDisplay& display, const std::vector<std::string>& options,
         const std::string& directory, const std::string& command,
-        const std::map<std::string, std::string>& environment);
+        const std::map<std::string, std::string>& environment,
+        const std::string& emulator = "xterm");
   ~XTerm();
   XTerm(const XTerm&) = delete;
   XTerm& operator=(const XTerm&) = delete;
