@@ -60,12 +60,14 @@ endfunction()
 set(violations "")
 
 # Code in a top-level folder (or a folder of hosts/) the table does not name has no place in the
-# layers yet. Build trees (with their CMakeCache.txt) and hidden folders are not the project's code.
+# layers yet. Build trees (with their CMakeCache.txt, or holding build trees, as build-web/ does)
+# and hidden folders are not the project's code.
 file(GLOB top_level RELATIVE "${ROOT}" "${ROOT}/*")
 file(GLOB host_folders RELATIVE "${ROOT}" "${ROOT}/hosts/*")
 foreach(folder IN LISTS top_level host_folders)
+  file(GLOB nested_build_trees "${ROOT}/${folder}/*/CMakeCache.txt")
   if(NOT IS_DIRECTORY "${ROOT}/${folder}" OR folder MATCHES "(^|/)\\." OR folder IN_LIST layers
-     OR folder STREQUAL "hosts" OR EXISTS "${ROOT}/${folder}/CMakeCache.txt")
+     OR folder STREQUAL "hosts" OR EXISTS "${ROOT}/${folder}/CMakeCache.txt" OR nested_build_trees)
     continue()
   endif()
   list(TRANSFORM source_patterns PREPEND "${ROOT}/${folder}/" OUTPUT_VARIABLE patterns)

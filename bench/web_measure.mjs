@@ -1,0 +1,142 @@
+// The web page's figures for bench/run, measured in Debian's chromium headless (one "name value"
+// line each): node bench/web_measure.mjs SITE WHAT [ARGS], WHAT one of
+//   startup            first frame of the menu, in ms from navigation
+//   keys COUNT         from a key's event to its lines put on the canvas, in ms, each key
+//   idle SECONDS       the idle menu's callbacks (timers, animation frames, rests ended), frames
+//                      and the page's renderer process's CPU share
+//   saver SECONDS      the saver's frames a second and the whole browser's CPU share, beside a
+//                      bare page that puts a 640 x 480 picture 30 times a second
+import fs from 'node:fs';
+import { launchChromium, openIssue, serveSite, settle } from '../tests/web/support.mjs';
+
+const [site, what, arg] = process.argv.slice(2);
+const print = (name, value) => console.log(`${name} ${Number(value).toFixed(3)}`);
+const ticks = 100;  // USER_HZ
+
+// Processor seconds of every process below this one (the browser and its children), or only of
+// the renderers when `renderersOnly`.
+function browserCpuSeconds(renderersOnly = false) {
+  const rootPid = process.pid;
+  const parents = new Map();
+  const times = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+    } catch {
+      continue;
+    }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parents.set(Number(entry), Number(fields[1]));
+    if (renderersOnly) {
+      let command = '';
+      try {
+        command = fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8');
+      } catch {
+        continue;
+      }
+      if (!command.includes('--type=renderer')) continue;
+    }
+    times.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / ticks);
+  }
+  let total = 0;
+  for (const [pid, time] of times) {
+    for (let p = parents.get(pid) ?? 0; p > 1; p = parents.get(p) ?? 0) {
+      if (p === rootPid) {
+        total += time;
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+const server = await serveSite(site);
+const browser = await launchChromium();
+try {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+  if (what === 'startup') {
+    const page = await openIssue(context, server.url);
+    print('web_first_frame_ms', await page.evaluate(() => window.qpl1Stats.firstFrame));
+  } else if (what === 'keys') {
+    const page = await openIssue(context, server.url);
+    await settle(page);
+    await page.evaluate(() => {
+      window.addEventListener('keydown', (event) => { window.qpl1KeyTime = event.timeStamp; },
+                              true);
+    });
+    for (let i = 0; i < Number(arg || 50); ++i) {
+      const before = await page.evaluate(() => window.qpl1Stats.frames);
+      await page.keyboard.press(i % 2 === 0 ? 'ArrowDown' : 'ArrowUp');
+      await page.waitForFunction((n) => window.qpl1Stats.frames > n, before);
+      print('web_key_to_canvas_ms',
+            await page.evaluate(() => window.qpl1Stats.lastFrame - window.qpl1KeyTime));
+      await page.waitForTimeout(20);
+    }
+  } else if (what === 'idle') {
+    await context.addInitScript(() => {
+      window.qpl1Callbacks = 0;
+      for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame']) {
+        const original = window[name];
+        window[name] = (...args) => { window.qpl1Callbacks++; return original(...args); };
+      }
+    });
+    const page = await openIssue(context, server.url);
+    await settle(page);
+    const state = () => page.evaluate(() => [window.qpl1Callbacks, window.qpl1Stats.frames,
+                                             window.qpl1Stats.rests]);
+    const [callbacks, frames, rests] = await state();
+    const busyBefore = browserCpuSeconds(true);
+    const seconds = Number(arg || 10);
+    await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+    const busy = browserCpuSeconds(true) - busyBefore;
+    const [callbacksAfter, framesAfter, restsAfter] = await state();
+    print('web_idle_callbacks', callbacksAfter - callbacks + (restsAfter - rests));
+    print('web_idle_frames', framesAfter - frames);
+    print('web_idle_renderer_cpu_percent', busy / seconds * 100);
+  } else if (what === 'saver') {
+    const seconds = Number(arg || 5);
+    const page = await openIssue(context, server.url);
+    await settle(page);
+    await page.keyboard.press('s');
+    await page.waitForTimeout(500);
+    const height = await page.evaluate(() => window.qpl1Stats.pictureHeight);
+    const effect = height === 350 ? 'circles' : 'bubbles';
+    const frames = await page.evaluate(() => window.qpl1Stats.frames);
+    const cpu = browserCpuSeconds();
+    await page.waitForTimeout(seconds * 1000);
+    const cpuUsed = browserCpuSeconds() - cpu;
+    const framesShown = (await page.evaluate(() => window.qpl1Stats.frames)) - frames;
+    print(`web_saver_${effect}_fps`, framesShown / seconds);
+    print(`web_saver_${effect}_cpu_percent`, cpuUsed / seconds * 100);
+    await page.close();
+    // The bare page, in the same browser: a 640 x 480 picture put 30 times a second.
+    const bare = await context.newPage();
+    await bare.setContent('<canvas width="640" height="480"></canvas>');
+    await bare.evaluate(() => {
+      const context = document.querySelector('canvas').getContext('2d', { alpha: false });
+      const pictures = [0, 1].map((n) => {
+        const image = context.createImageData(640, 480);
+        for (let i = 0; i < image.data.length; i += 4) {
+          image.data[i] = (i * 7 + n * 85) & 0xFF;
+          image.data[i + 3] = 255;
+        }
+        return image;
+      });
+      let n = 0;
+      setInterval(() => context.putImageData(pictures[n++ & 1], 0, 0), 1000 / 30);
+    });
+    await bare.waitForTimeout(500);
+    const bareCpu = browserCpuSeconds();
+    await bare.waitForTimeout(seconds * 1000);
+    const bareUsed = browserCpuSeconds() - bareCpu;
+    print('web_bare_page_cpu_percent', bareUsed / seconds * 100);
+    if (bareUsed > 0) print(`web_saver_${effect}_cpu_ratio`, cpuUsed / bareUsed);
+  } else {
+    throw new Error(`unknown measurement ${what}`);
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "hosts/browser/browser_keys.h"
+#include "hosts/browser/page.h"
+#include "hosts/common/frame_pace.h"
+#include "hosts/common/local_time.h"
+#include "hosts/common/pass_pace.h"
+#include "pc/display_renderer.h"
+#include "pc/frame_updater.h"
+#include "pc/host_port.h"
+#include "pc/pc.h"
+
+namespace host {
+
+// The browser host's side of the PC: whenever the program finds no key waiting, the canvas gets
+// the lines that changed, and the page is given back to the browser until a key, a pointer move or
+// a deadline (a blink, the saver's next pass, a frame held back) comes. Nothing runs in between.
+// The page's events come in through KeyDown, Text and PointerAt while the loop rests.
+class BrowserLoop : public pc::HostPort, public PageInput {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  BrowserLoop(Page& page, pc::GlyphSet textFont, pc::Pc& pc);
+
+  void Idle(pc::KeyboardBuffer& keyboard) override;
+  // The canvas is always what the person looks at.
+  bool ReportsOnScreen() const override { return true; }
+  void Pause(std::chrono::milliseconds duration) override;
+  double SecondsSinceMidnight() const override { return LocalSecondsSinceMidnight(); }
+
+  // A key the program takes goes into the keyboard buffer; the pointer moves the mouse driver's
+  // only over a graphics mode's picture.
+  bool KeyDown(const BrowserKey& key) override;
+  void Text(std::string_view utf8) override;
+  void PointerAt(double x, double y) override;
+
+  // Keeps the last screen up once the program has ended, blinking as the PC's did, for as long
+  // as the page stays open.
+  [[noreturn]] void HoldLastScreen();
+
+  // Sends what changed since the last frame; nothing when nothing did. True when lines went out.
+  bool Present();
+
+  const pc::IndexedFrame& frame() const { return updater_.frame(); }
+  const pc::DisplayRenderer& renderer() const { return renderer_; }
+  uint64_t framesShown() const { return framesShown_; }
+
+ private:
+  // What the picture depends on: when none of it changed, nothing is drawn.
+  struct Shown {
+    int mode = -1;
+    uint64_t pictureVersion = 0;
+    std::vector<pc::TextCell> cells;
+    std::optional<pc::CellPosition> cursor;
+    pc::BlinkPhase blink;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+
+  Shown WhatToShow(Clock::time_point now) const;
+  std::optional<Clock::time_point> NextRedraw() const;
+  void SwitchPresentation();
+  // Rests until something comes or `until` passes (with none, until something comes), drawing
+  // what falls due meanwhile.
+  void Wait(std::optional<Clock::time_point> until);
+  void RestUntil(std::optional<Clock::time_point> deadline);
+
+  Page& page_;
+  pc::DisplayRenderer renderer_;
+  pc::FrameUpdater updater_;
+  pc::Pc& pc_;
+  Clock::time_point start_;
+  std::optional<Shown> what_;
+  bool frameHeld_ = false;
+  FramePace framePace_;
+  bool showingGraphics_ = false;
+  bool textEntry_ = false;
+  uint64_t framesShown_ = 0;
+  uint64_t eventsTaken_ = 0;  // keys, text and pointer moves since the program started
+  PassPace pace_;
+};
+
+}  // namespace host

@@ -1,0 +1,224 @@
+// The one file that speaks to JavaScript: the page's side of each call is in site/page.js
+// (Module.qpl1Page), the file system's in the functions below.
+#include <emscripten.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hosts/browser/changed_lines.h"
+#include "hosts/browser/page_bridge.h"
+
+namespace {
+
+// clang-format off
+EM_JS(void, qpl1_show_lines, (const uint8_t* rgba, int width, int height, int first, int count), {
+  Module.qpl1Page.showLines(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * count * 4), width,
+                            height, first, count);
+});
+
+EM_JS(void, qpl1_pointer_owned, (int owned), { Module.qpl1Page.setPointerOwned(owned != 0); });
+
+EM_JS(void, qpl1_text_entry, (int on), { Module.qpl1Page.setTextEntry(on != 0); });
+
+EM_ASYNC_JS(void, qpl1_rest, (double milliseconds), {
+  await Module.qpl1Page.rest(milliseconds);
+});
+
+EM_ASYNC_JS(int, qpl1_claim_issue, (int wait), {
+  return (await Module.qpl1Page.claimIssue(wait != 0)) ? 1 : 0;
+});
+
+// IDBFS keeps the directory in IndexedDB; without IndexedDB (or when it refuses) the directory
+// stays in memory.
+EM_ASYNC_JS(int, qpl1_open_storage, (const char* directory), {
+  const path = UTF8ToString(directory);
+  FS.mkdirTree(path);
+  // IDBFS aborts the program when the browser has no IndexedDB at all.
+  if (typeof indexedDB === 'undefined' || !indexedDB) return 0;
+  try {
+    FS.mount(IDBFS, {}, path);
+  } catch (e) {
+    return 0;
+  }
+  const loaded = await new Promise((resolve) => FS.syncfs(true, (error) => resolve(!error)));
+  if (loaded) {
+    Module.qpl1Storage = path;
+    return 1;
+  }
+  try { FS.unmount(path); } catch (e) {}
+  FS.mkdirTree(path);
+  return 0;
+});
+
+// A save writes the whole working copy in one IndexedDB transaction, IDBFS's own entries, and
+// deletes what is gone; a write that fails abandons the transaction, so IndexedDB keeps the last
+// complete save (IDBFS's syncfs lets a failed write pass and commits the rest). A tab closed
+// during a save leaves that save uncommitted. One save at a time: each starts once the last has
+// ended.
+EM_ASYNC_JS(int, qpl1_save, (), {
+  const saveWhole = () => new Promise((resolve) => {
+    const path = Module.qpl1Storage;
+    if (!path) {
+      resolve(false);
+      return;
+    }
+    const mount = FS.lookupPath(path).node.mount;
+    IDBFS.getLocalSet(mount, (listError, local) => {
+      if (listError) {
+        resolve(false);
+        return;
+      }
+      IDBFS.getDB(mount.mountpoint, (openError, db) => {
+        if (openError) {
+          resolve(false);
+          return;
+        }
+        let transaction;
+        try {
+          transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        } catch (e) {
+          resolve(false);
+          return;
+        }
+        transaction.oncomplete = () => resolve(true);
+        transaction.onabort = () => resolve(false);
+        const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        const abandon = () => {
+          try { transaction.abort(); } catch (e) {}
+        };
+        try {
+          for (const entryPath of Object.keys(local.entries)) {
+            IDBFS.loadLocalEntry(entryPath, (readError, entry) => {
+              if (readError) throw readError;
+              store.put(entry, entryPath);
+            });
+          }
+          const keys = store.getAllKeys();
+          keys.onsuccess = () => {
+            for (const key of keys.result) {
+              if (!local.entries[key]) store.delete(key);
+            }
+          };
+        } catch (e) {
+          abandon();
+        }
+      });
+    });
+  });
+  const previous = Module.qpl1Saving || Promise.resolve(true);
+  const save = previous.then(saveWhole, saveWhole).then((saved) => {
+    if (!saved) console.error('qpl1: the issue could not be saved; the browser keeps its last save');
+    return saved;
+  });
+  Module.qpl1Saving = save;
+  return (await save) ? 1 : 0;
+});
+
+EM_JS(void, qpl1_notice, (const char* text), { Module.qpl1Page.notice(UTF8ToString(text)); });
+
+EM_JS(void, qpl1_show_end, (int report, const char* text), {
+  Module.qpl1Page.showEnd(report != 0, UTF8ToString(text));
+});
+// clang-format on
+
+class JavaScriptPage : public host::Page {
+ public:
+  void Connect(host::PageInput* input) override { input_ = input; }
+
+  void ShowLines(const pc::IndexedFrame& frame, int firstLine, int lineCount) override {
+    host::LinesToRgba(frame, {firstLine, lineCount}, rgba_);
+    qpl1_show_lines(rgba_.data(), frame.width, frame.height, firstLine, lineCount);
+  }
+
+  void SetPointerOwned(bool owned) override { qpl1_pointer_owned(owned ? 1 : 0); }
+  void SetTextEntry(bool on) override { qpl1_text_entry(on ? 1 : 0); }
+
+  void Rest(std::optional<std::chrono::milliseconds> timeout) override {
+    qpl1_rest(timeout ? static_cast<double>(timeout->count()) : -1.0);
+  }
+
+  bool ClaimIssue() override { return qpl1_claim_issue(0) != 0; }
+  void WaitForIssue() override { qpl1_claim_issue(1); }
+  bool OpenStorage(std::string_view directory) override {
+    return qpl1_open_storage(std::string(directory).c_str()) != 0;
+  }
+  bool Save() override { return qpl1_save() != 0; }
+
+  void Notice(std::string_view text) override { qpl1_notice(std::string(text).c_str()); }
+  void ShowEnd(host::PageEnd end, std::string_view text) override {
+    qpl1_show_end(end == host::PageEnd::kReport ? 1 : 0, std::string(text).c_str());
+  }
+
+  host::PageInput* input() const { return input_; }
+
+ private:
+  host::PageInput* input_ = nullptr;
+  std::vector<uint8_t> rgba_;
+};
+
+JavaScriptPage& ThePage() {
+  static JavaScriptPage page;
+  return page;
+}
+
+// The modifier bits of qpl1_key_down, as page.js sets them.
+constexpr int kShift = 1;
+constexpr int kCtrl = 2;
+constexpr int kAlt = 4;
+constexpr int kMeta = 8;
+constexpr int kAltGraph = 16;
+constexpr int kCapsLock = 32;
+
+}  // namespace
+
+namespace host {
+
+Page& BrowserPage() {
+  return ThePage();
+}
+
+}  // namespace host
+
+// Called by the page's event handlers while the program rests, with their strings in this buffer:
+// ccall cannot be used then, since it takes the program's rest for its own and returns a promise.
+namespace {
+char eventText[4096];
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* qpl1_event_text() {
+  return eventText;
+}
+EMSCRIPTEN_KEEPALIVE int qpl1_event_text_size() {
+  return sizeof eventText;
+}
+
+// The buffer holds the key's code, then its key, each ended by NUL.
+EMSCRIPTEN_KEEPALIVE int qpl1_key_down(int modifiers) {
+  const char* code = eventText;
+  const char* key = code + std::strlen(code) + 1;
+  host::PageInput* input = ThePage().input();
+  if (input == nullptr) return 0;
+  return input->KeyDown({.code = code,
+                         .key = key,
+                         .shift = (modifiers & kShift) != 0,
+                         .ctrl = (modifiers & kCtrl) != 0,
+                         .alt = (modifiers & kAlt) != 0,
+                         .meta = (modifiers & kMeta) != 0,
+                         .altGraph = (modifiers & kAltGraph) != 0,
+                         .capsLock = (modifiers & kCapsLock) != 0})
+             ? 1
+             : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void qpl1_text() {
+  if (host::PageInput* input = ThePage().input()) input->Text(eventText);
+}
+
+EMSCRIPTEN_KEEPALIVE void qpl1_pointer(double x, double y) {
+  if (host::PageInput* input = ThePage().input()) input->PointerAt(x, y);
+}
+
+}  // extern "C"

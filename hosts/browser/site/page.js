@@ -1,0 +1,356 @@
+'use strict';
+// The page's side of the browser host (hosts/browser/page_bridge_emscripten.cpp calls
+// Module.qpl1Page): the canvas, the keys and the pointer, the rests between them, the one tab
+// that keeps the issue, and what stays when the program ends. Nothing here runs by itself: every
+// call comes from an event or from a rest's own deadline.
+var Module = (function () {
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  // The picture at the mode's own size (720 x 400, 640 x 350, 640 x 480), drawn from there onto
+  // the canvas at a whole multiple.
+  const picture = document.createElement('canvas');
+  const pictureContext = picture.getContext('2d', { alpha: false });
+  const area = document.getElementById('screen-area');
+  const typing = document.getElementById('typing');
+  const notice = document.getElementById('notice');
+  const end = document.getElementById('end');
+  const report = document.getElementById('report');
+
+  // What the tests and the measurements read: frames drawn, rests begun and ended by an event or
+  // a deadline.
+  const stats = {
+    frames: 0, rests: 0, wakes: 0, deadlines: 0, firstFrame: 0, lastFrame: 0, lastKey: 0,
+    pictureWidth: 720, pictureHeight: 400,
+  };
+  window.qpl1Stats = stats;
+
+  let width = 720;
+  let height = 400;
+  let scaleX = 1;
+  let scaleY = 1;
+  let running = false;
+  let pointerOwned = false;
+  let endRest = null;
+  let news = false;  // something came while the program was not resting
+  let frameOpen = false;
+  let keyboardOpened = false;  // by the person, on a phone
+
+  // The largest 4:3 box the page has room for; the canvas at the largest whole multiple of the
+  // picture within it, in the display's own pixels.
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    let boxWidth = area.clientWidth;
+    let boxHeight = Math.floor(boxWidth * 3 / 4);
+    if (boxHeight > area.clientHeight) {
+      boxHeight = area.clientHeight;
+      boxWidth = Math.floor(boxHeight * 4 / 3);
+    }
+    boxWidth = Math.max(boxWidth, 1);
+    boxHeight = Math.max(boxHeight, 1);
+    scaleX = Math.max(1, Math.floor(boxWidth * ratio / width));
+    scaleY = Math.max(1, Math.floor(boxHeight * ratio / height));
+    if (canvas.width !== width * scaleX || canvas.height !== height * scaleY) {
+      canvas.width = width * scaleX;
+      canvas.height = height * scaleY;
+    }
+    canvas.style.width = boxWidth + 'px';
+    canvas.style.height = boxHeight + 'px';
+    context.imageSmoothingEnabled = false;
+    context.drawImage(picture, 0, 0, width, height, 0, 0, canvas.width, canvas.height);
+  }
+
+  function wake() {
+    stats.lastKey = performance.now();
+    if (endRest) {
+      stats.wakes++;
+      endRest();
+    } else {
+      news = true;
+    }
+  }
+
+  const page = {
+    stats,
+    showLines(rgba, lineWidth, lineHeight, first, count) {
+      if (lineWidth !== width || lineHeight !== height || picture.width !== width) {
+        width = lineWidth;
+        height = lineHeight;
+        stats.pictureWidth = width;
+        stats.pictureHeight = height;
+        picture.width = width;
+        picture.height = height;
+        layout();
+      }
+      pictureContext.putImageData(new ImageData(rgba, lineWidth, count), 0, first);
+      context.imageSmoothingEnabled = false;
+      context.drawImage(picture, 0, first, width, count, 0, first * scaleY, width * scaleX,
+                        count * scaleY);
+      // The lines of one frame come in one run of the program, between two of its rests.
+      if (!frameOpen) {
+        frameOpen = true;
+        stats.frames++;
+        queueMicrotask(() => { frameOpen = false; });
+      }
+      stats.lastFrame = performance.now();
+      if (stats.frames === 1 && stats.firstFrame === 0) stats.firstFrame = stats.lastFrame;
+    },
+
+    setTextEntry(on) {
+      if (on) {
+        typing.focus({ preventScroll: true });
+      } else if (document.activeElement === typing && !keyboardOpened) {
+        typing.blur();
+      }
+    },
+
+    setPointerOwned(owned) {
+      pointerOwned = owned;
+      canvas.style.cursor = owned ? 'none' : '';
+    },
+
+    // Until an event for the program, or `milliseconds` (none when negative).
+    rest(milliseconds) {
+      stats.rests++;
+      running = true;
+      return new Promise((resolve) => {
+        if (news) {
+          news = false;
+          resolve();
+          return;
+        }
+        let timer = null;
+        endRest = () => {
+          endRest = null;
+          if (timer !== null) clearTimeout(timer);
+          resolve();
+        };
+        if (milliseconds >= 0) {
+          timer = setTimeout(() => {
+            timer = null;
+            stats.deadlines++;
+            endRest();
+          }, milliseconds);
+        }
+      });
+    },
+
+    // Web Locks where the page is a secure context; a BroadcastChannel's roll call elsewhere.
+    claimIssue(wait) {
+      if (navigator.locks) {
+        return new Promise((resolve) => {
+          navigator.locks.request('qpl1-issue1', wait ? {} : { ifAvailable: true }, (lock) => {
+            if (!lock) {
+              resolve(false);
+              return undefined;
+            }
+            resolve(true);
+            // Held as long as the page is open.
+            return new Promise(() => {});
+          });
+        });
+      }
+      return claimByRollCall(wait);
+    },
+
+    notice(text) {
+      notice.textContent = text;
+    },
+
+    showEnd(isReport, text) {
+      running = false;
+      report.textContent = text;
+      report.hidden = text === '';
+      end.hidden = false;
+      if (isReport && text !== '') console.error(text);
+      layout();
+    },
+  };
+
+  // Without Web Locks: a tab that keeps the issue answers the others' call, and says when it
+  // goes.
+  let channel = null;
+  let holding = false;
+  function claimByRollCall(wait) {
+    if (typeof BroadcastChannel === 'undefined') return Promise.resolve(true);
+    if (!channel) {
+      channel = new BroadcastChannel('qpl1-issue1');
+      channel.addEventListener('message', (message) => {
+        if (message.data === 'who' && holding) channel.postMessage('here');
+      });
+      window.addEventListener('pagehide', () => {
+        if (holding) channel.postMessage('gone');
+      });
+    }
+    const ask = () => new Promise((resolve) => {
+      let answered = false;
+      const listen = (message) => {
+        if (message.data === 'here') answered = true;
+      };
+      channel.addEventListener('message', listen);
+      channel.postMessage('who');
+      setTimeout(() => {
+        channel.removeEventListener('message', listen);
+        resolve(!answered);
+      }, 250);
+    });
+    return ask().then((free) => {
+      if (free) {
+        holding = true;
+        return true;
+      }
+      if (!wait) return false;
+      // A closing tab's goodbye may never be sent: the roll call is also made again now and then,
+      // while this tab only waits (never while the issue runs).
+      return new Promise((resolve) => {
+        let timer = null;
+        const again = () => {
+          channel.removeEventListener('message', gone);
+          clearTimeout(timer);
+          resolve(claimByRollCall(true));
+        };
+        const gone = (message) => {
+          if (message.data === 'gone') again();
+        };
+        channel.addEventListener('message', gone);
+        timer = setTimeout(again, 2000);
+      });
+    });
+  }
+
+  const kShift = 1, kCtrl = 2, kAlt = 4, kMeta = 8, kAltGraph = 16, kCapsLock = 32;
+
+  function modifiersOf(event) {
+    return (event.shiftKey ? kShift : 0) | (event.ctrlKey ? kCtrl : 0) |
+           (event.altKey ? kAlt : 0) | (event.metaKey ? kMeta : 0) |
+           (event.getModifierState && event.getModifierState('AltGraph') ? kAltGraph : 0) |
+           (event.getModifierState && event.getModifierState('CapsLock') ? kCapsLock : 0);
+  }
+
+  // The event's strings go into the program's buffer for them (ccall would take the program's
+  // rest for its own).
+  function putText(...texts) {
+    const buffer = Module._qpl1_event_text();
+    const size = Module._qpl1_event_text_size();
+    let at = buffer;
+    for (const text of texts) {
+      const room = buffer + size - at;
+      if (Module.lengthBytesUTF8(text) + 1 > room) return false;
+      at += Module.stringToUTF8(text, at, room) + 1;
+    }
+    return true;
+  }
+
+  function pressKey(code, key, modifiers) {
+    if (!running || !putText(code, key)) return false;
+    const taken = Module._qpl1_key_down(modifiers) !== 0;
+    if (taken) wake();
+    return taken;
+  }
+
+  function typeText(text) {
+    if (!running || text === '') return;
+    // A long paste goes in pieces the buffer holds.
+    for (let at = 0; at < text.length; at += 1000) {
+      if (putText(text.slice(at, at + 1000))) Module._qpl1_text();
+    }
+    wake();
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+      return;
+    }
+    document.documentElement.requestFullscreen().then(() => {
+      // Esc stays the program's: without the lock it would leave full screen.
+      if (navigator.keyboard && navigator.keyboard.lock) {
+        navigator.keyboard.lock(['Escape']).catch(() => {});
+      }
+    }).catch(() => {});
+  }
+
+  document.addEventListener('fullscreenchange', () => {
+    if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) {
+      navigator.keyboard.unlock();
+    }
+  });
+
+  document.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' && event.altKey && !event.ctrlKey && !event.metaKey) {
+      event.preventDefault();
+      if (!event.repeat) toggleFullScreen();
+      return;
+    }
+    // Dead keys and compositions bring their text through the text input.
+    if (event.isComposing || event.keyCode === 229) return;
+    if (pressKey(event.code, event.key, modifiersOf(event))) event.preventDefault();
+  });
+
+  // Text the keys did not give: composed characters, a phone's keyboard.
+  typing.addEventListener('beforeinput', (event) => {
+    if (event.inputType === 'insertCompositionText') return;
+    event.preventDefault();
+    if (event.inputType === 'insertText' && event.data) {
+      typeText(event.data);
+    } else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+      pressKey('Enter', 'Enter', 0);
+    } else if (event.inputType === 'deleteContentBackward') {
+      pressKey('Backspace', 'Backspace', 0);
+    }
+  });
+  typing.addEventListener('compositionend', (event) => {
+    typeText(event.data || '');
+    typing.value = '';
+  });
+
+  // A touch on the screen brings up a phone's keyboard; a mouse click needs none.
+  canvas.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'touch') {
+      keyboardOpened = true;
+      typing.focus({ preventScroll: true });
+    }
+  });
+  typing.addEventListener('blur', () => { keyboardOpened = false; });
+  canvas.addEventListener('pointermove', (event) => {
+    if (!pointerOwned || !running) return;
+    const box = canvas.getBoundingClientRect();
+    Module._qpl1_pointer((event.clientX - box.left) / box.width,
+                         (event.clientY - box.top) / box.height);
+    wake();
+  });
+
+  const touchKeys = document.getElementById('touch-keys');
+  if (window.matchMedia('(pointer: coarse)').matches || new URLSearchParams(location.search).has('touch')) {
+    touchKeys.hidden = false;
+  }
+  touchKeys.addEventListener('click', (event) => {
+    const button = event.target.closest('button');
+    if (!button) return;
+    if (button.id === 'open-keyboard') {
+      keyboardOpened = true;
+      typing.focus();
+      return;
+    }
+    pressKey(button.dataset.code, button.dataset.key, 0);
+  });
+  // A button keeps no focus, so the keys go on where they went.
+  touchKeys.addEventListener('pointerdown', (event) => {
+    if (event.target.closest('button') && event.target.id !== 'open-keyboard') {
+      event.preventDefault();
+    }
+  });
+
+  document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
+  document.getElementById('reopen').addEventListener('click', () => location.reload());
+  window.addEventListener('resize', layout);
+  picture.width = width;
+  picture.height = height;
+  layout();
+
+  return {
+    qpl1Page: page,
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+    onAbort: (what) => page.showEnd(true, 'qpl1 stopped: ' + what),
+  };
+})();

@@ -1,0 +1,306 @@
+// The page's keys, its rests, its files and its tabs, in Debian's chromium.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import {
+  canvasFrame, inContext, launchChromium, openIssue, press, readReferenceFrame, referenceScreens,
+  serveSite, settle, storedFiles,
+} from './support.mjs';
+
+let site;
+let browser;
+before(async () => {
+  site = await serveSite();
+  browser = await launchChromium();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+const { palette } = referenceScreens();
+
+async function showsScreen(page, name) {
+  const expected = readReferenceFrame(name);
+  const actual = await canvasFrame(page, palette);
+  return actual.pixels.every((pixel, i) => pixel === expected.pixels[i]);
+}
+
+// Counts, from before the page's own script runs, every timer and animation frame it asks for.
+function countCallbacks() {
+  window.qpl1Callbacks = { timers: 0, frames: 0 };
+  const setTimer = window.setTimeout;
+  const setRepeat = window.setInterval;
+  const requestFrame = window.requestAnimationFrame;
+  window.setTimeout = (...args) => { window.qpl1Callbacks.timers++; return setTimer(...args); };
+  window.setInterval = (...args) => { window.qpl1Callbacks.timers++; return setRepeat(...args); };
+  window.requestAnimationFrame = (...args) => {
+    window.qpl1Callbacks.frames++;
+    return requestFrame(...args);
+  };
+}
+
+test('the idle menu makes no callbacks and draws no frames', async () => {
+  await inContext(browser, {}, async (context) => {
+    await context.addInitScript(countCallbacks);
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    const before = await page.evaluate(() => ({ ...window.qpl1Callbacks, ...window.qpl1Stats }));
+    await page.waitForTimeout(2000);
+    const after = await page.evaluate(() => ({ ...window.qpl1Callbacks, ...window.qpl1Stats }));
+    assert.equal(after.timers - before.timers, 0, 'timers');
+    assert.equal(after.frames - before.frames, 0, 'frames drawn');
+    assert.equal(after.rests - before.rests, 0, 'rests ended');
+    assert.equal(after.deadlines - before.deadlines, 0, 'deadlines');
+  });
+});
+
+test('the keys the program takes are kept from the browser, the others are not', async () => {
+  await inContext(browser, {}, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    await page.evaluate(() => {
+      window.qpl1Prevented = [];
+      window.addEventListener('keydown', (event) => {
+        window.qpl1Prevented.push([event.key, event.defaultPrevented]);
+      });
+    });
+    // Each a key the menu ignores, so the screen stays the menu.
+    const keys = [['F1', true], ['F5', true], ['Tab', true], ['Control+r', true],
+                  ['Control+ArrowUp', true], ['AudioVolumeUp', false], ['Shift', false]];
+    for (const [key] of keys) await page.keyboard.press(key);
+    const seen = await page.evaluate(() => window.qpl1Prevented);
+    const byKey = new Map(seen.map(([key, prevented]) => [key, prevented]));
+    for (const [key, taken] of keys) {
+      const name = key.split('+').pop();
+      assert.equal(byKey.get(name === 'r' ? 'r' : name), taken, key);
+    }
+    await settle(page);
+    assert.ok(await showsScreen(page, 'menu'), 'the menu ignores them');
+  });
+});
+
+test('composed text comes through the text input', async () => {
+  await inContext(browser, {}, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    await press(page, 'KeyR', 'r');
+    await settle(page);
+    // What an input method or a phone's keyboard gives: text, no key of its own.
+    await page.focus('#typing');
+    await page.keyboard.insertText('exit');
+    await page.keyboard.press('Enter');
+    await settle(page);
+    assert.ok(await showsScreen(page, 'menu'), 'exit typed as text leaves the session');
+  });
+});
+
+test('exit leaves the session', async () => {
+  await inContext(browser, {}, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    await press(page, 'KeyR', 'r');
+    await settle(page);
+    assert.ok(!(await showsScreen(page, 'menu')));
+    await page.keyboard.type('exit');
+    await page.keyboard.press('Enter');
+    await settle(page);
+    assert.ok(await showsScreen(page, 'menu'));
+  });
+});
+
+test('the quit\'s rename is kept over a reload', async () => {
+  await inContext(browser, {}, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    assert.deepEqual((await storedFiles(page)).filter((name) => /\.(com|vol)$/.test(name)),
+                     ['browse.com']);
+    await press(page, 'KeyX', 'x');
+    await settle(page);
+    await press(page, 'Enter', 'Enter');
+    await page.waitForSelector('#end:not([hidden])');
+    assert.deepEqual((await storedFiles(page)).filter((name) => /\.(com|vol)$/.test(name)),
+                     ['reader.vol']);
+    // Reloaded without the program, the storage holds the rename.
+    await page.route('**/qpl1.js', (route) => route.abort());
+    await page.reload();
+    assert.deepEqual((await storedFiles(page)).filter((name) => /\.(com|vol)$/.test(name)),
+                     ['reader.vol']);
+    // With it, the start puts the reader back to work, as renread does on disk.
+    await page.unroute('**/qpl1.js');
+    await page.reload();
+    await page.waitForFunction(() => window.qpl1Stats.frames > 0);
+    await settle(page);
+    assert.ok(await showsScreen(page, 'menu'));
+    assert.deepEqual((await storedFiles(page)).filter((name) => /\.(com|vol)$/.test(name)),
+                     ['browse.com']);
+  });
+});
+
+test('a second tab does not lose the first tab\'s rename', async () => {
+  await inContext(browser, {}, async (context) => {
+    const first = await openIssue(context, site.url);
+    await settle(first);
+    const second = await context.newPage();
+    await second.goto(site.url);
+    await second.waitForFunction(() => document.getElementById('notice').textContent !== '');
+    assert.match(await second.textContent('#notice'), /open in another tab/);
+    assert.equal(await second.evaluate(() => window.qpl1Stats.frames), 0);
+    // The first quits; the second's copy, had it loaded one, would put browse.com back.
+    await press(first, 'KeyX', 'x');
+    await settle(first);
+    await press(first, 'Enter', 'Enter');
+    await first.waitForSelector('#end:not([hidden])');
+    await second.waitForTimeout(300);
+    assert.deepEqual((await storedFiles(second)).filter((name) => /\.(com|vol)$/.test(name)),
+                     ['reader.vol']);
+    // Once the first tab is closed the second opens the issue where the first left it.
+    await first.close();
+    await second.waitForFunction(() => window.qpl1Stats.frames > 0);
+    await settle(second);
+    assert.equal(await second.textContent('#notice'), '');
+    assert.ok(await showsScreen(second, 'menu'));
+  });
+});
+
+test('without IndexedDB the issue runs and says nothing will be kept', async () => {
+  await inContext(browser, {}, async (context) => {
+    await context.addInitScript(() => {
+      Object.defineProperty(window, 'indexedDB', { get: () => undefined });
+    });
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    assert.match(await page.textContent('#notice'), /nothing will be kept/);
+    assert.ok(await showsScreen(page, 'menu'));
+  });
+});
+
+test('after the farewell a button opens the issue again', async () => {
+  await inContext(browser, {}, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    await press(page, 'KeyX', 'x');
+    await settle(page);
+    await press(page, 'Enter', 'Enter');
+    await page.waitForSelector('#end:not([hidden])');
+    await page.click('#reopen');
+    await page.waitForFunction(() => window.qpl1Stats.frames > 0);
+    await settle(page);
+    assert.ok(await showsScreen(page, 'menu'));
+  });
+});
+
+test('on a touch screen the row of buttons gives the issue\'s keys', async () => {
+  const phone = { hasTouch: true, isMobile: true, viewport: { width: 400, height: 700 } };
+  await inContext(browser, phone, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    assert.ok(await page.isVisible('#touch-keys'));
+    await page.tap('#touch-keys button[data-code="ArrowDown"]');
+    await settle(page);
+    assert.ok(await showsScreen(page, 'down'));
+    assert.ok(!(await page.evaluate(() => document.activeElement.id === 'typing')),
+              'a key button brings up no keyboard');
+    await page.tap('#open-keyboard');
+    assert.ok(await page.evaluate(() => document.activeElement.id === 'typing'));
+  });
+});
+
+test('an error report keeps its screen and is written below it and to the console', async () => {
+  await inContext(browser, {}, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    // Both names of the reader's settings in the storage: the quit's rename cannot replace one.
+    await page.route('**/qpl1.js', (route) => route.abort());
+    await page.reload();
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open('/qpl1/issue1');
+      open.onsuccess = () => {
+        const store = open.result.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
+        const read = store.get('/qpl1/issue1/browse.com');
+        read.onsuccess = () => {
+          store.put(read.result, '/qpl1/issue1/reader.vol').onsuccess = () => resolve();
+        };
+        read.onerror = () => reject(read.error);
+      };
+      open.onerror = () => reject(open.error);
+    }));
+    await page.unroute('**/qpl1.js');
+    const errors = [];
+    page.on('console', (message) => {
+      if (message.type() === 'error') errors.push(message.text());
+    });
+    await page.reload();
+    await page.waitForFunction(() => window.qpl1Stats.frames > 0);
+    await settle(page);
+    await press(page, 'KeyX', 'x');
+    await settle(page);
+    await press(page, 'Enter', 'Enter');
+    await settle(page);
+    await press(page, 'Space', ' ');  // the report's key wait
+    await page.waitForSelector('#end:not([hidden])');
+    const report = await page.textContent('#report');
+    assert.match(report, /File already exists/);
+    assert.ok(errors.some((text) => text.includes('File already exists')), errors.join('\n'));
+    assert.ok(!(await showsScreen(page, 'menu')), 'the report\'s screen stays');
+  });
+});
+
+test('a save that fails leaves the last complete save whole', async () => {
+  await inContext(browser, {}, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    // From now on the storage refuses to write the settings at rest (as a full disk would).
+    await page.evaluate(() => {
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (value, key) {
+        if (String(key).endsWith('/reader.vol')) {
+          throw new DOMException('the disk is full', 'QuotaExceededError');
+        }
+        return put.call(this, value, key);
+      };
+    });
+    await press(page, 'KeyX', 'x');
+    await settle(page);
+    await press(page, 'Enter', 'Enter');
+    await settle(page);
+    // Neither half of the failed save was kept: not the deleted browse.com, not the new name.
+    const stored = (await storedFiles(page)).filter((name) => /\.(com|vol)$/.test(name));
+    assert.deepEqual(stored, ['browse.com']);
+    assert.ok((await storedFiles(page)).includes('art1.dat'));
+  });
+});
+
+test('without Web Locks a second tab says the issue is open elsewhere and opens after it', async () => {
+  await inContext(browser, {}, async (context) => {
+    await context.addInitScript(() => {
+      Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });
+    });
+    const first = await openIssue(context, site.url);
+    await settle(first);
+    const second = await context.newPage();
+    await second.goto(site.url);
+    await second.waitForFunction(() => document.getElementById('notice').textContent !== '');
+    assert.match(await second.textContent('#notice'), /open in another tab/);
+    await first.close();
+    await second.waitForFunction(() => window.qpl1Stats.frames > 0);
+  });
+});
+
+test('over the saver\'s picture the pointer is the program\'s: hidden, and a move ends it', async () => {
+  await inContext(browser, {}, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    const cursor = () => page.evaluate(() => document.getElementById('screen').style.cursor);
+    assert.equal(await cursor(), '');
+    await press(page, 'KeyS', 's');
+    await page.waitForFunction(() => window.qpl1Stats.pictureHeight !== 400);
+    assert.equal(await cursor(), 'none');
+    const box = await page.locator('#screen').boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.move(box.x + box.width / 4, box.y + box.height / 4, { steps: 5 });
+    await page.waitForFunction(() => window.qpl1Stats.pictureHeight === 400);
+    await settle(page);
+    assert.equal(await cursor(), '');
+    assert.ok(await showsScreen(page, 'menu'));
+  });
+});

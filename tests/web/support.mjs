@@ -1,0 +1,149 @@
+// What the browser tests and bench/run share: the page served on localhost by a small static
+// server of our own, and Debian's chromium driven through playwright-core.
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.mjs': 'text/javascript',
+  '.css': 'text/css',
+  '.wasm': 'application/wasm',
+};
+
+// Serves `root` on localhost (a secure context, so the page has Web Locks). Only files below
+// the root are served.
+export async function serveSite(root = process.env.QPL1_WEB_SITE) {
+  const base = path.resolve(root);
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const file = path.resolve(base, '.' + (name.endsWith('/') ? name + 'index.html' : name));
+    if (!file.startsWith(base + path.sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, {
+        'content-type': kTypes[path.extname(file)] || 'application/octet-stream',
+        'cache-control': 'no-store',
+      });
+      response.end(data);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://localhost:${server.address().port}/`,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+export function launchChromium(extraArgs = []) {
+  return chromium.launch({
+    executablePath: process.env.QPL1_CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', ...extraArgs],
+  });
+}
+
+// Opens the page and waits for its first frame.
+export async function openIssue(context, url, { viewport } = {}) {
+  const page = await context.newPage();
+  if (viewport) await page.setViewportSize(viewport);
+  await page.goto(url);
+  await page.waitForFunction(() => window.qpl1Stats && window.qpl1Stats.frames > 0);
+  return page;
+}
+
+// Waits until the page has rested with nothing new shown for `quietMs`, or a blink's turn
+// (a cursor keeps turning) at most.
+export async function settle(page, quietMs = 200) {
+  let last = null;
+  for (let tries = 0; tries < 5; ++tries) {
+    await page.waitForTimeout(quietMs);
+    const now = await page.evaluate(() => window.qpl1Stats.frames);
+    if (now === last) return;
+    last = now;
+  }
+}
+
+export async function press(page, code, key) {
+  await page.keyboard.press(playwrightKey(code, key));
+}
+
+// playwright names keys by `key` for characters and by `code` otherwise.
+function playwrightKey(code, key) {
+  if (key.length === 1) return key === ' ' ? 'Space' : key;
+  return code;
+}
+
+// The canvas read back as PC colours at the picture's own size: each block's middle pixel, found
+// in the palette (255 for a colour that is none of the PC's).
+export async function canvasFrame(page, palette) {
+  const { width, height, scaleX, scaleY, text } = await page.evaluate((colours) => {
+    const canvas = document.getElementById('screen');
+    const { pictureWidth, pictureHeight } = window.qpl1Stats;
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const sx = canvas.width / pictureWidth;
+    const sy = canvas.height / pictureHeight;
+    const index = new Map(colours.map((rgb, i) => [(rgb[0] << 16) | (rgb[1] << 8) | rgb[2], i]));
+    let out = '';
+    for (let y = 0; y < pictureHeight; ++y) {
+      const line = [];
+      for (let x = 0; x < pictureWidth; ++x) {
+        const at = ((y * sy + (sy >> 1)) * canvas.width + x * sx + (sx >> 1)) * 4;
+        const colour = index.get((data[at] << 16) | (data[at + 1] << 8) | data[at + 2]);
+        line.push(colour === undefined ? 255 : colour);
+      }
+      out += String.fromCharCode(...line);
+    }
+    return { width: pictureWidth, height: pictureHeight, scaleX: sx, scaleY: sy, text: out };
+  }, palette);
+  return { width, height, scaleX, scaleY, pixels: Uint8Array.from(text, (c) => c.charCodeAt(0)) };
+}
+
+export function readReferenceFrame(name, directory = process.env.QPL1_FRAMES) {
+  const bytes = fs.readFileSync(path.join(directory, name + '.pgm'));
+  const header = bytes.toString('latin1', 0, 32).match(/^P5\s+(\d+)\s+(\d+)\s+15\s/);
+  return {
+    width: Number(header[1]),
+    height: Number(header[2]),
+    pixels: bytes.subarray(header[0].length),
+  };
+}
+
+export function referenceScreens(directory = process.env.QPL1_FRAMES) {
+  return JSON.parse(fs.readFileSync(path.join(directory, 'screens.json'), 'utf8'));
+}
+
+// The names of the files of the working copy kept in the page's IndexedDB.
+export function storedFiles(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/qpl1/issue1');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) {
+        resolve([]);
+        return;
+      }
+      const keys = db.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+      keys.onsuccess = () => resolve(keys.result.map((key) => String(key).split('/').pop()).sort());
+      keys.onerror = () => reject(keys.error);
+    };
+  }));
+}
+
+// Runs `body` in a browser context of its own (its own storage), closed afterwards.
+export async function inContext(browser, options, body) {
+  const context = await browser.newContext(options);
+  try {
+    await body(context);
+  } finally {
+    await context.close();
+  }
+}
