@@ -31,9 +31,14 @@ std::string ScreenAboveCursor(const pc::DisplayAdapter& display,
       }
       AppendGlyph(lines, cell.character, capabilities.utf8);
     }
+    // The rest of the row, and below the last, erased: a child that left the alternate screen
+    // (a pager's end does) wrote the rest of its session on the main screen, where these lines
+    // now stand.
     lines += kResetColors;
+    lines += kEraseToLineEnd;
     lines += "\r\n";
   }
+  lines += kEraseBelow;
   return lines;
 }
 

@@ -43,6 +43,8 @@ void AppendBlackAround(std::string& out, int terminalColumns, int terminalRows, 
 
 inline constexpr std::string_view kResetColors = "\x1b[0m";
 inline constexpr std::string_view kCursorHome = "\x1b[H";
+inline constexpr std::string_view kEraseToLineEnd = "\x1b[K";
+inline constexpr std::string_view kEraseBelow = "\x1b[J";
 
 inline constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
 inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";

@@ -173,6 +173,35 @@ TEST_F(MenuInTerminal, FarewellAfterAStopComesBelowWhatTheShellWroteMeanwhile) {
   EXPECT_NE(text.find("before-start\n"), std::string::npos) << text;
 }
 
+// A pager's end in the session leaves the alternate screen, so the rest of the session is written
+// on the person's main screen, where the farewell then stands: its row holds the banner alone, and
+// nothing of the session stays below it.
+TEST_F(MenuInTerminal, FarewellRowHoldsTheBannerAloneAfterASessionWroteOnTheMainScreen) {
+  WriteFile(directory / "comspec",
+            "#!/bin/sh\n[ $# -eq 0 ] || exit 0\n"
+            "printf '\\033[?1049h\\033[?1049l'\n"
+            "echo 'session-line-left-on-the-main-screen'\necho 'a-second-session-line'\n"
+            ": > session.ran\n",
+            true);
+  StartShell("sh -c " + ShellQuote(ShellQuote(QPL1_BINARY) + "; echo status=$?; sleep 10"));
+  terminal.SendKeys("r");
+  ASSERT_TRUE(terminal.WaitFor([&] { return std::filesystem::exists(directory / "session.ran"); }));
+  ASSERT_TRUE(terminal.WaitForText(menu::kHeading));
+  terminal.SendKeys("x");
+  ASSERT_TRUE(terminal.WaitForText(menu::kQuitQuestion));
+  terminal.SendKeys("Enter");
+  ASSERT_TRUE(terminal.WaitForText("status=0")) << terminal.CaptureText();
+  const std::string text = terminal.CaptureText();
+  EXPECT_EQ(text.find("session-line"), std::string::npos) << text;
+  EXPECT_EQ(text.find("a-second-session-line"), std::string::npos) << text;
+  const auto banner = text.find(menu::kFarewellBanner);
+  ASSERT_NE(banner, std::string::npos) << text;
+  const auto rowEnd = text.find('\n', banner);
+  const std::string afterBanner = text.substr(banner + menu::kFarewellBanner.size(),
+                                              rowEnd - banner - menu::kFarewellBanner.size());
+  EXPECT_EQ(afterBanner.find_first_not_of(' '), std::string::npos) << text;
+}
+
 // The highlight follows the box in the dialog's first pass, which finds no key: it must show
 // before the next key comes, not only after it.
 TEST_F(MenuInTerminal, QuitDialogShowsYesHighlightedBeforeAnyKeyThenNoAfterRight) {
