@@ -35,8 +35,10 @@ var Module = (function () {
   let frameOpen = false;
   let keyboardOpened = false;  // by the person, on a phone
 
-  // The largest 4:3 box the page has room for; the canvas at the largest whole multiple of the
-  // picture within it, in the display's own pixels.
+  // The largest 4:3 box the page has room for; the canvas at the smallest whole multiple of the
+  // picture that has a pixel for each of the box's display pixels. The browser then only shrinks
+  // even blocks, blending at most one pixel at their edges: a canvas smaller than its box would
+  // be stretched, and blurred all over.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     let boxWidth = area.clientWidth;
@@ -47,8 +49,8 @@ var Module = (function () {
     }
     boxWidth = Math.max(boxWidth, 1);
     boxHeight = Math.max(boxHeight, 1);
-    scaleX = Math.max(1, Math.floor(boxWidth * ratio / width));
-    scaleY = Math.max(1, Math.floor(boxHeight * ratio / height));
+    scaleX = Math.max(1, Math.ceil(Math.floor(boxWidth * ratio) / width));
+    scaleY = Math.max(1, Math.ceil(Math.floor(boxHeight * ratio) / height));
     if (canvas.width !== width * scaleX || canvas.height !== height * scaleY) {
       canvas.width = width * scaleX;
       canvas.height = height * scaleY;
