@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "hosts/browser/changed_lines.h"
+#include "hosts/browser/screen_text.h"
 
 namespace host {
 
@@ -40,7 +41,16 @@ bool BrowserLoop::Present() {
   for (const LineBand& band : bands) page_.ShowLines(updater_.frame(), band.first, band.count);
   if (!bands.empty()) ++framesShown_;
   schedule_.Shown(std::move(next), now);
+  ShowText();
   return !bands.empty();
+}
+
+void BrowserLoop::ShowText() {
+  std::string text;
+  if (!pc_.display.graphics()) text = ScreenText(pc_.display.Cells(), pc_.display.textColumns());
+  if (text == textShown_) return;
+  textShown_ = std::move(text);
+  page_.ShowText(textShown_);
 }
 
 void BrowserLoop::Idle(pc::KeyboardBuffer& keyboard) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +56,8 @@ class BrowserLoop : public pc::HostPort, public PageInput {
   // what falls due meanwhile.
   void Wait(std::optional<Clock::time_point> until);
   void RestUntil(std::optional<Clock::time_point> deadline);
+  // Tells the page the screen's characters when they changed.
+  void ShowText();
 
   Page& page_;
   pc::DisplayRenderer renderer_;
@@ -62,6 +65,7 @@ class BrowserLoop : public pc::HostPort, public PageInput {
   pc::Pc& pc_;
   ScreenSchedule schedule_;
   bool textEntry_ = false;
+  std::string textShown_;
   uint64_t framesShown_ = 0;
   uint64_t eventsTaken_ = 0;  // keys, text and pointer moves since the program started
 };

@@ -230,6 +230,40 @@ test('the picture is 4:3, as large as the page allows, crisp, and clear of the t
   }
 });
 
+// What a screen reader finds in Chromium's accessibility tree below the canvas.
+async function screenReaderText(context, page) {
+  const cdp = await context.newCDPSession(page);
+  const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+  await cdp.detach();
+  const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+  const canvas = nodes.find((node) => node.role?.value === 'Canvas');
+  let text = '';
+  const walk = (node) => {
+    if (node.role?.value === 'StaticText') text += node.name?.value ?? '';
+    for (const child of node.childIds ?? []) walk(byId.get(child));
+  };
+  if (canvas) walk(canvas);
+  return text;
+}
+
+test('a reader finds a title, a language, a description, and the screen\'s words', async () => {
+  await inContext(browser, {}, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    assert.match(await page.title(), /Quillmoor Playletter/);
+    assert.equal(await page.getAttribute('html', 'lang'), 'en');
+    assert.ok((await page.getAttribute('meta[name="description"]', 'content')).length > 0);
+    const menu = await screenReaderText(context, page);
+    assert.match(menu, /Quillmoor Playletter Main Menu\n/);
+    assert.match(menu, /Exit Quillmoor Playletter\n/);
+    assert.doesNotMatch(menu, /[\u2500-\u259f]/, 'no frame or shadow read out');
+    await press(page, 'KeyH', 'h');
+    await settle(page);
+    const help = await screenReaderText(context, page);
+    assert.notEqual(help, menu, 'the text follows the screen');
+  });
+});
+
 test('on a touch screen the row of buttons gives the issue\'s keys', async () => {
   const phone = { hasTouch: true, isMobile: true, viewport: { width: 400, height: 700 } };
   await inContext(browser, phone, async (context) => {

@@ -15,6 +15,7 @@ var Module = (function () {
   const notice = document.getElementById('notice');
   const end = document.getElementById('end');
   const report = document.getElementById('report');
+  const screenText = document.getElementById('screen-text');
 
   // What the tests and the measurements read: frames drawn, rests begun and ended by an event or
   // a deadline.
@@ -95,6 +96,11 @@ var Module = (function () {
       }
       stats.lastFrame = performance.now();
       if (stats.frames === 1 && stats.firstFrame === 0) stats.firstFrame = stats.lastFrame;
+    },
+
+    // The canvas's fallback content: what a screen reader reads of the screen.
+    showText(text) {
+      screenText.textContent = text;
     },
 
     setTextEntry(on) {
