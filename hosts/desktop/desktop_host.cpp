@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -51,25 +52,32 @@ bool HoldStandardOutput() {
 }
 
 // SDL turns an interrupt and a termination into the close button's event, so the program unwinds
-// and ends its command's session; a hang-up is made one of them. One ignored from the start (nohup)
-// stays ignored. The disposition before is put back when the window goes.
-class HangUpAsTermination {
+// and ends its command's session; a hang-up and a quit (Ctrl+\ where the program was started) are
+// made one of them, or the quit would kill the process where it stands and leave the session's
+// jobs running. One ignored from the start (nohup) stays ignored. The dispositions before are put
+// back when the window goes.
+class EndingSignalsAsTermination {
  public:
-  HangUpAsTermination() {
-    sigaction(SIGHUP, nullptr, &saved_);
-    if (saved_.sa_handler == SIG_IGN) return;
-    struct sigaction terminate {};
-    terminate.sa_handler = [](int) { kill(getpid(), SIGTERM); };
-    sigemptyset(&terminate.sa_mask);
-    terminate.sa_flags = SA_RESTART;
-    sigaction(SIGHUP, &terminate, nullptr);
+  EndingSignalsAsTermination() {
+    for (size_t at = 0; at < kSignals.size(); ++at) {
+      sigaction(kSignals[at], nullptr, &saved_[at]);
+      if (saved_[at].sa_handler == SIG_IGN) continue;
+      struct sigaction terminate {};
+      terminate.sa_handler = [](int) { kill(getpid(), SIGTERM); };
+      sigemptyset(&terminate.sa_mask);
+      terminate.sa_flags = SA_RESTART;
+      sigaction(kSignals[at], &terminate, nullptr);
+    }
   }
-  ~HangUpAsTermination() { sigaction(SIGHUP, &saved_, nullptr); }
-  HangUpAsTermination(const HangUpAsTermination&) = delete;
-  HangUpAsTermination& operator=(const HangUpAsTermination&) = delete;
+  ~EndingSignalsAsTermination() {
+    for (size_t at = 0; at < kSignals.size(); ++at) sigaction(kSignals[at], &saved_[at], nullptr);
+  }
+  EndingSignalsAsTermination(const EndingSignalsAsTermination&) = delete;
+  EndingSignalsAsTermination& operator=(const EndingSignalsAsTermination&) = delete;
 
  private:
-  struct sigaction saved_ {};
+  static constexpr std::array kSignals = {SIGHUP, SIGQUIT};
+  std::array<struct sigaction, kSignals.size()> saved_{};
 };
 
 int Refuse(const std::string& why) {
@@ -100,7 +108,7 @@ int RunInWindow(const std::function<void(console::Console&)>& program,
     return Refuse(error.what());
   }
 
-  const HangUpAsTermination hangUp;
+  const EndingSignalsAsTermination endingSignals;
 
   pc::Pc pc;
   DesktopLoop loop(*window, std::move(font), pc, options.loop);

@@ -100,10 +100,10 @@ TEST_F(DesktopHost, ClosingTheWindowEndsTheProgram) {
   }
 }
 
-// A hang-up, an interrupt or a termination ends the program as the close button does: its frames
-// unwind (and a command's session with them), rather than the process dying where it stands.
+// A hang-up, an interrupt, a quit or a termination ends the program as the close button does: its
+// frames unwind (and a command's session with them), rather than the process dying where it stands.
 TEST_F(DesktopHost, AHangUpOrATerminationEndsTheProgramAsClosingTheWindowDoes) {
-  for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
+  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
     SCOPED_TRACE(signal);
     struct sigaction current {};
     sigaction(signal, nullptr, &current);
