@@ -280,6 +280,22 @@ test('on a touch screen the row of buttons gives the issue\'s keys', async () =>
   });
 });
 
+test('on a touch screen the row of keys goes with the program, leaving the button to reopen', async () => {
+  const phone = { hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 } };
+  await inContext(browser, phone, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    await page.tap('#touch-keys button[data-code="KeyX"]');
+    await settle(page);
+    await page.tap('#touch-keys button[data-code="Enter"]');
+    await page.waitForSelector('#end:not([hidden])');
+    assert.ok(!(await page.isVisible('#touch-keys')), 'no keys left that do nothing');
+    await page.tap('#reopen');
+    await page.waitForFunction(() => window.qpl1Stats.frames > 0);
+    assert.ok(await page.isVisible('#touch-keys'), 'back with the issue');
+  });
+});
+
 test('an error report keeps its screen and is written below it and to the console', async () => {
   await inContext(browser, {}, async (context) => {
     const page = await openIssue(context, site.url);

@@ -16,6 +16,7 @@ var Module = (function () {
   const end = document.getElementById('end');
   const report = document.getElementById('report');
   const screenText = document.getElementById('screen-text');
+  const touchKeys = document.getElementById('touch-keys');
 
   // What the tests and the measurements read: frames drawn, rests begun and ended by an event or
   // a deadline.
@@ -169,6 +170,8 @@ var Module = (function () {
       report.textContent = text;
       report.hidden = text === '';
       end.hidden = false;
+      // The program takes no more keys: only the button to open it again is left.
+      touchKeys.hidden = true;
       if (isReport && text !== '') console.error(text);
       layout();
     },
@@ -327,7 +330,6 @@ var Module = (function () {
     wake();
   });
 
-  const touchKeys = document.getElementById('touch-keys');
   if (window.matchMedia('(pointer: coarse)').matches || new URLSearchParams(location.search).has('touch')) {
     touchKeys.hidden = false;
   }
