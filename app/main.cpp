@@ -117,7 +117,14 @@ int main(int argc, char** argv) {
   const std::optional<app::Host> host =
       app::ChooseHost(line, {.terminal = HasControllingTerminal(), .display = HasDisplay()});
   if (!host) {
-    std::fprintf(stderr, "%s: no terminal to run in and no display to open a window on\n", name);
+    // `su -c` and `setsid` start a program in a session of its own, away from the terminal its
+    // input still comes from: the reader sees a terminal and needs to hear why it is not one.
+    const char* why = isatty(STDIN_FILENO) != 0
+                          ? " (its input is a terminal, but not its controlling one, as after su -c"
+                            " or setsid: use su --pty or a login shell)"
+                          : "";
+    std::fprintf(stderr, "%s: no terminal to run in and no display to open a window on%s\n", name,
+                 why);
     return 1;
   }
   const host::TerminalHostOptions options{.companionDirectory = host::CompanionDirectory()};

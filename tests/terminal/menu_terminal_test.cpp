@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "tests/terminal/terminal_fixture.h"
@@ -207,20 +208,38 @@ TEST_F(MenuInTerminal, WithOutputRedirectedTheReportGoesThereTooWithoutAKeyWait)
   EXPECT_EQ(report.find(menu::kHitAnyKey), std::string::npos) << report;
 }
 
+// setsid leaves the program without a controlling terminal, and with no display either it has
+// nowhere to show the PC. Its input may still be a terminal (as after su -c), and then the one
+// line says why that terminal is not one it can run in.
 TEST(ShellWithoutTerminal, SaysSoInOneLineAndEndsWithStatus1) {
-  const std::filesystem::path directory = MakeScratchDirectory();
-  // setsid leaves the program without a controlling terminal, and with no display either it has
-  // nowhere to show the PC.
-  const std::string command = "cd " + ShellQuote(directory.string()) +
-                              " && env -u DISPLAY -u WAYLAND_DISPLAY setsid " +
-                              ShellQuote(QPL1_BINARY) + " < /dev/null > out.txt 2> err.txt";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string error = ReadFile(directory / "err.txt");
-  EXPECT_TRUE(error.starts_with("qpl1: no terminal")) << error;
-  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
-  EXPECT_EQ(ReadFile(directory / "out.txt"), "");
+  constexpr std::string_view kHint = "its input is a terminal, but not its controlling one";
+  for (const bool inputIsTerminal : {false, true}) {
+    SCOPED_TRACE(inputIsTerminal ? "input from a terminal" : "input from /dev/null");
+    const std::filesystem::path directory = MakeScratchDirectory();
+    const std::string start = "env -u DISPLAY -u WAYLAND_DISPLAY setsid -w " +
+                              ShellQuote(QPL1_BINARY) + " > out.txt 2> err.txt";
+    int exitStatus = -1;
+    if (inputIsTerminal) {
+      TmuxTerminal terminal{80, 25};
+      terminal.Start(start, directory.string());
+      // The pane stays once the program has ended, with its exit status.
+      ASSERT_TRUE(terminal.WaitForText("Pane is dead")) << terminal.CaptureText();
+      if (terminal.CaptureText().find("Pane is dead (status 1,") != std::string::npos) {
+        exitStatus = 1;
+      }
+    } else {
+      const int status = std::system(
+          ("cd " + ShellQuote(directory.string()) + " && " + start + " < /dev/null").c_str());
+      ASSERT_TRUE(WIFEXITED(status));
+      exitStatus = WEXITSTATUS(status);
+    }
+    EXPECT_EQ(exitStatus, 1);
+    const std::string error = ReadFile(directory / "err.txt");
+    EXPECT_TRUE(error.starts_with("qpl1: no terminal")) << error;
+    EXPECT_EQ(error.find(kHint) != std::string::npos, inputIsTerminal) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_EQ(ReadFile(directory / "out.txt"), "");
+  }
 }
 
 }  // namespace
