@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "hosts/browser/changed_lines.h"
+#include "hosts/browser/screen_text.h"
 
 namespace host {
 
@@ -12,9 +13,6 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// A graphics mode without a pace of its own polls this often.
-constexpr microseconds kUnpacedPass{1000000 / 20};
-
 }  // namespace
 
 BrowserLoop::BrowserLoop(Page& page, pc::GlyphSet textFont, pc::Pc& pc)
@@ -22,85 +20,44 @@ BrowserLoop::BrowserLoop(Page& page, pc::GlyphSet textFont, pc::Pc& pc)
       renderer_(std::move(textFont)),
       updater_(renderer_),
       pc_(pc),
-      start_(Clock::now()) {}
-
-BrowserLoop::Shown BrowserLoop::WhatToShow(Clock::time_point now) const {
-  Shown next;
-  next.mode = pc_.display.mode();
-  if (pc_.display.graphics()) {
-    next.pictureVersion = pc_.display.pictureVersion();
-  } else {
-    const std::span<const pc::TextCell> cells = pc_.display.Cells();
-    next.cells.assign(cells.begin(), cells.end());
-    // The VGA's blinking cursor where a DOS prompt shows it; the program's own screens hide it.
-    if (pc_.display.cursorVisible()) {
-      next.cursor =
-          pc::CellPosition{.row = pc_.display.cursorRow(),
-                           .column = std::min(pc_.display.cursorColumn(), pc::kTextColumns)};
-    }
-  }
-  // The clock changes the picture only where something blinks.
-  const pc::BlinkPhase phase = pc::BlinkPhaseAt(now - start_);
-  next.blink.charactersShown = !pc::AnyBlinks(next.cells) || phase.charactersShown;
-  next.blink.cursorShown = !next.cursor || phase.cursorShown;
-  return next;
-}
-
-// When the picture next changes by itself: a frame held back falls due, or a blink turns.
-std::optional<BrowserLoop::Clock::time_point> BrowserLoop::NextRedraw() const {
-  if (frameHeld_) return framePace_.NextFrame();
-  if (!what_ || !(what_->cursor || pc::AnyBlinks(what_->cells))) return std::nullopt;
-  const auto now = Clock::now();
-  const pc::BlinkPhase phase = pc::BlinkPhaseAt(now - start_);
-  const bool charactersDue =
-      phase.charactersShown != what_->blink.charactersShown && pc::AnyBlinks(what_->cells);
-  const bool cursorDue = phase.cursorShown != what_->blink.cursorShown && what_->cursor;
-  if (charactersDue || cursorDue) return now;
-  return now + pc::UntilBlinkChange(now - start_, what_->cursor.has_value());
-}
-
-void BrowserLoop::SwitchPresentation() {
-  const bool graphics = pc_.display.graphics();
-  if (graphics == showingGraphics_) return;
-  showingGraphics_ = graphics;
-  page_.SetPointerOwned(graphics);
-  pace_.Restart(Clock::now());
-  framePace_.Restart();
-}
+      schedule_(Clock::now()) {}
 
 bool BrowserLoop::Present() {
-  SwitchPresentation();
-  if (const bool entry = pc_.display.cursorVisible() && !showingGraphics_; entry != textEntry_) {
+  const auto now = Clock::now();
+  if (schedule_.SwitchTo(pc_.display.graphics(), now)) {
+    page_.SetPointerOwned(schedule_.showingGraphics());
+  }
+  if (const bool entry = pc_.display.cursorVisible() && !schedule_.showingGraphics();
+      entry != textEntry_) {
     textEntry_ = entry;
     page_.SetTextEntry(entry);
   }
-  const auto now = Clock::now();
-  Shown next = WhatToShow(now);
-  if (what_ && next == *what_) {
-    frameHeld_ = false;
-    return false;
-  }
-  if (showingGraphics_ && !framePace_.Due(now)) {
-    frameHeld_ = true;
-    return false;
-  }
+  // The VGA's blinking cursor where a DOS prompt shows it; the program's own screens hide it.
+  ScreenContent next = ScreenSchedule::Take(pc_.display, /*withCursor=*/true);
+  schedule_.SetBlink(next, now);
+  if (schedule_.Consider(next, now) != ScreenSchedule::Frame::kDue) return false;
   updater_.Update(pc_.display, {.blink = next.blink, .cursor = next.cursor});
   const std::vector<LineBand> bands = ChangedBands(updater_.changed());
   for (const LineBand& band : bands) page_.ShowLines(updater_.frame(), band.first, band.count);
   if (!bands.empty()) ++framesShown_;
-  what_ = std::move(next);
-  framePace_.Shown(now);
-  frameHeld_ = false;
+  schedule_.Shown(std::move(next), now);
+  ShowText();
   return !bands.empty();
+}
+
+void BrowserLoop::ShowText() {
+  std::string text;
+  if (!pc_.display.graphics()) text = ScreenText(pc_.display.Cells(), pc_.display.textColumns());
+  if (text == textShown_) return;
+  textShown_ = std::move(text);
+  page_.ShowText(textShown_);
 }
 
 void BrowserLoop::Idle(pc::KeyboardBuffer& keyboard) {
   const bool screenChanged = Present();
-  if (showingGraphics_) {
+  if (schedule_.showingGraphics()) {
     // The saver polls once a pass: resting here until the pass is due paces it.
-    const auto now = Clock::now();
-    const auto period = PassPeriod(pc_.display.modeFacts()).value_or(kUnpacedPass);
-    const auto until = now + pace_.UntilNextPass(period, now);
+    const auto until = schedule_.NextPass(pc_.display.modeFacts(), Clock::now());
     do {
       Wait(until);
     } while (keyboard.Empty() && Clock::now() < until);
@@ -127,7 +84,7 @@ void BrowserLoop::Wait(std::optional<Clock::time_point> until) {
     // Keys may have come while the page waited for something else (a save).
     if (!pc_.keyboard.Empty()) return;
     const uint64_t eventsBefore = eventsTaken_;
-    RestUntil(EarliestDeadline({until, NextRedraw()}));
+    RestUntil(EarliestDeadline({until, schedule_.NextRedraw(Clock::now())}));
     if (eventsTaken_ != eventsBefore) return;
     Present();
     if (until && Clock::now() >= *until) return;
@@ -159,7 +116,7 @@ void BrowserLoop::Text(std::string_view utf8) {
 
 // The pointer goes to the pixel of the picture under it, in pixels of the mode.
 void BrowserLoop::PointerAt(double x, double y) {
-  if (!showingGraphics_) return;
+  if (!schedule_.showingGraphics()) return;
   const int width = pc_.display.pixelWidth();
   const int height = pc_.display.pixelHeight();
   const auto column = static_cast<int>(std::clamp(x, 0.0, 1.0) * width);

@@ -3,14 +3,14 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "hosts/browser/browser_keys.h"
 #include "hosts/browser/page.h"
-#include "hosts/common/frame_pace.h"
 #include "hosts/common/local_time.h"
-#include "hosts/common/pass_pace.h"
+#include "hosts/common/screen_schedule.h"
 #include "pc/display_renderer.h"
 #include "pc/frame_updater.h"
 #include "pc/host_port.h"
@@ -52,37 +52,22 @@ class BrowserLoop : public pc::HostPort, public PageInput {
   uint64_t framesShown() const { return framesShown_; }
 
  private:
-  // What the picture depends on: when none of it changed, nothing is drawn.
-  struct Shown {
-    int mode = -1;
-    uint64_t pictureVersion = 0;
-    std::vector<pc::TextCell> cells;
-    std::optional<pc::CellPosition> cursor;
-    pc::BlinkPhase blink;
-    friend bool operator==(const Shown&, const Shown&) = default;
-  };
-
-  Shown WhatToShow(Clock::time_point now) const;
-  std::optional<Clock::time_point> NextRedraw() const;
-  void SwitchPresentation();
   // Rests until something comes or `until` passes (with none, until something comes), drawing
   // what falls due meanwhile.
   void Wait(std::optional<Clock::time_point> until);
   void RestUntil(std::optional<Clock::time_point> deadline);
+  // Tells the page the screen's characters when they changed.
+  void ShowText();
 
   Page& page_;
   pc::DisplayRenderer renderer_;
   pc::FrameUpdater updater_;
   pc::Pc& pc_;
-  Clock::time_point start_;
-  std::optional<Shown> what_;
-  bool frameHeld_ = false;
-  FramePace framePace_;
-  bool showingGraphics_ = false;
+  ScreenSchedule schedule_;
   bool textEntry_ = false;
+  std::string textShown_;
   uint64_t framesShown_ = 0;
   uint64_t eventsTaken_ = 0;  // keys, text and pointer moves since the program started
-  PassPace pace_;
 };
 
 }  // namespace host

@@ -40,6 +40,9 @@ class Page {
   // The picture's lines [firstLine, firstLine + lineCount) of `frame`, in the PC's colours. A
   // frame of another size than the last one (a mode change) comes whole.
   virtual void ShowLines(const pc::IndexedFrame& frame, int firstLine, int lineCount) = 0;
+  // The text screen's characters (ScreenText) whenever they change, for a screen reader; empty
+  // over a graphics picture.
+  virtual void ShowText(std::string_view text) = 0;
   // Over a graphics mode's picture the pointer is the program's and hidden; the page reports its
   // moves only then.
   virtual void SetPointerOwned(bool owned) = 0;

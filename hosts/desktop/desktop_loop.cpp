@@ -14,9 +14,6 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// A graphics mode without a pace of its own polls this often.
-constexpr microseconds kUnpacedPass{1000000 / 20};
-
 }  // namespace
 
 DesktopLoop::DesktopLoop(SdlWindow& window, pc::GlyphSet textFont, pc::Pc& pc,
@@ -25,7 +22,7 @@ DesktopLoop::DesktopLoop(SdlWindow& window, pc::GlyphSet textFont, pc::Pc& pc,
       renderer_(std::move(textFont)),
       pc_(pc),
       settings_(std::move(settings)),
-      start_(Clock::now()),
+      schedule_(Clock::now()),
       updater_(renderer_),
       childReadyEvent_(SDL_RegisterEvents(1)) {
   if (childReadyEvent_ == static_cast<uint32_t>(-1)) {
@@ -55,80 +52,47 @@ void DesktopLoop::ClearOverlay() {
 
 DesktopLoop::Shown DesktopLoop::WhatToShow(Clock::time_point now) const {
   Shown next;
-  next.mode = pc_.display.mode();
   if (!overlay_.empty()) {
     next.mode = pc::kTextMode;
     next.cells = overlay_;
     next.cursor = overlayCursor_;
     next.shapes = overlayShapes_;
-  } else if (pc_.display.graphics()) {
-    next.pictureVersion = pc_.display.pictureVersion();
   } else {
-    const std::span<const pc::TextCell> cells = pc_.display.Cells();
-    next.cells.assign(cells.begin(), cells.end());
+    next = ScreenSchedule::Take(pc_.display, /*withCursor=*/false);
   }
-  // The clock changes the picture only where something blinks.
-  const pc::BlinkPhase phase = pc::BlinkPhaseAt(now - start_);
-  next.blink.charactersShown = !pc::AnyBlinks(next.cells) || phase.charactersShown;
-  next.blink.cursorShown = !next.cursor || phase.cursorShown;
+  schedule_.SetBlink(next, now);
   return next;
-}
-
-bool DesktopLoop::Blinking() const {
-  return shown_ && (shown_->cursor || pc::AnyBlinks(shown_->cells));
-}
-
-// When the picture next changes by itself: a frame held back falls due, or a blink turns.
-std::optional<DesktopLoop::Clock::time_point> DesktopLoop::NextRedraw() const {
-  if (frameHeld_) return framePace_.NextFrame();
-  if (!Blinking()) return std::nullopt;
-  const auto now = Clock::now();
-  // A turn that came since the frame was drawn (a wait may end a little early, the frame just
-  // before a turn) is due at once, not after the next one.
-  const pc::BlinkPhase phase = pc::BlinkPhaseAt(now - start_);
-  const bool charactersDue =
-      phase.charactersShown != shown_->blink.charactersShown && pc::AnyBlinks(shown_->cells);
-  const bool cursorDue = phase.cursorShown != shown_->blink.cursorShown && shown_->cursor;
-  if (charactersDue || cursorDue) return now;
-  return now + pc::UntilBlinkChange(now - start_, shown_->cursor.has_value());
 }
 
 // The pointer is hidden over a picture, where the program follows the mouse itself.
 void DesktopLoop::SwitchPresentation() {
-  const bool graphics = pc_.display.graphics() && overlay_.empty();
-  if (graphics == showingGraphics_) return;
-  showingGraphics_ = graphics;
-  window_.SetPointerHidden(graphics);
-  pace_.Restart(Clock::now());
-  framePace_.Restart();
+  if (schedule_.SwitchTo(pc_.display.graphics() && overlay_.empty(), Clock::now())) {
+    window_.SetPointerHidden(schedule_.showingGraphics());
+  }
 }
 
 bool DesktopLoop::Present() {
   SwitchPresentation();
   const auto now = Clock::now();
   Shown next = WhatToShow(now);
-  if (shown_ && next == *shown_) {
-    frameHeld_ = false;
+  const ScreenSchedule::Frame frame = schedule_.Consider(next, now);
+  if (frame == ScreenSchedule::Frame::kSame) {
     if (repaintNeeded_) window_.Repaint();
     repaintNeeded_ = false;
     return false;
   }
-  if (showingGraphics_ && !framePace_.Due(now)) {
-    frameHeld_ = true;
-    return false;
-  }
+  if (frame == ScreenSchedule::Frame::kHeld) return false;
   const pc::RenderOptions options{.blink = next.blink, .cursor = next.cursor, .overlay = overlay_};
   updater_.Update(pc_.display, options);
-  shapesShown_ = !next.shapes.empty() || (shown_ && !shown_->shapes.empty());
+  const std::optional<Shown>& shown = schedule_.shown();
+  shapesShown_ = !next.shapes.empty() || (shown && !shown->shapes.empty());
   if (shapesShown_) {
     ShowWithShapes(next);
   } else {
     window_.Show(updater_.frame(), updater_.changed());
   }
   ++framesShown_;
-  shown_ = std::move(next);
-  framePace_.Shown(now);
-  frameHeld_ = false;
+  schedule_.Shown(std::move(next), now);
   repaintNeeded_ = false;
   return true;
 }
@@ -143,7 +107,8 @@ void DesktopLoop::ShowWithShapes(const Shown& next) {
   DrawBlockElements(withShapes_, next.cells, next.shapes, glyphWidth, glyphHeight,
                     next.blink.charactersShown);
   const std::vector<char32_t> none;
-  const std::vector<char32_t>& before = shown_ ? shown_->shapes : none;
+  const std::optional<Shown>& shown = schedule_.shown();
+  const std::vector<char32_t>& before = shown ? shown->shapes : none;
   for (int row = 0; row < pc::kTextRows; ++row) {
     bool differs = false;
     for (int column = 0; column < pc::kTextColumns; ++column) {
@@ -151,7 +116,7 @@ void DesktopLoop::ShowWithShapes(const Shown& next) {
       const char32_t was = i < before.size() ? before[i] : 0;
       const char32_t is = i < next.shapes.size() ? next.shapes[i] : 0;
       // A blinking shape changes with the phase as well.
-      differs |= was != is || (is != 0 && shown_ && shown_->blink != next.blink);
+      differs |= was != is || (is != 0 && shown && shown->blink != next.blink);
     }
     if (differs) shapesChanged_.MarkLines(row * glyphHeight, (row + 1) * glyphHeight - 1);
   }
@@ -161,11 +126,9 @@ void DesktopLoop::ShowWithShapes(const Shown& next) {
 void DesktopLoop::Idle(pc::KeyboardBuffer& keyboard) {
   const bool screenChanged = Present();
   if (settings_.onIdle) settings_.onIdle(*this);
-  if (showingGraphics_) {
+  if (schedule_.showingGraphics()) {
     // The saver polls once a pass: resting here until the pass is due paces it.
-    const auto now = Clock::now();
-    const auto period = PassPeriod(pc_.display.modeFacts()).value_or(kUnpacedPass);
-    const auto until = now + pace_.UntilNextPass(period, now);
+    const auto until = schedule_.NextPass(pc_.display.modeFacts(), Clock::now());
     do {
       Wait(until, keyboard);
     } while (keyboard.Empty() && Clock::now() < until);
@@ -270,7 +233,8 @@ void DesktopLoop::Pause(milliseconds duration) {
 // due meanwhile.
 void DesktopLoop::Wait(std::optional<Clock::time_point> until, pc::KeyboardBuffer& keyboard) {
   for (;;) {
-    if (WaitForEvents(EarliestDeadline({until, NextRedraw()}), keyboard)) return;
+    if (WaitForEvents(EarliestDeadline({until, schedule_.NextRedraw(Clock::now())}), keyboard))
+      return;
     Present();
     if (until && Clock::now() >= *until) return;
   }

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/frame_pace.h"
 #include "hosts/common/local_time.h"
-#include "hosts/common/pass_pace.h"
+#include "hosts/common/screen_schedule.h"
 #include "hosts/desktop/child_terminal.h"
 #include "hosts/desktop/descriptor_watch.h"
 #include "hosts/desktop/sdl_window.h"
@@ -94,20 +93,9 @@ class DesktopLoop : public pc::HostPort {
   uint64_t framesShown() const { return framesShown_; }
 
  private:
-  // What the picture depends on: when none of it changed, nothing is drawn.
-  struct Shown {
-    int mode = -1;
-    uint64_t pictureVersion = 0;
-    std::vector<pc::TextCell> cells;
-    std::optional<pc::CellPosition> cursor;
-    std::vector<char32_t> shapes;
-    pc::BlinkPhase blink;
-    friend bool operator==(const Shown&, const Shown&) = default;
-  };
+  using Shown = ScreenContent;
 
   Shown WhatToShow(Clock::time_point now) const;
-  bool Blinking() const;
-  std::optional<Clock::time_point> NextRedraw() const;
   void SwitchPresentation();
   void Wait(std::optional<Clock::time_point> until, pc::KeyboardBuffer& keyboard);
   bool WaitForEvents(std::optional<Clock::time_point> deadline, pc::KeyboardBuffer& keyboard);
@@ -140,15 +128,10 @@ class DesktopLoop : public pc::HostPort {
   pc::DisplayRenderer renderer_;
   pc::Pc& pc_;
   DesktopLoopSettings settings_;
-  Clock::time_point start_;
+  ScreenSchedule schedule_;
   pc::FrameUpdater updater_;
-  std::optional<Shown> shown_;
   bool repaintNeeded_ = false;
-  bool frameHeld_ = false;
-  FramePace framePace_;
-  bool showingGraphics_ = false;
   uint64_t framesShown_ = 0;
-  PassPace pace_;
   std::vector<pc::TextCell> overlay_;
   std::optional<pc::CellPosition> overlayCursor_;
   std::vector<char32_t> overlayShapes_;

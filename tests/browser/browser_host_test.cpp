@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -140,6 +141,24 @@ TEST_F(BrowserHostTest, TheSaverIsPacedAndOwnsThePointer) {
     EXPECT_LE(*page.rests[i], milliseconds(50)) << i;
   }
   EXPECT_FALSE(page.rests.back().has_value()) << "back at the idle menu";
+}
+
+// A screen reader has the text screen's words as they change (not its frames' characters), and
+// nothing over the saver's picture.
+TEST_F(BrowserHostTest, TheScreensTextGoesToThePageForAScreenReader) {
+  std::vector<std::string> seen;
+  const auto look = [&](PageInput&) { seen.push_back(page.text); };
+  page.Then(look).Key("KeyS", "s").Then(look).Key("Escape", "Escape").Nothing().Then(look);
+  Run();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NE(seen[0].find("Quillmoor Playletter Main Menu\n"), std::string::npos) << seen[0];
+  EXPECT_NE(seen[0].find("Featured Game - Ironveil: Last Ember\n"), std::string::npos)
+      << "the frame and its shadow are blanks";
+  EXPECT_EQ(seen[0].find("\u2588"), std::string::npos);
+  EXPECT_EQ(std::count(seen[0].begin(), seen[0].end(), '\n'), 25);
+  EXPECT_EQ(seen[0].find(" \n"), std::string::npos) << "no blanks at the ends of rows";
+  EXPECT_EQ(seen[1], "") << "the saver's picture has no text";
+  EXPECT_EQ(seen[2], seen[0]);
 }
 
 TEST_F(BrowserHostTest, APointerMoveEndsTheSaver) {

@@ -51,6 +51,7 @@ class FakePage : public Page {
     std::copy(from, from + static_cast<ptrdiff_t>(lineCount) * frame.width,
               canvas.pixels.begin() + static_cast<ptrdiff_t>(firstLine) * frame.width);
   }
+  void ShowText(std::string_view shown) override { text = shown; }
   void SetPointerOwned(bool owned) override { pointerOwned.push_back(owned); }
   void SetTextEntry(bool on) override { textEntry.push_back(on); }
   void Rest(std::optional<std::chrono::milliseconds> timeout) override {
@@ -94,6 +95,7 @@ class FakePage : public Page {
   pc::IndexedFrame lastFrame;  // the host's whole frame when it last showed lines
   pc::IndexedFrame canvas;     // what the lines shown so far make
   std::vector<pc::IndexedFrame> canvasAtRests;
+  std::string text;  // what a screen reader has of the screen
   std::vector<bool> pointerOwned;
   std::vector<bool> textEntry;
   std::vector<std::optional<std::chrono::milliseconds>> rests;

@@ -189,6 +189,81 @@ test('after the farewell a button opens the issue again', async () => {
   });
 });
 
+// The picture is 4:3 and as large as the page allows; the canvas holds at least as many pixels as
+// the display shows it with, at a whole multiple of the picture, so the browser's smooth scaling
+// only ever shrinks even blocks (a canvas smaller than its box is blurred all over); the touch
+// row of keys stays clear of it.
+test('the picture is 4:3, as large as the page allows, crisp, and clear of the touch keys', async () => {
+  const phone = { hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
+  for (const options of [
+    { viewport: { width: 1280, height: 800 } },
+    { viewport: { width: 1000, height: 800 }, deviceScaleFactor: 2 },
+    { ...phone, viewport: { width: 390, height: 844 } },
+    { ...phone, viewport: { width: 844, height: 390 } },
+  ]) {
+    await inContext(browser, options, async (context) => {
+      const page = await openIssue(context, site.url);
+      const shown = await page.evaluate(() => {
+        const canvas = document.getElementById('screen');
+        const box = canvas.getBoundingClientRect();
+        const area = document.getElementById('screen-area').getBoundingClientRect();
+        const keys = document.getElementById('touch-keys');
+        return {
+          box: { width: box.width, height: box.height, top: box.top, bottom: box.bottom },
+          area: { width: area.width, height: area.height },
+          canvas: { width: canvas.width, height: canvas.height },
+          keysTop: keys.hidden ? Infinity : keys.getBoundingClientRect().top,
+          ratio: window.devicePixelRatio,
+        };
+      });
+      const where = JSON.stringify({ options, shown });
+      assert.ok(Math.abs(shown.box.width * 3 - shown.box.height * 4) <= 4, `4:3: ${where}`);
+      assert.ok(shown.area.width - shown.box.width < 2 || shown.area.height - shown.box.height < 2,
+                `as large as the page allows: ${where}`);
+      assert.equal(shown.canvas.width % 720, 0, where);
+      assert.equal(shown.canvas.height % 400, 0, where);
+      assert.ok(shown.canvas.width >= Math.floor(shown.box.width * shown.ratio) &&
+                    shown.canvas.height >= Math.floor(shown.box.height * shown.ratio),
+                `the canvas has a pixel for each of the display's: ${where}`);
+      assert.ok(shown.box.bottom <= shown.keysTop, `the keys do not cover it: ${where}`);
+    });
+  }
+});
+
+// What a screen reader finds in Chromium's accessibility tree below the canvas.
+async function screenReaderText(context, page) {
+  const cdp = await context.newCDPSession(page);
+  const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+  await cdp.detach();
+  const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+  const canvas = nodes.find((node) => node.role?.value === 'Canvas');
+  let text = '';
+  const walk = (node) => {
+    if (node.role?.value === 'StaticText') text += node.name?.value ?? '';
+    for (const child of node.childIds ?? []) walk(byId.get(child));
+  };
+  if (canvas) walk(canvas);
+  return text;
+}
+
+test('a reader finds a title, a language, a description, and the screen\'s words', async () => {
+  await inContext(browser, {}, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    assert.match(await page.title(), /Quillmoor Playletter/);
+    assert.equal(await page.getAttribute('html', 'lang'), 'en');
+    assert.ok((await page.getAttribute('meta[name="description"]', 'content')).length > 0);
+    const menu = await screenReaderText(context, page);
+    assert.match(menu, /Quillmoor Playletter Main Menu\n/);
+    assert.match(menu, /Exit Quillmoor Playletter\n/);
+    assert.doesNotMatch(menu, /[\u2500-\u259f]/, 'no frame or shadow read out');
+    await press(page, 'KeyH', 'h');
+    await settle(page);
+    const help = await screenReaderText(context, page);
+    assert.notEqual(help, menu, 'the text follows the screen');
+  });
+});
+
 test('on a touch screen the row of buttons gives the issue\'s keys', async () => {
   const phone = { hasTouch: true, isMobile: true, viewport: { width: 400, height: 700 } };
   await inContext(browser, phone, async (context) => {
@@ -202,6 +277,22 @@ test('on a touch screen the row of buttons gives the issue\'s keys', async () =>
               'a key button brings up no keyboard');
     await page.tap('#open-keyboard');
     assert.ok(await page.evaluate(() => document.activeElement.id === 'typing'));
+  });
+});
+
+test('on a touch screen the row of keys goes with the program, leaving the button to reopen', async () => {
+  const phone = { hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 } };
+  await inContext(browser, phone, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    await page.tap('#touch-keys button[data-code="KeyX"]');
+    await settle(page);
+    await page.tap('#touch-keys button[data-code="Enter"]');
+    await page.waitForSelector('#end:not([hidden])');
+    assert.ok(!(await page.isVisible('#touch-keys')), 'no keys left that do nothing');
+    await page.tap('#reopen');
+    await page.waitForFunction(() => window.qpl1Stats.frames > 0);
+    assert.ok(await page.isVisible('#touch-keys'), 'back with the issue');
   });
 });
 

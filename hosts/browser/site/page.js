@@ -15,6 +15,8 @@ var Module = (function () {
   const notice = document.getElementById('notice');
   const end = document.getElementById('end');
   const report = document.getElementById('report');
+  const screenText = document.getElementById('screen-text');
+  const touchKeys = document.getElementById('touch-keys');
 
   // What the tests and the measurements read: frames drawn, rests begun and ended by an event or
   // a deadline.
@@ -35,8 +37,10 @@ var Module = (function () {
   let frameOpen = false;
   let keyboardOpened = false;  // by the person, on a phone
 
-  // The largest 4:3 box the page has room for; the canvas at the largest whole multiple of the
-  // picture within it, in the display's own pixels.
+  // The largest 4:3 box the page has room for; the canvas at the smallest whole multiple of the
+  // picture that has a pixel for each of the box's display pixels. The browser then only shrinks
+  // even blocks, blending at most one pixel at their edges: a canvas smaller than its box would
+  // be stretched, and blurred all over.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     let boxWidth = area.clientWidth;
@@ -47,8 +51,8 @@ var Module = (function () {
     }
     boxWidth = Math.max(boxWidth, 1);
     boxHeight = Math.max(boxHeight, 1);
-    scaleX = Math.max(1, Math.floor(boxWidth * ratio / width));
-    scaleY = Math.max(1, Math.floor(boxHeight * ratio / height));
+    scaleX = Math.max(1, Math.ceil(Math.floor(boxWidth * ratio) / width));
+    scaleY = Math.max(1, Math.ceil(Math.floor(boxHeight * ratio) / height));
     if (canvas.width !== width * scaleX || canvas.height !== height * scaleY) {
       canvas.width = width * scaleX;
       canvas.height = height * scaleY;
@@ -93,6 +97,11 @@ var Module = (function () {
       }
       stats.lastFrame = performance.now();
       if (stats.frames === 1 && stats.firstFrame === 0) stats.firstFrame = stats.lastFrame;
+    },
+
+    // The canvas's fallback content: what a screen reader reads of the screen.
+    showText(text) {
+      screenText.textContent = text;
     },
 
     setTextEntry(on) {
@@ -161,6 +170,8 @@ var Module = (function () {
       report.textContent = text;
       report.hidden = text === '';
       end.hidden = false;
+      // The program takes no more keys: only the button to open it again is left.
+      touchKeys.hidden = true;
       if (isReport && text !== '') console.error(text);
       layout();
     },
@@ -319,7 +330,6 @@ var Module = (function () {
     wake();
   });
 
-  const touchKeys = document.getElementById('touch-keys');
   if (window.matchMedia('(pointer: coarse)').matches || new URLSearchParams(location.search).has('touch')) {
     touchKeys.hidden = false;
   }
