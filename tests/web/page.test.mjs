@@ -395,3 +395,51 @@ test('over the saver\'s picture the pointer is the program\'s: hidden, and a mov
     assert.ok(await showsScreen(page, 'menu'));
   });
 });
+
+// Headless chromium has no real full screen and no keyboard lock, so both are stood in for from
+// before the page's script runs; what is checked is what the page asks of them, and that the
+// program never sees Alt+Enter while Esc stays its own.
+function recordFullScreen() {
+  window.qpl1FullScreen = { requests: 0, exits: 0, locked: [] };
+  let element = null;
+  Object.defineProperty(document, 'fullscreenElement', { get: () => element });
+  Element.prototype.requestFullscreen = function () {
+    window.qpl1FullScreen.requests++;
+    element = this;
+    document.dispatchEvent(new Event('fullscreenchange'));
+    return Promise.resolve();
+  };
+  document.exitFullscreen = () => {
+    window.qpl1FullScreen.exits++;
+    element = null;
+    document.dispatchEvent(new Event('fullscreenchange'));
+    return Promise.resolve();
+  };
+  Object.defineProperty(navigator, 'keyboard', {
+    value: {
+      lock: (codes) => { window.qpl1FullScreen.locked.push(codes); return Promise.resolve(); },
+      unlock: () => {},
+    },
+  });
+}
+
+test('Alt+Enter toggles full screen with Esc locked to the program, and the program never sees it', async () => {
+  await inContext(browser, {}, async (context) => {
+    await context.addInitScript(recordFullScreen);
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    await page.keyboard.press('Alt+Enter');
+    await settle(page);
+    let seen = await page.evaluate(() => window.qpl1FullScreen);
+    assert.equal(seen.requests, 1, 'full screen asked for');
+    assert.deepEqual(seen.locked, [['Escape']], 'Esc locked to the page');
+    assert.ok(await showsScreen(page, 'menu'), 'Alt+Enter reached the program as no key');
+    await page.keyboard.press('Alt+Enter');
+    await settle(page);
+    seen = await page.evaluate(() => window.qpl1FullScreen);
+    assert.equal(seen.exits, 1, 'full screen left');
+    await page.click('#full-screen');
+    seen = await page.evaluate(() => window.qpl1FullScreen);
+    assert.equal(seen.requests, 2, 'the button asks for it too');
+  });
+});
