@@ -127,30 +127,30 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
 
 std::vector<std::string> DirectoryListing(std::string_view arguments) {
   // The first word that is no switch ("/W", "/P": the listing has one form) names what to list.
-  std::string spec;
+  std::string listed;
   for (size_t at = 0; at < arguments.size();) {
     const size_t end = std::min(arguments.find(' ', at), arguments.size());
     const std::string_view word = arguments.substr(at, end - at);
     if (!word.empty() && word.front() != '/') {
-      spec = word;
+      listed = word;
       break;
     }
     at = end + 1;
   }
-  std::replace(spec.begin(), spec.end(), '\\', '/');
+  std::replace(listed.begin(), listed.end(), '\\', '/');
   std::string directory;
   std::string pattern = "*.*";
   std::error_code error;
-  if (const std::optional<std::string> found = FindDosName("", spec);
+  if (const std::optional<std::string> found = FindDosName("", listed);
       found && fs::is_directory(*found, error)) {
     directory = *found;
-  } else if (const size_t slash = spec.rfind('/'); slash != std::string::npos) {
-    const std::optional<std::string> parent = FindDosName("", spec.substr(0, slash));
+  } else if (const size_t slash = listed.rfind('/'); slash != std::string::npos) {
+    const std::optional<std::string> parent = FindDosName("", listed.substr(0, slash));
     if (!parent || !fs::is_directory(*parent, error)) return {"Path not found"};
     directory = *parent;
-    pattern = spec.substr(slash + 1);
-  } else if (!spec.empty()) {
-    pattern = spec;
+    pattern = listed.substr(slash + 1);
+  } else if (!listed.empty()) {
+    pattern = listed;
   }
   std::string shown(kSessionDirectory);
   if (!directory.empty()) shown += "\\" + DosCapitals(directory);
