@@ -133,24 +133,25 @@ float Console::TimeOfDay() {
 
 void Console::Fail(pc::DosError error, Where where) {
   const std::string line = ErrorReportLine(pc::DosErrorMessage(error), where);
+  const std::string report = Report(line);
   if (platform_.host.ReportsOnScreen()) {
     PrintText("", true);
     PrintText(line, true);
     PrintText("", true);
     PrintText(kHitAnyKey, false);
-    platform_.host.ShowingReport(Report(line));
+    platform_.host.ShowingReport(report);
     try {
       platform_.host.Pause(kPauseBeforeKeyWait);
       platform_.pc.keyboard.Clear();
       while (ReadKey().empty()) {
       }
     } catch (pc::ProgramInterrupted& interrupted) {
-      interrupted.report = Report(line);
+      interrupted.report = report;
       throw;
     }
     PrintText("", true);
   }
-  throw pc::ProgramEnd{Report(line)};
+  throw pc::ProgramEnd{report};
 }
 
 }  // namespace console

@@ -269,6 +269,8 @@ TEST_F(BrowserDosTest, DirListsWhatItsArgumentsName) {
       {"extras\\*.txt", "C:\\QPL1\\EXTRAS", {"INNER    TXT"}},
       {"*.exe", "C:\\QPL1", {"File not found"}},
       {"nowhere\\*.*", "", {"Path not found"}},
+      // Many stars, as anyone may type, match as one does (and cost no try of every split).
+      {"a*r*t*1*********************************.d*a*t", "C:\\QPL1", {"ART1     DAT"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

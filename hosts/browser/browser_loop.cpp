@@ -117,12 +117,9 @@ void BrowserLoop::Text(std::string_view utf8) {
 // The pointer goes to the pixel of the picture under it, in pixels of the mode.
 void BrowserLoop::PointerAt(double x, double y) {
   if (!schedule_.showingGraphics()) return;
-  const int width = pc_.display.pixelWidth();
-  const int height = pc_.display.pixelHeight();
-  const auto column = static_cast<int>(std::clamp(x, 0.0, 1.0) * width);
-  const auto line = static_cast<int>(std::clamp(y, 0.0, 1.0) * height);
-  pc_.mouse.MoveTo(static_cast<int16_t>(std::clamp(column, 0, width - 1)),
-                   static_cast<int16_t>(std::clamp(line, 0, height - 1)));
+  // A point of the picture, not of the mode showing now: the driver answers in the pixels of
+  // whichever mode is asked about, as it does for the window.
+  pc_.mouse.PlaceOnPicture(std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0));
   ++eventsTaken_;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "hosts/common/ascii_case.h"
 #include "pc/code_page_437.h"
 #include "pc/utf8.h"
 
@@ -58,11 +59,7 @@ std::string DosDateTime(std::time_t when) {
 }  // namespace
 
 bool SameDosName(std::string_view a, std::string_view b) {
-  // std::equal, not std::ranges::equal: the page's C++ library has no range algorithms yet.
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
+  return EqualsIgnoringCase(a, b);
 }
 
 std::string DosCapitals(std::string_view name) {
@@ -105,24 +102,37 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
     if (dot == std::string_view::npos || dot == 0) return std::pair{text, std::string_view()};
     return std::pair{text.substr(0, dot), text.substr(dot + 1)};
   };
-  const auto matches = [](auto& self, std::string_view text, std::string_view wild) -> bool {
-    if (wild.empty()) return text.empty();
-    if (wild.front() == '*') {
-      for (size_t skip = 0; skip <= text.size(); ++skip) {
-        if (self(self, text.substr(skip), wild.substr(1))) return true;
+  // One walk with a single way back, to just after the last "*": a typed pattern of many stars
+  // costs the name's length times the pattern's, never a try of every split.
+  const auto matches = [](std::string_view text, std::string_view wild) {
+    size_t at = 0;
+    size_t wildAt = 0;
+    size_t lastStar = std::string_view::npos;
+    size_t textAtStar = 0;
+    while (at < text.size()) {
+      if (wildAt < wild.size() && wild[wildAt] == '*') {
+        lastStar = wildAt++;
+        textAtStar = at;
+      } else if (wildAt < wild.size() &&
+                 (wild[wildAt] == '?' || SameDosName(text.substr(at, 1), wild.substr(wildAt, 1)))) {
+        ++at;
+        ++wildAt;
+      } else if (lastStar != std::string_view::npos) {
+        wildAt = lastStar + 1;
+        at = ++textAtStar;
+      } else {
+        return false;
       }
-      return false;
     }
-    if (text.empty()) return false;
-    if (wild.front() != '?' && !SameDosName(text.substr(0, 1), wild.substr(0, 1))) return false;
-    return self(self, text.substr(1), wild.substr(1));
+    while (wildAt < wild.size() && wild[wildAt] == '*') ++wildAt;
+    return wildAt == wild.size();
   };
   const auto [base, extension] = split(name);
   // A pattern without an extension stands for every one, as DIR reads it.
   const bool anyExtension = pattern.find('.') == std::string_view::npos;
   const auto [wildBase, wildExtension] =
       anyExtension ? std::pair{pattern, std::string_view("*")} : split(pattern);
-  return matches(matches, base, wildBase) && matches(matches, extension, wildExtension);
+  return matches(base, wildBase) && matches(extension, wildExtension);
 }
 
 std::vector<std::string> DirectoryListing(std::string_view arguments) {

@@ -19,7 +19,7 @@ namespace {
 // How long the jobs have after their hang-up before they are killed, and how often they are
 // looked at meanwhile.
 constexpr int64_t kHangupGraceNs = 1'000'000'000;
-constexpr timespec kGraceStep{0, 5'000'000};
+constexpr timespec kGraceStep{0, 10'000'000};
 // Between rounds of the kill: time for the killed to die, so they are not counted again.
 constexpr timespec kKillStep{0, 1'000'000};
 // However many groups keep coming, the kill gives up after this (a process in the kernel's

@@ -44,9 +44,8 @@ DemoIssue KeepWorkingCopy(const std::filesystem::path& demo,
 // the demo itself is refused, since the shell renames the reader's settings where it runs.
 DemoIssue LocateWorkingCopy(const std::filesystem::path& demo, const DemoEnvironment& environment);
 
-// The whole of `qpl1 --demo` before the shell starts, on the demo found beside the executable
-// (empty when it was not found): the working copy found and kept. A working copy inside the demo
-// itself is refused, since the shell renames the reader's settings where it runs.
+// LocateWorkingCopy and then KeepWorkingCopy in one step, for a caller with nothing to check in
+// between (`qpl1 --demo` checks that its host can start before anything is kept).
 DemoIssue PrepareDemoIssue(const std::filesystem::path& demo, const DemoEnvironment& environment);
 
 }  // namespace host

@@ -19,14 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The picture's shape on the PC's 4:3 screen, whatever its pixel count.
-constexpr double kPictureAspect = 4.0 / 3.0;
 // A terminal cell is about twice as high as it is wide where the terminal does not tell.
 constexpr double kUsualCellAspect = 2.0;
-// The most cells the picture is drawn into. A terminal that says it is bigger (no display is)
-// gets the picture in that much of it, so what a frame costs stays within what a display can show.
-constexpr int kMostColumns = 4096;
-constexpr int kMostRows = 2048;
 // The biggest picture in pixels, on either side; a terminal whose cells would make it bigger gets
 // characters.
 constexpr int kMostImagePixels = 8192;
@@ -108,8 +102,8 @@ class CellWriter {
 // Where a picture in `protocol` goes.
 FramePlacement PlaceFor(GraphicsProtocol protocol, int terminalColumns, int terminalRows,
                         const GraphicsOutputSettings& settings) {
-  terminalColumns = std::min(terminalColumns, kMostColumns);
-  terminalRows = std::min(terminalRows, kMostRows);
+  terminalColumns = std::min(terminalColumns, kMostTerminalColumns);
+  terminalRows = std::min(terminalRows, kMostTerminalRows);
   const bool cursorGoesBelow =
       protocol == GraphicsProtocol::Sixels || protocol == GraphicsProtocol::Iterm2;
   const int rowsAvailable = cursorGoesBelow ? terminalRows - 1 : terminalRows;
@@ -209,8 +203,8 @@ std::string GraphicsFrame::State::Render(const pc::DisplayAdapter& display, int 
   }
   std::string out;
   if (whole) {
-    AppendBlackTerminal(out, std::min(terminalColumns, kMostColumns),
-                        std::min(terminalRows, kMostRows), settings.colorDepth);
+    AppendBlackTerminal(out, std::min(terminalColumns, kMostTerminalColumns),
+                        std::min(terminalRows, kMostTerminalRows), settings.colorDepth);
   }
   if (protocol == GraphicsProtocol::Symbols) {
     if (whole) {

@@ -10,6 +10,14 @@
 
 namespace host {
 
+// The picture's shape on the PC's 4:3 screen, whatever its pixel count.
+inline constexpr double kPictureAspect = 4.0 / 3.0;
+// The most cells a terminal is driven as. One that says it is bigger (no display is) gets the
+// picture and the screen in that much of it, so what a frame costs stays within what a display
+// can show.
+inline constexpr int kMostTerminalColumns = 4096;
+inline constexpr int kMostTerminalRows = 2048;
+
 struct GraphicsOutputSettings {
   GraphicsProtocol protocol = GraphicsProtocol::Symbols;
   // The colours of the symbols; the image protocols carry the palette itself.

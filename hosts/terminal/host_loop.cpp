@@ -11,6 +11,7 @@
 #include <string>
 
 #include "hosts/common/key_burst.h"
+#include "hosts/terminal/graphics_frame.h"
 #include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_query.h"
 #include "hosts/terminal/terminal_signals.h"
@@ -39,22 +40,19 @@ constexpr milliseconds kLongestDrop{2000};
 // A frame stops making itself after this long and leaves the rest to the next, so keys are read
 // and passes made meanwhile, whatever the terminal's size.
 constexpr milliseconds kLongestFrameMaking{40};
-// The most cells a terminal is driven as: one that says it is bigger is no display.
-constexpr int kMostColumns = 4096;
-constexpr int kMostRows = 2048;
 
 // A terminal that says it is bigger than a display can be is driven as that much of it (its top
 // left), its pixels in proportion, so nothing drawn for it grows with what it claims.
 TerminalSize WithinDisplayBounds(TerminalSize size) {
-  if (size.columns > kMostColumns) {
+  if (size.columns > kMostTerminalColumns) {
     size.pixelWidth =
-        static_cast<int>(static_cast<long>(size.pixelWidth) * kMostColumns / size.columns);
-    size.columns = kMostColumns;
+        static_cast<int>(static_cast<long>(size.pixelWidth) * kMostTerminalColumns / size.columns);
+    size.columns = kMostTerminalColumns;
   }
-  if (size.rows > kMostRows) {
+  if (size.rows > kMostTerminalRows) {
     size.pixelHeight =
-        static_cast<int>(static_cast<long>(size.pixelHeight) * kMostRows / size.rows);
-    size.rows = kMostRows;
+        static_cast<int>(static_cast<long>(size.pixelHeight) * kMostTerminalRows / size.rows);
+    size.rows = kMostTerminalRows;
   }
   return size;
 }

@@ -14,8 +14,6 @@ namespace host {
 
 namespace {
 
-// The picture's shape on the PC's 4:3 screen, whatever its pixel count.
-constexpr double kPictureAspect = 4.0 / 3.0;
 // A changed part of a picture in pixels goes out in bands of at most this many of the terminal's
 // pixels, so that a frame out of time stops between two of them.
 constexpr long kMostBandPixels = 1L << 20;

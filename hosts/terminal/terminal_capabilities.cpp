@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "hosts/common/ascii_case.h"
+
 // Last: these define macros with common names (lines, columns, move, ...).
 #include <curses.h>
 #include <term.h>
@@ -25,13 +27,6 @@ namespace {
 constexpr int kDirectColorCount = 1 << 24;
 constexpr int kAnsi256ColorCount = 256;
 constexpr int kAnsi16ColorCount = 16;
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 bool ColorTermSaysTrueColor() {
   const char* value = std::getenv("COLORTERM");

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <vector>
 
+#include "hosts/common/ascii_case.h"
 #include "hosts/terminal/control_sequence.h"
 
 namespace host {
@@ -102,13 +103,6 @@ bool EchoesDirectColor(std::string_view parameters) {
     }
   }
   return false;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 // The contents of a control string whose end came: between its opening (`ESC P`, `ESC ]`) and
