@@ -11,7 +11,9 @@ namespace bench {
 
 namespace {
 
-constexpr std::string_view kClearTerminal = "\x1b[0m\x1b[H\x1b[2J";
+// The clear that starts a full draw, in the terminal's own colours or, where it erases in the
+// colours set, in black.
+constexpr std::string_view kClearTerminal = "\x1b[H\x1b[2J";
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 constexpr std::string_view kDeviceAttributes = "\x1b[?62;22c";
 // A full draw goes out in one write, but the terminal may hand it over in pieces.
@@ -76,8 +78,12 @@ Clock::time_point MenuSession::AwaitMenu(size_t from) {
 }
 
 size_t LastFullRedraw(const std::string& output, size_t from) {
-  const size_t at = output.rfind(kClearTerminal);
-  return at == std::string::npos || at < from ? from : at;
+  size_t at = output.rfind(kClearTerminal);
+  if (at == std::string::npos) return from;
+  // The colours the clear is made in come just before it.
+  const size_t sgr = output.rfind("\x1b[", at == 0 ? 0 : at - 1);
+  if (sgr != std::string::npos && output.find('m', sgr) == at - 1) at = sgr;
+  return at < from ? from : at;
 }
 
 }  // namespace bench

@@ -2,7 +2,7 @@
 // (bench/run repeats the runs and makes the table):
 //   qpl1_terminal_measure idle SECONDS
 //   qpl1_terminal_measure keys COUNT
-//   qpl1_terminal_measure redraw
+//   qpl1_terminal_measure redraw [COLUMNS ROWS]
 //   qpl1_terminal_measure session COUNT
 //   qpl1_terminal_measure startup
 //   qpl1_terminal_measure saver COLUMNS ROWS SECONDS RUNS [symbols|kitty|sixels]
@@ -117,8 +117,8 @@ void MeasureKeys(const std::string& qpl1, int count) {
   Print("bar_move_bytes", Median(bytes));
 }
 
-void MeasureRedraw(const std::string& qpl1) {
-  MenuSession session(qpl1, kMenuColumns, kMenuRows);
+void MeasureRedraw(const std::string& qpl1, int columns, int rows) {
+  MenuSession session(qpl1, columns, rows);
   session.Start();
   PtyTerminal& pty = session.pty();
   const std::string& output = pty.output();
@@ -364,7 +364,9 @@ int Main(const std::vector<std::string>& arguments) {
   } else if (what == "keys" && arguments.size() == 2) {
     MeasureKeys(qpl1, std::stoi(arguments[1]));
   } else if (what == "redraw" && arguments.size() == 1) {
-    MeasureRedraw(qpl1);
+    MeasureRedraw(qpl1, kMenuColumns, kMenuRows);
+  } else if (what == "redraw" && arguments.size() == 3) {
+    MeasureRedraw(qpl1, std::stoi(arguments[1]), std::stoi(arguments[2]));
   } else if (what == "session" && arguments.size() == 2) {
     MeasureSession(qpl1, std::stoi(arguments[1]));
   } else if (what == "startup" && arguments.size() == 1) {

@@ -52,8 +52,13 @@ PictureView ViewOf(const pc::DisplayAdapter& display) {
 
 // The whole terminal in black, so nothing of the text screen stays beside the picture.
 void AppendBlackTerminal(std::string& out, int terminalColumns, int terminalRows,
-                         ColorDepth depth) {
-  AppendColors(out, 0, 0, depth);
+                         const GraphicsOutputSettings& settings) {
+  AppendColors(out, 0, 0, settings.colorDepth);
+  if (settings.erasesInBackground) {
+    out += kCursorHome;
+    out += "\x1b[2J";
+    return;
+  }
   for (int row = 1; row <= terminalRows; ++row) {
     AppendCursorMove(out, row, 1);
     out.append(static_cast<size_t>(terminalColumns), ' ');
@@ -204,7 +209,7 @@ std::string GraphicsFrame::State::Render(const pc::DisplayAdapter& display, int 
   std::string out;
   if (whole) {
     AppendBlackTerminal(out, std::min(terminalColumns, kMostTerminalColumns),
-                        std::min(terminalRows, kMostTerminalRows), settings.colorDepth);
+                        std::min(terminalRows, kMostTerminalRows), settings);
   }
   if (protocol == GraphicsProtocol::Symbols) {
     if (whole) {

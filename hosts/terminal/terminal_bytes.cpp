@@ -165,4 +165,16 @@ void AppendBlackAround(std::string& out, int terminalColumns, int terminalRows, 
   }
 }
 
+void AppendBlackScreen(std::string& out, int terminalColumns, int terminalRows, CellBlock inside,
+                       const TerminalCapabilities& capabilities) {
+  if (capabilities.erasesInBackground) {
+    AppendColors(out, 0, 0, capabilities.colorDepth);
+    out += kCursorHome;
+    out += "\x1b[2J";
+    return;
+  }
+  AppendClearTerminal(out);
+  AppendBlackAround(out, terminalColumns, terminalRows, inside, capabilities.colorDepth);
+}
+
 }  // namespace host

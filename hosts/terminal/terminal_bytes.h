@@ -40,6 +40,11 @@ struct CellBlock {
 // must be off.
 void AppendBlackAround(std::string& out, int terminalColumns, int terminalRows, CellBlock inside,
                        ColorDepth depth);
+// The whole terminal cleared to black, the cursor at the top-left, ready for what `inside` will
+// hold: one erase with black set where the terminal erases in the colour set, otherwise a clear
+// and the cells outside `inside` written as black blanks.
+void AppendBlackScreen(std::string& out, int terminalColumns, int terminalRows, CellBlock inside,
+                       const TerminalCapabilities& capabilities);
 
 inline constexpr std::string_view kResetColors = "\x1b[0m";
 inline constexpr std::string_view kCursorHome = "\x1b[H";
