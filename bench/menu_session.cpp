@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 #include "tests/support/menu_text.h"
@@ -50,16 +51,16 @@ MenuSession::~MenuSession() {
 
 Clock::duration MenuSession::Start() {
   const auto started = Clock::now();
-  pty_.Start({qpl1_}, directory_.string(),
-             {{"PATH", "/usr/local/bin:/usr/bin:/bin"},
-              {"HOME", directory_.string()},
-              {"TERM", pictures_ == PictureTerminal::kKitty ? "xterm-kitty" : "xterm-256color"},
-              {"COLORTERM", "truecolor"},
-              {"LANG", "C.UTF-8"},
-              {"LC_ALL", "C.UTF-8"},
-              {"PS1", "SESSION> "},
-              {"COMSPEC", interpreter_}},
-             testing_support::BaseEnvironment::kEmpty);
+  std::map<std::string, std::string> environment{
+      {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+      {"HOME", directory_.string()},
+      {"TERM", pictures_ == PictureTerminal::kKitty ? "xterm-kitty" : "xterm-256color"},
+      {"LANG", "C.UTF-8"},
+      {"LC_ALL", "C.UTF-8"},
+      {"PS1", "SESSION> "},
+      {"COMSPEC", interpreter_}};
+  if (colorTermSaysTrueColor_) environment["COLORTERM"] = "truecolor";
+  pty_.Start({qpl1_}, directory_.string(), environment, testing_support::BaseEnvironment::kEmpty);
   // Answered as every terminal answers the device attributes query, so the start is not held up
   // by the wait for an answer that a real terminal gives at once; a sixel terminal says it draws
   // them.
