@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 #include "tests/support/menu_text.h"
@@ -11,7 +12,9 @@ namespace bench {
 
 namespace {
 
-constexpr std::string_view kClearTerminal = "\x1b[0m\x1b[H\x1b[2J";
+// The clear that starts a full draw, in the terminal's own colours or, where it erases in the
+// colours set, in black.
+constexpr std::string_view kClearTerminal = "\x1b[H\x1b[2J";
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 constexpr std::string_view kDeviceAttributes = "\x1b[?62;22c";
 // A full draw goes out in one write, but the terminal may hand it over in pieces.
@@ -48,16 +51,16 @@ MenuSession::~MenuSession() {
 
 Clock::duration MenuSession::Start() {
   const auto started = Clock::now();
-  pty_.Start({qpl1_}, directory_.string(),
-             {{"PATH", "/usr/local/bin:/usr/bin:/bin"},
-              {"HOME", directory_.string()},
-              {"TERM", pictures_ == PictureTerminal::kKitty ? "xterm-kitty" : "xterm-256color"},
-              {"COLORTERM", "truecolor"},
-              {"LANG", "C.UTF-8"},
-              {"LC_ALL", "C.UTF-8"},
-              {"PS1", "SESSION> "},
-              {"COMSPEC", interpreter_}},
-             testing_support::BaseEnvironment::kEmpty);
+  std::map<std::string, std::string> environment{
+      {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+      {"HOME", directory_.string()},
+      {"TERM", pictures_ == PictureTerminal::kKitty ? "xterm-kitty" : "xterm-256color"},
+      {"LANG", "C.UTF-8"},
+      {"LC_ALL", "C.UTF-8"},
+      {"PS1", "SESSION> "},
+      {"COMSPEC", interpreter_}};
+  if (colorTermSaysTrueColor_) environment["COLORTERM"] = "truecolor";
+  pty_.Start({qpl1_}, directory_.string(), environment, testing_support::BaseEnvironment::kEmpty);
   // Answered as every terminal answers the device attributes query, so the start is not held up
   // by the wait for an answer that a real terminal gives at once; a sixel terminal says it draws
   // them.
@@ -76,8 +79,12 @@ Clock::time_point MenuSession::AwaitMenu(size_t from) {
 }
 
 size_t LastFullRedraw(const std::string& output, size_t from) {
-  const size_t at = output.rfind(kClearTerminal);
-  return at == std::string::npos || at < from ? from : at;
+  size_t at = output.rfind(kClearTerminal);
+  if (at == std::string::npos) return from;
+  // The colours the clear is made in come just before it.
+  const size_t sgr = output.rfind("\x1b[", at == 0 ? 0 : at - 1);
+  if (sgr != std::string::npos && output.find('m', sgr) == at - 1) at = sgr;
+  return at < from ? from : at;
 }
 
 }  // namespace bench

@@ -36,12 +36,16 @@ class MenuSession {
   // The command interpreter of the next Start (/bin/true unless set): one that gives the `r`
   // session a prompt, "SESSION> ", to wait for.
   void SetInterpreter(std::string interpreter) { interpreter_ = std::move(interpreter); }
+  // Whether the next Start says 24-bit colour in COLORTERM (it does unless set): without it the
+  // shell asks the terminal at start what colours it draws.
+  void SetColorTermSaysTrueColor(bool says) { colorTermSaysTrueColor_ = says; }
 
  private:
   std::string qpl1_;
   std::filesystem::path directory_;
   PictureTerminal pictures_;
   std::string interpreter_ = "/bin/true";
+  bool colorTermSaysTrueColor_ = true;
   PtyTerminal pty_;
 };
 

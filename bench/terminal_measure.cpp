@@ -2,9 +2,10 @@
 // (bench/run repeats the runs and makes the table):
 //   qpl1_terminal_measure idle SECONDS
 //   qpl1_terminal_measure keys COUNT
-//   qpl1_terminal_measure redraw
+//   qpl1_terminal_measure redraw [COLUMNS ROWS]
 //   qpl1_terminal_measure session COUNT
-//   qpl1_terminal_measure startup
+//   qpl1_terminal_measure startup [asking]
+//   qpl1_terminal_measure peer-startup
 //   qpl1_terminal_measure saver COLUMNS ROWS SECONDS RUNS [symbols|kitty|sixels]
 //   qpl1_terminal_measure slow-saver COLUMNS ROWS SECONDS RUNS PICTURES BYTES_PER_SECOND
 //   qpl1_terminal_measure peer COLUMNS ROWS SECONDS
@@ -117,8 +118,8 @@ void MeasureKeys(const std::string& qpl1, int count) {
   Print("bar_move_bytes", Median(bytes));
 }
 
-void MeasureRedraw(const std::string& qpl1) {
-  MenuSession session(qpl1, kMenuColumns, kMenuRows);
+void MeasureRedraw(const std::string& qpl1, int columns, int rows) {
+  MenuSession session(qpl1, columns, rows);
   session.Start();
   PtyTerminal& pty = session.pty();
   const std::string& output = pty.output();
@@ -171,9 +172,67 @@ void MeasureSession(const std::string& qpl1, int count) {
   Print("interpreter_alone_prompt_median_ms", Median(alone));
 }
 
-void MeasureStartup(const std::string& qpl1) {
+// To the first whole menu, and the memory it took; `asking`: without COLORTERM, so the colour
+// questions go out in the start-up round trip too (the terminal answers only the last, the
+// device attributes, as one that knows none of the others).
+void MeasureStartup(const std::string& qpl1, bool asking) {
   MenuSession session(qpl1, kMenuColumns, kMenuRows);
-  Print("start_to_menu_ms", Milliseconds(session.Start()));
+  session.SetColorTermSaysTrueColor(!asking);
+  const std::string suffix = asking ? "_asking" : "";
+  Print("start_to_menu" + suffix + "_ms", Milliseconds(session.Start()));
+  auto peak = PeakResidentKibibytes(session.pty().pid());
+  if (!peak) throw std::runtime_error("the shell is gone");
+  Print("menu_peak_memory" + suffix + "_kib", static_cast<double>(*peak));
+}
+
+// dialog, a menu program made for terminals, as the peer of the start and the memory: its menu of
+// the issue's five articles on the same kind of pseudo-terminal, to the last byte of its first
+// screen, and the memory it holds then.
+void MeasurePeerStartup() {
+  constexpr std::string_view kLastItem = "Special - The Games of 1995";
+  PtyTerminal pty(kMenuColumns, kMenuRows);
+  const std::filesystem::path directory = std::filesystem::temp_directory_path();
+  const auto started = Clock::now();
+  pty.Start({"/usr/bin/dialog",
+             "--title",
+             "QUILLMOOR PLAYLETTER - Issue 1",
+             "--menu",
+             "Quillmoor Playletter Main Menu",
+             "17",
+             "76",
+             "9",
+             "1",
+             "Featured Game - Ironveil: Last Ember",
+             "2",
+             "Sneak Previews - Nova Sovereign; Deepspace Ram",
+             "3",
+             "Editorial - Electronic Magazines",
+             "4",
+             "This Week's Flashback - Project: Snowcap",
+             "5",
+             std::string(kLastItem),
+             "h",
+             "Help!!",
+             "r",
+             "Run a DOS shell session",
+             "s",
+             "Screen saver",
+             "x",
+             "Exit Quillmoor Playletter"},
+            directory.string(),
+            {{"PATH", "/usr/local/bin:/usr/bin:/bin"},
+             {"TERM", "xterm-256color"},
+             {"LANG", "C.UTF-8"},
+             {"LC_ALL", "C.UTF-8"}},
+            testing_support::BaseEnvironment::kEmpty);
+  if (!pty.ReadUntil(kLastItem, kKeyTimeout)) throw std::runtime_error("dialog showed no menu");
+  pty.ReadUntilQuiet(milliseconds(40), kKeyTimeout);
+  Print("peer_start_to_menu_ms", Milliseconds(pty.lastArrival() - started));
+  auto peak = PeakResidentKibibytes(pty.pid());
+  if (!peak) throw std::runtime_error("dialog is gone");
+  Print("peer_menu_peak_memory_kib", static_cast<double>(*peak));
+  pty.Signal(SIGTERM);
+  pty.Wait(std::chrono::seconds(2));
 }
 
 struct SaverRunFigures {
@@ -341,7 +400,7 @@ int Usage() {
   std::fprintf(
       stderr,
       "usage: qpl1_terminal_measure idle SECONDS | keys COUNT | redraw | session COUNT |\n"
-      "       startup |\n"
+      "       startup [asking] | peer-startup |\n"
       "       saver COLUMNS ROWS SECONDS RUNS [symbols|kitty|sixels] |\n"
       "       slow-saver COLUMNS ROWS SECONDS RUNS symbols|kitty|sixels BYTES_PER_SECOND |\n"
       "       peer COLUMNS ROWS SECONDS\n");
@@ -364,11 +423,17 @@ int Main(const std::vector<std::string>& arguments) {
   } else if (what == "keys" && arguments.size() == 2) {
     MeasureKeys(qpl1, std::stoi(arguments[1]));
   } else if (what == "redraw" && arguments.size() == 1) {
-    MeasureRedraw(qpl1);
+    MeasureRedraw(qpl1, kMenuColumns, kMenuRows);
+  } else if (what == "redraw" && arguments.size() == 3) {
+    MeasureRedraw(qpl1, std::stoi(arguments[1]), std::stoi(arguments[2]));
   } else if (what == "session" && arguments.size() == 2) {
     MeasureSession(qpl1, std::stoi(arguments[1]));
   } else if (what == "startup" && arguments.size() == 1) {
-    MeasureStartup(qpl1);
+    MeasureStartup(qpl1, false);
+  } else if (what == "startup" && arguments.size() == 2 && arguments[1] == "asking") {
+    MeasureStartup(qpl1, true);
+  } else if (what == "peer-startup" && arguments.size() == 1) {
+    MeasurePeerStartup();
   } else if (what == "saver" && (arguments.size() == 5 || arguments.size() == 6)) {
     const std::optional<PictureTerminal> terminal =
         PicturesNamed(arguments.size() == 6 ? arguments[5] : "symbols");

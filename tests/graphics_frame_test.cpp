@@ -82,8 +82,10 @@ class TerminalModel {
   std::vector<std::pair<int, int>> imagesAt;  // row and column where each image began
   bool wroteOutside = false;
 
+  // A blank shows its background alone, whatever foreground was set when it was written.
   friend bool operator==(const Cell& a, const Cell& b) {
-    return a.symbol == b.symbol && a.foreground == b.foreground && a.background == b.background;
+    return a.symbol == b.symbol && a.background == b.background &&
+           (a.symbol == U' ' || a.foreground == b.foreground);
   }
   bool SameScreen(const TerminalModel& other) const { return cells_ == other.cells_; }
 
@@ -108,6 +110,10 @@ class TerminalModel {
   size_t Escape(std::string_view out, size_t i) {
     const char kind = out[i + 1];
     if (kind == '[') return Csi(out, i + 2);
+    if (kind == 'D') {
+      Index();
+      return i + 2;
+    }
     // APC (kitty), DCS (sixels) and OSC (iTerm2) run to ST or BEL; kitty sends one image as
     // several chunks in a row.
     if (imagesAt.empty() || imagesAt.back() != std::pair{row_, column_}) {
@@ -134,6 +140,16 @@ class TerminalModel {
     if (out[i] == 'H') {
       row_ = parameters[0] - 1;
       column_ = (parameters.size() > 1 ? parameters[1] : 1) - 1;
+    } else if (out[i] == 'C') {
+      column_ += std::max(1, parameters[0]);
+    } else if (out[i] == 'r') {
+      // The scroll region, counted from 1; none given: the whole screen. The cursor goes home.
+      top_ = parameters[0] > 0 ? parameters[0] - 1 : 0;
+      bottom_ = parameters.size() > 1 && parameters[1] > 0 ? parameters[1] - 1 : rows_ - 1;
+      row_ = column_ = 0;
+    } else if (out[i] == 'J' && parameters[0] == 2) {
+      // Erased in the colour set, as a terminal whose terminfo says bce does.
+      for (Cell& cell : cells_) cell = {U' ', foreground_, background_};
     } else if (out[i] == 'm') {
       Sgr(parameters);
     }
@@ -189,9 +205,24 @@ class TerminalModel {
     return i + length;
   }
 
+  // A line down; at the scroll region's bottom the region moves up and a blank line in the
+  // colour set comes in.
+  void Index() {
+    if (row_ != bottom_) {
+      ++row_;
+      return;
+    }
+    const auto begin = cells_.begin() + static_cast<ptrdiff_t>(Index(top_, 0));
+    const auto end = cells_.begin() + static_cast<ptrdiff_t>(Index(bottom_ + 1, 0));
+    std::move(begin + columns_, end, begin);
+    std::fill(end - columns_, end, Cell{U' ', foreground_, background_});
+  }
+
   int columns_;
   int rows_;
   std::vector<Cell> cells_;
+  int top_ = 0;
+  int bottom_ = rows_ - 1;
   int row_ = 0;
   int column_ = 0;
   bool bold_ = false;
@@ -493,6 +524,47 @@ TEST(GraphicsFrameImages, ALaterKittyFrameEditsEachChangedRectangleOfTheOneImage
 
 // Where the picture scrolls by text rows, kitty moves its image's lines (in bands that never
 // overlap their copy) and gets only what is new.
+// The bubbles' scroll (rows 1-29 up one text row, 16 lines; the last row stays) is whole rows of
+// cells where the picture is 30, 60 or 90 rows high: a terminal that erases in the colour set is
+// asked to move them, and only what differs after is sent; elsewhere every changed cell goes out
+// again.
+TEST(GraphicsFrameSymbols, AScrollByWholeRowsOfCellsIsMovedByTheTerminal) {
+  const struct {
+    int columns, rows;
+    bool erasesInBackground;
+    bool moved;
+  } cases[] = {
+      {200, 60, true, true},    // 8 lines a row: moved by 2 rows
+      {300, 90, true, true},    // 16 / 3 lines a row: moved by 3 rows
+      {120, 40, true, false},   // 12 lines a row: 16 is no whole number of rows
+      {200, 60, false, false},  // rows brought in would be in the terminal's own colour
+  };
+  for (const auto& c : cases) {
+    pc::DisplayAdapter display;
+    display.SetMode(pc::kVgaGraphicsMode);
+    for (int y = 0; y < 29 * 16; y += 37)
+      PaintSquare(display, y, y, static_cast<uint8_t>(1 + y % 15));
+    GraphicsFrame frame;
+    GraphicsOutputSettings settings;
+    settings.erasesInBackground = c.erasesInBackground;
+    TerminalModel terminal(c.columns, c.rows);
+    terminal.Apply(frame.Render(display, c.columns, c.rows, settings));
+    for (int pass = 0; pass < 3; ++pass) {
+      display.ScrollUp(1, 29, pc::TextCell{' ', 0});
+      PaintSquare(display, 300, 430, 12);
+      const std::string next = frame.Render(display, c.columns, c.rows, settings);
+      terminal.Apply(next);
+      TerminalModel fresh(c.columns, c.rows);
+      fresh.Apply(host::RenderGraphicsFrame(display, c.columns, c.rows, settings));
+      EXPECT_TRUE(terminal.SameScreen(fresh)) << c.columns << " x " << c.rows << ", pass " << pass;
+      EXPECT_EQ(next.find("\x1b"
+                          "D") != std::string::npos,
+                c.moved)
+          << c.columns << " x " << c.rows;
+    }
+  }
+}
+
 TEST(GraphicsFrameImages, AScrollIsMovedWithinKittysImage) {
   pc::DisplayAdapter display;
   display.SetMode(pc::kVgaGraphicsMode);

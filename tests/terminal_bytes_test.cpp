@@ -127,6 +127,22 @@ TEST(AppendBlackAroundTest, BlanksOnBlackOutsideTheBlockOnly) {
   }
 }
 
+// A bigger terminal's black margins: one erase where the terminal erases in the colour set (its
+// size then costs nothing), the cells written out as blanks where it may erase in its own colours.
+TEST(AppendBlackScreenTest, OneEraseInBlackOnlyWhereTheTerminalErasesInTheColourSet) {
+  const std::string black = "\x1b[0;30;40m";
+  const CellBlock inside{1, 1, 1, 2};
+  std::string erased;
+  AppendBlackScreen(erased, 300, 90, inside, {ColorDepth::Ansi16, true, true, true});
+  EXPECT_EQ(erased, black + "\x1b[H\x1b[2J");
+
+  std::string written;
+  AppendBlackScreen(written, 4, 3, inside, {ColorDepth::Ansi16, true, true, false});
+  std::string around;
+  AppendBlackAround(around, 4, 3, inside, ColorDepth::Ansi16);
+  EXPECT_EQ(written, "\x1b[0m\x1b[H\x1b[2J" + around);
+}
+
 // Every PC colour to the 256-colour entry a person would pick by eye: the cube's for the pure
 // colours, the grey ramp's where it comes closer, and brown kept brown (175, 95, 0).
 TEST(PcColorTo256Test, NearestCubeOrGreyEntryForEachPcColour) {

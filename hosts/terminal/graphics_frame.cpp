@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,8 @@ constexpr double kUsualCellAspect = 2.0;
 constexpr int kMostImagePixels = 8192;
 
 constexpr CellLook kBlackCell{};
+// Blanks written again rather than stepped over: three cost what a move to the fourth costs.
+constexpr int kMostBlanksRewritten = 3;
 
 bool CellSizeKnown(const GraphicsOutputSettings& settings) {
   return PlausibleCellSize(settings.cellWidthPixels, settings.cellHeightPixels);
@@ -52,8 +55,13 @@ PictureView ViewOf(const pc::DisplayAdapter& display) {
 
 // The whole terminal in black, so nothing of the text screen stays beside the picture.
 void AppendBlackTerminal(std::string& out, int terminalColumns, int terminalRows,
-                         ColorDepth depth) {
-  AppendColors(out, 0, 0, depth);
+                         const GraphicsOutputSettings& settings) {
+  AppendColors(out, 0, 0, settings.colorDepth);
+  if (settings.erasesInBackground) {
+    out += kCursorHome;
+    out += "\x1b[2J";
+    return;
+  }
   for (int row = 1; row <= terminalRows; ++row) {
     AppendCursorMove(out, row, 1);
     out.append(static_cast<size_t>(terminalColumns), ' ');
@@ -69,18 +77,40 @@ class CellWriter {
         depth_(settings.colorDepth),
         symbols_(SymbolOptions(settings).symbols) {}
 
-  void Put(int row, int column, CellLook look) {
+  // `rowShown`: what the terminal shows of the cell's row, so that a short way over cells that
+  // stay blank in the colour set is made by writing them again, which costs less than a move.
+  void Put(int row, int column, CellLook look, const CellLook* rowShown) {
     const int terminalRow = placement_.top + row + 1;
     const int terminalColumn = placement_.left + column + 1;
-    if (terminalRow != cursorRow_ || terminalColumn != cursorColumn_) {
+    if (terminalRow == cursorRow_ && terminalColumn > cursorColumn_) {
+      const int skipped = terminalColumn - cursorColumn_;
+      if (skipped <= kMostBlanksRewritten &&
+          std::all_of(rowShown + column - skipped, rowShown + column, [&](CellLook cell) {
+            return cell.shape == 0 && cell.background == background_;
+          })) {
+        out_.append(static_cast<size_t>(skipped), ' ');
+      } else {
+        AppendCursorForward(out_, skipped);
+      }
+    } else if (terminalRow != cursorRow_ || terminalColumn != cursorColumn_) {
       AppendCursorMove(out_, terminalRow, terminalColumn);
     }
     // A blank shows its background alone, whatever the foreground.
     const bool blank = look.shape == 0;
-    if (background_ != look.background || (!blank && foreground_ != look.foreground)) {
-      AppendColors(out_, look.foreground, look.background, depth_);
-      foreground_ = look.foreground;
-      background_ = look.background;
+    const bool newBackground = background_ != look.background;
+    const bool newForeground = !blank && foreground_ != look.foreground;
+    if (foreground_ < 0 || background_ < 0 || depth_ == ColorDepth::Ansi8) {
+      if (newBackground || newForeground) {
+        AppendColors(out_, look.foreground, look.background, depth_);
+        foreground_ = look.foreground;
+        background_ = look.background;
+      }
+    } else {
+      // Only what changes: most cells of a picture keep one of their neighbour's colours.
+      AppendColorChange(out_, newForeground ? look.foreground : kKeepColor,
+                        newBackground ? look.background : kKeepColor, depth_);
+      if (newForeground) foreground_ = look.foreground;
+      if (newBackground) background_ = look.background;
     }
     pc::AppendUtf8(out_, CellCharacter(look, symbols_));
     cursorRow_ = terminalRow;
@@ -204,7 +234,7 @@ std::string GraphicsFrame::State::Render(const pc::DisplayAdapter& display, int 
   std::string out;
   if (whole) {
     AppendBlackTerminal(out, std::min(terminalColumns, kMostTerminalColumns),
-                        std::min(terminalRows, kMostTerminalRows), settings.colorDepth);
+                        std::min(terminalRows, kMostTerminalRows), settings);
   }
   if (protocol == GraphicsProtocol::Symbols) {
     if (whole) {
@@ -221,9 +251,66 @@ std::string GraphicsFrame::State::Render(const pc::DisplayAdapter& display, int 
   return out;
 }
 
+namespace {
+
+// The rows of cells the terminal can move the symbols up by for `damage`'s scroll: a scroll whose
+// lines and region are whole rows of cells (the bubbles' text row of 16 lines where the picture is
+// 30, 60 or 90 rows high), so every cell that moved looks as it did that many places lower.
+// Nothing where there is no such scroll, or on a terminal that would bring in rows of its own
+// colour.
+struct CellScroll {
+  int firstRow;
+  int lastRow;
+  int rows;
+};
+std::optional<CellScroll> ScrollInCells(const pc::PictureDamage* damage, int pictureHeight,
+                                        int rows, bool erasesInBackground) {
+  if (damage == nullptr || !erasesInBackground) return std::nullopt;
+  const std::optional<pc::PictureDamage::Scroll> scroll = damage->scroll();
+  if (!scroll || scroll->lines <= 0) return std::nullopt;
+  auto wholeRows = [&](int lines) {
+    return static_cast<int64_t>(lines) * rows % pictureHeight == 0;
+  };
+  auto inRows = [&](int lines) {
+    return static_cast<int>(static_cast<int64_t>(lines) * rows / pictureHeight);
+  };
+  if (!wholeRows(scroll->firstLine) || !wholeRows(scroll->lastLine + 1) ||
+      !wholeRows(scroll->lines)) {
+    return std::nullopt;
+  }
+  const CellScroll cells{inRows(scroll->firstLine), inRows(scroll->lastLine + 1) - 1,
+                         inRows(scroll->lines)};
+  if (cells.rows > cells.lastRow - cells.firstRow) return std::nullopt;
+  return cells;
+}
+
+}  // namespace
+
 void GraphicsFrame::State::AppendSymbols(std::string& out, PictureView picture,
                                          const pc::PictureDamage* damage,
                                          Clock::time_point deadline) {
+  const std::optional<CellScroll> scroll =
+      ScrollInCells(damage, pictureHeight, placement.rows, settings.erasesInBackground);
+  if (scroll) {
+    // The terminal scrolls those rows within a region of their own (what comes in at the bottom
+    // erased in black), and only the cells that differ after are sent.
+    AppendColors(out, 0, 0, settings.colorDepth);
+    out += "\x1b[";
+    out += std::to_string(placement.top + scroll->firstRow + 1) + ";" +
+           std::to_string(placement.top + scroll->lastRow + 1) + "r";
+    AppendCursorMove(out, placement.top + scroll->lastRow + 1, 1);
+    for (int row = 0; row < scroll->rows; ++row) out += kIndex;
+    out += kWholeScreenScrolls;
+    const auto columns = static_cast<ptrdiff_t>(placement.columns);
+    const auto first = shown.begin() + scroll->firstRow * columns;
+    const auto end = shown.begin() + (scroll->lastRow + 1) * columns;
+    std::move(first + scroll->rows * columns, end, first);
+    std::fill(end - scroll->rows * columns, end, kBlackCell);
+    const auto firstOwed = rowsOwed.begin() + scroll->firstRow;
+    const auto endOwed = rowsOwed.begin() + scroll->lastRow + 1;
+    std::move(firstOwed + scroll->rows, endOwed, firstOwed);
+    std::fill(endOwed - scroll->rows, endOwed, 0);
+  }
   CellWriter writer(out, placement, settings);
   owed = false;
   for (int row = 0; row < placement.rows; ++row) {
@@ -243,7 +330,7 @@ void GraphicsFrame::State::AppendSymbols(std::string& out, PictureView picture,
       CellLook& before = shown[static_cast<size_t>(row) * placement.columns + column];
       if (look == before) continue;
       before = look;
-      writer.Put(row, column, look);
+      writer.Put(row, column, look, &shown[static_cast<size_t>(row) * placement.columns]);
     }
   }
 }

@@ -24,6 +24,8 @@ struct GraphicsOutputSettings {
   ColorDepth colorDepth = ColorDepth::TrueColor;
   // Without UTF-8 the symbols are coloured ASCII characters.
   bool utf8 = true;
+  // The terminal erases in the colour set, so the black around the picture is one erase.
+  bool erasesInBackground = false;
   // The terminal draws sextants itself: cells of 2 x 3 parts instead of 2 x 2.
   bool sextants = false;
   // One terminal cell in pixels, 0 when the terminal does not say. Sixels need it: without it

@@ -93,7 +93,9 @@ std::string SizeText(ViewSize size) {
 // Broken into lines that fit the terminal's width, since with autowrap off a longer line would be
 // cut where the terminal ends; the two sizes are never split. Light grey on black, as every screen
 // of the program, whatever the terminal's own colours.
-std::string SizeNotice(ViewSize needed, TerminalSize size, ColorDepth depth) {
+std::string SizeNotice(ViewSize needed, TerminalSize size,
+                       const TerminalCapabilities& capabilities) {
+  const ColorDepth depth = capabilities.colorDepth;
   const std::string neededText = SizeText(needed) + ";";
   const std::string actual = SizeText({size.columns, size.rows}) + ".";
   const std::array<std::string_view, 16> words = {program_invocation_short_name,
@@ -113,8 +115,7 @@ std::string SizeNotice(ViewSize needed, TerminalSize size, ColorDepth depth) {
                                                   "q",
                                                   "leaves."};
   std::string notice;
-  AppendClearTerminal(notice);
-  AppendBlackAround(notice, size.columns, size.rows, {}, depth);
+  AppendBlackScreen(notice, size.columns, size.rows, {}, capabilities);
   AppendColors(notice, kNoticeForeground, 0, depth);
   std::string line;
   int row = 1;
@@ -219,6 +220,7 @@ GraphicsOutputSettings HostLoop::GraphicsSettings() const {
     settings.protocol = GraphicsProtocol::Sixels;
   }
   settings.colorDepth = capabilities_.colorDepth;
+  settings.erasesInBackground = capabilities_.erasesInBackground;
   settings.utf8 = capabilities_.utf8;
   settings.sextants = graphicsEnvironment_.drawsSextants;
   // The cell size from the terminal's size in pixels, rounded down, else from its answer; one
@@ -264,7 +266,7 @@ bool HostLoop::PresentText() {
     if (!noticeShown_) {
       const ViewSize needed =
           NeededSize(display.Cells(), {display.textColumns(), display.textRows()});
-      session_.Write(SizeNotice(needed, size_, capabilities_.colorDepth));
+      session_.Write(SizeNotice(needed, size_, capabilities_));
     }
     noticeShown_ = true;
     clearNeeded_ = true;
@@ -276,10 +278,9 @@ bool HostLoop::PresentText() {
   // Whatever lies around the screen in a bigger terminal is black, as around a PC's picture on its
   // monitor, drawn once per full draw.
   if (clearNeeded_) {
-    AppendClearTerminal(frame);
-    AppendBlackAround(frame, size_.columns, size_.rows,
+    AppendBlackScreen(frame, size_.columns, size_.rows,
                       {view_->terminalTop, view_->terminalLeft, view_->rows, view_->columns},
-                      capabilities_.colorDepth);
+                      capabilities_);
     writer_.Invalidate();
   }
   clearNeeded_ = false;

@@ -119,6 +119,43 @@ void AppendColors(std::string& out, int foreground, int background, ColorDepth d
   out.push_back('m');
 }
 
+void AppendColorChange(std::string& out, int foreground, int background, ColorDepth depth) {
+  auto one = [&](int color, int extended, int base, int bright) {
+    out += "\x1b[";
+    switch (depth) {
+      case ColorDepth::TrueColor:
+        AppendNumber(out, extended);
+        AppendParameter(out, kSgrRgbFollows);
+        AppendRgb(out, PcColorRgb(color));
+        break;
+      case ColorDepth::Ansi256:
+        AppendNumber(out, extended);
+        AppendParameter(out, kSgrPaletteFollows);
+        AppendParameter(out, PcColorTo256(color));
+        break;
+      case ColorDepth::Ansi16:
+      case ColorDepth::Ansi8: {
+        const int ansi = PcColorToAnsi(color);
+        AppendNumber(out, (ansi >= kFirstBrightColor ? bright : base) + ansi % kFirstBrightColor);
+        break;
+      }
+    }
+    out.push_back('m');
+  };
+  if (foreground != kKeepColor) {
+    one(foreground, kSgrExtendedForeground, kSgrForeground, kSgrBrightForeground);
+  }
+  if (background != kKeepColor) {
+    one(background, kSgrExtendedBackground, kSgrBackground, kSgrBrightBackground);
+  }
+}
+
+void AppendCursorForward(std::string& out, int columns) {
+  out += "\x1b[";
+  if (columns != 1) AppendNumber(out, columns);
+  out.push_back('C');
+}
+
 std::string AttributeSgr(uint8_t attribute, ColorDepth depth) {
   std::string sgr;
   AppendColors(sgr, pc::attribute::Foreground(attribute), pc::attribute::Background(attribute),
@@ -163,6 +200,18 @@ void AppendBlackAround(std::string& out, int terminalColumns, int terminalRows, 
       blanks(row, right, terminalColumns);
     }
   }
+}
+
+void AppendBlackScreen(std::string& out, int terminalColumns, int terminalRows, CellBlock inside,
+                       const TerminalCapabilities& capabilities) {
+  if (capabilities.erasesInBackground) {
+    AppendColors(out, 0, 0, capabilities.colorDepth);
+    out += kCursorHome;
+    out += "\x1b[2J";
+    return;
+  }
+  AppendClearTerminal(out);
+  AppendBlackAround(out, terminalColumns, terminalRows, inside, capabilities.colorDepth);
 }
 
 }  // namespace host

@@ -22,6 +22,15 @@ void AppendColors(std::string& out, int foreground, int background, ColorDepth d
 // The same for a text attribute's colours and blink.
 std::string AttributeSgr(uint8_t attribute, ColorDepth depth);
 
+// Only the colours that change, `kKeepColor` for one that stays, after colours set before in
+// `depth` (any but Ansi8, whose bright foreground is bold and needs AppendColors): the pictures'
+// cells change one colour far more often than both.
+inline constexpr int kKeepColor = -1;
+void AppendColorChange(std::string& out, int foreground, int background, ColorDepth depth);
+
+// The cursor `columns` cells to the right on its row (from 1): shorter than a move to the cell.
+void AppendCursorForward(std::string& out, int columns);
+
 // A code page 437 character as UTF-8, or as its ASCII stand-in outside a UTF-8 locale.
 void AppendGlyph(std::string& out, uint8_t code, bool utf8);
 
@@ -40,11 +49,22 @@ struct CellBlock {
 // must be off.
 void AppendBlackAround(std::string& out, int terminalColumns, int terminalRows, CellBlock inside,
                        ColorDepth depth);
+// The whole terminal cleared to black, the cursor at the top-left, ready for what `inside` will
+// hold: one erase with black set where the terminal erases in the colour set, otherwise a clear
+// and the cells outside `inside` written as black blanks.
+void AppendBlackScreen(std::string& out, int terminalColumns, int terminalRows, CellBlock inside,
+                       const TerminalCapabilities& capabilities);
 
 inline constexpr std::string_view kResetColors = "\x1b[0m";
 inline constexpr std::string_view kCursorHome = "\x1b[H";
 inline constexpr std::string_view kEraseToLineEnd = "\x1b[K";
 inline constexpr std::string_view kEraseBelow = "\x1b[J";
+// The cursor a line down, scrolling the region up at its bottom line (VT100's index).
+inline constexpr std::string_view kIndex =
+    "\x1b"
+    "D";
+// The scroll region the whole screen again (the cursor goes home).
+inline constexpr std::string_view kWholeScreenScrolls = "\x1b[r";
 
 inline constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
 inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";

@@ -39,6 +39,7 @@ struct TerminfoEntry {
   bool rgb;    // the RGB flag: colours are given as red, green and blue
   int colors;  // negative when the entry has no colour count
   bool cursorAddressing;
+  bool backColorErase;
 };
 
 // The terminal that says it can do nothing but print lines, whether or not terminfo has its entry.
@@ -66,7 +67,8 @@ std::optional<TerminfoEntry> ReadTerminfo(int terminalFd) {
     // not a string capability.
     const char* cursorAddress = tigetstr("cup");
     entry = TerminfoEntry{tigetflag("RGB") > 0, tigetnum("colors"),
-                          cursorAddress != nullptr && cursorAddress != reinterpret_cast<char*>(-1)};
+                          cursorAddress != nullptr && cursorAddress != reinterpret_cast<char*>(-1),
+                          tigetflag("bce") > 0};
   }
   if (ours != previous) {
     set_curterm(previous);
@@ -111,7 +113,9 @@ TerminalCapabilities DetectTerminalCapabilities(int terminalFd) {
   const std::optional<TerminfoEntry> terminfo = ReadTerminfo(terminalFd);
   const bool cursorAddressing =
       Term() != kDumbTerminal && (!terminfo || terminfo->cursorAddressing);
-  return {DetectColorDepth(terminfo), LocaleIsUtf8(), cursorAddressing};
+  // Under tmux the terminal is tmux, whatever TERM says, and it erases in its default colours.
+  const bool erasesInBackground = terminfo && terminfo->backColorErase && !UnderTmux();
+  return {DetectColorDepth(terminfo), LocaleIsUtf8(), cursorAddressing, erasesInBackground};
 }
 
 }  // namespace host

@@ -13,6 +13,9 @@ struct TerminalCapabilities {
   // The terminal can put the cursor anywhere: false for TERM=dumb and terminfo entries without
   // `cup`, on which the screen cannot be shown at all.
   bool cursorAddressing = true;
+  // The terminal erases in the background colour set (terminfo's `bce`), so a screen cleared with
+  // black set is black all over; elsewhere an erase gives the terminal's own background.
+  bool erasesInBackground = false;
 };
 
 // What the terminal on `terminalFd` can show, from COLORTERM, TERM's terminfo entry, TMUX and the
