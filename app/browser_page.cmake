@@ -14,22 +14,34 @@ add_custom_command(OUTPUT ${font_table}
   COMMENT "Drawing the VGA font's table"
   VERBATIM)
 
-add_executable(qpl1_page browser_main.cpp ${font_table})
+add_executable(qpl1_page browser_main.cpp page_dos.cpp ${font_table})
 target_link_libraries(qpl1_page PRIVATE qpl1_browser qpl1_browser_dos qpl1_reader)
 target_compile_definitions(qpl1_page PRIVATE QPL1_VERSION="${PROJECT_VERSION}")
 set_target_properties(qpl1_page PROPERTIES OUTPUT_NAME qpl1 SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${QPL1_SITE_DIRECTORY})
 # ASYNCIFY turns the program's waits for a key into rests that give the page back to the browser.
-# The issue's files are built into the wasm; IDBFS keeps the working copy in IndexedDB.
+# The issue's files are built into the wasm; site/storage_library.js keeps the working copy in
+# IndexedDB. qpl1.js is an ES module whose default export makes the program on the page's Module
+# (site/start.js).
+set(storage_library ${CMAKE_SOURCE_DIR}/hosts/browser/site/storage_library.js)
 target_link_options(qpl1_page PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  "-sASYNCIFY_IMPORTS=qpl1_open_storage,qpl1_save"
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web
+  -sMODULARIZE -sEXPORT_ES6 -sEXPORT_NAME=createQpl1
   -sEXPORTED_RUNTIME_METHODS=stringToUTF8,lengthBytesUTF8
-  -lidbfs.js
+  "SHELL:--js-library ${storage_library}"
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/issue1@/issue1")
-set_property(TARGET qpl1_page APPEND PROPERTY LINK_DEPENDS ${QPL1_DEMO_ISSUE_FILES})
+set_property(TARGET qpl1_page APPEND PROPERTY LINK_DEPENDS ${QPL1_DEMO_ISSUE_FILES}
+  ${storage_library})
 
-file(GLOB QPL1_SITE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/browser/site/*)
+# The page's own files, copied beside qpl1.js and qpl1.wasm.
+set(QPL1_SITE_FILES
+  ${CMAKE_SOURCE_DIR}/hosts/browser/site/index.html
+  ${CMAKE_SOURCE_DIR}/hosts/browser/site/issue.js
+  ${CMAKE_SOURCE_DIR}/hosts/browser/site/page.css
+  ${CMAKE_SOURCE_DIR}/hosts/browser/site/page.js
+  ${CMAKE_SOURCE_DIR}/hosts/browser/site/start.js)
 set(site_copies "")
 foreach(file IN LISTS QPL1_SITE_FILES)
   get_filename_component(name ${file} NAME)

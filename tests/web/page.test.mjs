@@ -340,14 +340,16 @@ test('a save that fails leaves the last complete save whole', async () => {
   await inContext(browser, {}, async (context) => {
     const page = await openIssue(context, site.url);
     await settle(page);
-    // From now on the storage refuses to write the settings at rest (as a full disk would).
+    // From now on the storage takes the quit's delete of browse.com and then fails (as a disk
+    // filling up would): a save that let the failure pass would commit the delete.
     await page.evaluate(() => {
-      const put = IDBObjectStore.prototype.put;
-      IDBObjectStore.prototype.put = function (value, key) {
-        if (String(key).endsWith('/reader.vol')) {
+      const remove = IDBObjectStore.prototype.delete;
+      IDBObjectStore.prototype.delete = function (key) {
+        const request = remove.call(this, key);
+        if (String(key).endsWith('/browse.com')) {
           throw new DOMException('the disk is full', 'QuotaExceededError');
         }
-        return put.call(this, value, key);
+        return request;
       };
     });
     await press(page, 'KeyX', 'x');
