@@ -1,6 +1,6 @@
-# The issue in a web page: index.html with its script and style, and qpl1.js and qpl1.wasm, laid
-# out in one directory that any static web server serves.
-set(QPL1_SITE_DIRECTORY ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the web page is laid out")
+# The issue in a web page: index.html with its scripts, style, manifest and service worker, and
+# qpl1.js and qpl1.wasm, laid out in one directory; scripts/assemble-site makes the site from it.
+set(QPL1_SITE_DIRECTORY ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the web page's files are laid out")
 set(QPL1_VGA_FONT_TOOL "" CACHE FILEPATH "The native qpl1_vga_font, which draws the page's font")
 if(NOT QPL1_VGA_FONT_TOOL)
   message(FATAL_ERROR "the web page needs QPL1_VGA_FONT_TOOL, the native qpl1_vga_font that "
@@ -39,9 +39,12 @@ set_property(TARGET qpl1_page APPEND PROPERTY LINK_DEPENDS ${QPL1_DEMO_ISSUE_FIL
 set(QPL1_SITE_FILES
   ${CMAKE_SOURCE_DIR}/hosts/browser/site/index.html
   ${CMAKE_SOURCE_DIR}/hosts/browser/site/issue.js
+  ${CMAKE_SOURCE_DIR}/hosts/browser/site/manifest.webmanifest
+  ${CMAKE_SOURCE_DIR}/hosts/browser/site/offline.js
   ${CMAKE_SOURCE_DIR}/hosts/browser/site/page.css
   ${CMAKE_SOURCE_DIR}/hosts/browser/site/page.js
-  ${CMAKE_SOURCE_DIR}/hosts/browser/site/start.js)
+  ${CMAKE_SOURCE_DIR}/hosts/browser/site/start.js
+  ${CMAKE_SOURCE_DIR}/hosts/browser/site/sw.js)
 set(site_copies "")
 foreach(file IN LISTS QPL1_SITE_FILES)
   get_filename_component(name ${file} NAME)

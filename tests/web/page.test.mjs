@@ -121,12 +121,12 @@ test('the quit\'s rename is kept over a reload', async () => {
     assert.deepEqual((await storedFiles(page)).filter((name) => /\.(com|vol)$/.test(name)),
                      ['reader.vol']);
     // Reloaded without the program, the storage holds the rename.
-    await page.route('**/qpl1.js', (route) => route.abort());
+    await page.route('**/qpl1.*.js', (route) => route.abort());
     await page.reload();
     assert.deepEqual((await storedFiles(page)).filter((name) => /\.(com|vol)$/.test(name)),
                      ['reader.vol']);
     // With it, the start puts the reader back to work, as renread does on disk.
-    await page.unroute('**/qpl1.js');
+    await page.unroute('**/qpl1.*.js');
     await page.reload();
     await page.waitForFunction(() => window.qpl1Stats.frames > 0);
     await settle(page);
@@ -301,7 +301,7 @@ test('an error report keeps its screen and is written below it and to the consol
     const page = await openIssue(context, site.url);
     await settle(page);
     // Both names of the reader's settings in the storage: the quit's rename cannot replace one.
-    await page.route('**/qpl1.js', (route) => route.abort());
+    await page.route('**/qpl1.*.js', (route) => route.abort());
     await page.reload();
     await page.evaluate(() => new Promise((resolve, reject) => {
       const open = indexedDB.open('/qpl1/issue1');
@@ -315,7 +315,7 @@ test('an error report keeps its screen and is written below it and to the consol
       };
       open.onerror = () => reject(open.error);
     }));
-    await page.unroute('**/qpl1.js');
+    await page.unroute('**/qpl1.*.js');
     const errors = [];
     page.on('console', (message) => {
       if (message.type() === 'error') errors.push(message.text());

@@ -4,6 +4,7 @@
 // call comes from an event or from a rest's own deadline. Module is the object the program
 // (qpl1.js, loaded by start.js) is made on.
 import { issueNames } from './issue.js';
+import { keepOffline, keepSettings } from './offline.js';
 import { startProgram } from './start.js';
 
 const Module = (function () {
@@ -195,6 +196,7 @@ const Module = (function () {
       // The program takes no more keys: only the button to open it again is left.
       touchKeys.hidden = true;
       if (isReport && text !== '') console.error(text);
+      if (!isReport) keepSettings();
       layout();
     },
   };
@@ -391,5 +393,6 @@ const Module = (function () {
 })();
 
 startProgram(Module);
+keepOffline();
 // For index.html's own check that this script ran.
 window.qpl1PageStarted = true;
