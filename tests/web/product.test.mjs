@@ -127,7 +127,7 @@ test('while the wasm comes the loading line counts its bytes; then the full scre
       offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8,
     });
     await page.goto(site.url);
-    await page.waitForFunction(() => /Loading the issue: \d+ KB/.test(
+    await page.waitForFunction(() => /Loading the issue: \d+ KB of \d+ KB/.test(
         document.getElementById('loading').textContent));
     await page.waitForFunction(() => window.qpl1Stats && window.qpl1Stats.frames > 0);
     assert.ok(!(await page.isVisible('#loading')));

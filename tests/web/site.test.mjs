@@ -27,7 +27,7 @@ const kPage = {
   'index.html': '<link rel="stylesheet" href="page.css"><script type="module" src="page.js"></script>',
   'page.css': 'body { color: #aaa; }',
   'page.js': "import { go } from './start.js';\ngo();\n",
-  'start.js': "export function go() { return import('./qpl1.js'); }\n",
+  'start.js': "export const size = /* size of qpl1.wasm */0;\nexport function go() { return import('./qpl1.js'); }\n",
   'qpl1.js': "export default new URL('qpl1.wasm', import.meta.url);\n",
   'qpl1.wasm': '\0asm\x01\0\0\0',
   'sw.js': "const kBuild = 'unassembled';\nconst kFiles = [/* the site's files */];\n",
@@ -52,6 +52,7 @@ test('the site names each file by its digest, the names inside follow, and each 
     for (const name of [wasm, program, start, page, style]) assert.ok(name, names.join(' '));
     assert.match(read(program), new RegExp(`'${wasm.replace(/\./g, '\\.')}'`));
     assert.ok(read(start).includes(`'./${program}'`));
+    assert.ok(read(start).includes('const size = 8;'), 'the wasm\'s size written in');
     assert.ok(read(page).includes(`'./${start}'`));
     assert.ok(read('index.html').includes(`src="${page}"`) && read('index.html').includes(`href="${style}"`));
     assert.ok(names.includes('icon-192.png') && !names.includes('page.js'));

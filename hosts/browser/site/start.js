@@ -3,6 +3,8 @@
 // wasm comes, the loading line counts its bytes.
 const kProgram = './qpl1.js';
 const kWasm = './qpl1.wasm';
+// The wasm's size, for the loading line's whole (written in by scripts/assemble-site; 0 unknown).
+const kWasmBytes = /* size of qpl1.wasm */0;
 
 function showLoading(text) {
   const line = document.getElementById('loading');
@@ -58,8 +60,9 @@ async function instantiate(url, imports) {
                           `${response.status}): the site is incomplete and must be published ` +
                           'again.');
   }
+  // The length a server gives is of what it sends, compressed or not.
   const encoded = response.headers.get('content-encoding');
-  const total = encoded ? 0 : Number(response.headers.get('content-length')) || 0;
+  const total = (encoded ? 0 : Number(response.headers.get('content-length'))) || kWasmBytes;
   let received = 0;
   let brokenOff = null;
   const reader = response.body.getReader();
