@@ -65,7 +65,9 @@ if (what === 'lighthouse') {
 }
 const browser = await launchChromium();
 try {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+  // A first visit's page, without its service worker's copying of the files for later visits.
+  const context = await browser.newContext({ viewport: { width: 1000, height: 800 },
+                                             serviceWorkers: 'block' });
   if (what === 'startup') {
     const page = await openIssue(context, server.url);
     print('web_first_frame_ms', await page.evaluate(() => window.qpl1Stats.firstFrame));
