@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { execFileSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
 import { chromium } from 'playwright-core';
 import { inContext, launchChromium, openIssue, press, serveSite, settle, storedFiles }
@@ -202,5 +203,55 @@ test('the page is installable: the installability check has no error', async () 
   } finally {
     await context.close();
     fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+test('a new build is taken on the next visit, never in the middle of one, and never mixed', async () => {
+  // A site of our own, assembled again with a changed title while a visit is open.
+  const dir = fs.mkdtempSync(path.join(process.env.QPL1_TEST_TMP || os.tmpdir(), 'builds-'));
+  const page = path.join(dir, 'page');
+  const built = path.resolve(siteDir, '../page');
+  fs.cpSync(built, page, { recursive: true });
+  const assemble = () => execFileSync(
+      path.resolve(process.env.QPL1_SOURCE_DIR || '../..', 'scripts/assemble-site'),
+      [page, path.join(dir, 'site')]);
+  assemble();
+  const server = await serveSite(path.join(dir, 'site'));
+  try {
+    await inContext(browser, { serviceWorkers: 'allow' }, async (context) => {
+      const first = await openIssue(context, server.url);
+      await first.evaluate(() => navigator.serviceWorker.ready);
+      const oldTitle = await first.title();
+      const index = path.join(page, 'index.html');
+      fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('</title>', ' (new)</title>'));
+      assemble();
+      // A reload while the old build's tab is the only one: the old build whole, the new one
+      // made ready meanwhile.
+      const asked = server.requests.length;
+      await first.reload();
+      await first.waitForFunction(() => window.qpl1Stats && window.qpl1Stats.frames > 0);
+      assert.equal(await first.title(), oldTitle);
+      await first.evaluate(() => new Promise((resolve) => {
+        navigator.serviceWorker.getRegistration().then((registration) => {
+          if (registration.waiting) resolve();
+          registration.addEventListener('updatefound', () => {
+            registration.installing.addEventListener('statechange', (event) => {
+              if (event.target.state === 'installed') resolve();
+            });
+          });
+        });
+      }));
+      const newNames = new Set(fs.readdirSync(path.join(dir, 'site')));
+      const pageFiles = server.requests.slice(asked).filter((name) => digested.test(name));
+      assert.ok(pageFiles.every((name) => newNames.has(name.slice(1))),
+                'only the new worker asked the server for files');
+      await first.close();
+      // The next visit is the new build's.
+      const next = await openIssue(context, server.url);
+      assert.match(await next.title(), / \(new\)$/);
+    });
+  } finally {
+    await server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
   }
 });
