@@ -132,6 +132,15 @@ test('while the wasm comes the loading line counts its bytes; then the full scre
         document.getElementById('loading').textContent));
     await page.waitForFunction(() => window.qpl1Stats && window.qpl1Stats.frames > 0);
     assert.ok(!(await page.isVisible('#loading')));
+    // The canvas took no room before it had its size: nothing on the page moved.
+    const shifted = await page.evaluate(() => new Promise((resolve) => {
+      let total = 0;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) total += entry.value;
+      }).observe({ type: 'layout-shift', buffered: true });
+      setTimeout(() => resolve(total), 300);
+    }));
+    assert.equal(shifted, 0, 'layout shift');
     assert.ok(await page.isVisible('#full-screen'), 'the full screen button where allowed');
   });
   await inContext(browser, {}, async (context) => {
