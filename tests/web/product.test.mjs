@@ -19,8 +19,18 @@ const pageName = named(/^page\.[0-9a-f]{12}\.js$/);
 
 let site;
 let strictSite;  // with a Content-Security-Policy that does not allow WebAssembly
+let brokenSite;  // whose wasm download breaks off half way
 let browser;
 before(async () => {
+  brokenSite = await serveSite(siteDir, {
+    respond: (name, response) => {
+      if (!/\/qpl1\.[0-9a-f]{12}\.wasm$/.test(name)) return false;
+      const bytes = body(name.slice(1));
+      response.writeHead(200, { 'content-type': 'application/wasm', 'content-length': bytes.length });
+      response.write(bytes.subarray(0, bytes.length >> 1), () => response.destroy());
+      return true;
+    },
+  });
   site = await serveSite();
   strictSite = await serveSite(siteDir, {
     headers: (name) => (name === '/' ? { 'content-security-policy': "script-src 'self'" } : {}),
@@ -31,6 +41,7 @@ after(async () => {
   await browser?.close();
   await site?.close();
   await strictSite?.close();
+  await brokenSite?.close();
 });
 
 const body = (name) => fs.readFileSync(path.join(siteDir, name));
@@ -49,6 +60,8 @@ const kBroken = [
     says: /program \(qpl1\.[0-9a-f]+\.wasm\) is missing on the server \(HTTP 404\)/ },
   { what: 'a wasm cut short', route: ['**/qpl1.*.wasm', answered(wasmName, cutShort(wasmName), 'application/wasm')],
     says: /qpl1\.[0-9a-f]+\.wasm\) arrived broken: reload the page/ },
+  { what: 'a wasm download that breaks off', site: () => brokenSite,
+    says: /download of the issue's program \(qpl1\.[0-9a-f]+\.wasm\) broke off after \d+ KB: reload the page/ },
   { what: 'a CSP without wasm-unsafe-eval', site: () => strictSite,
     says: /Content-Security-Policy does not let the page run WebAssembly: its script-src needs 'wasm-unsafe-eval'/ },
   { what: 'a missing qpl1.js', route: ['**/qpl1.*.js', notFound],

@@ -17,13 +17,15 @@ const kTypes = {
 
 // Serves `root` on localhost (a secure context, so the page has Web Locks), as scripts/serve-web
 // does: a file's brotli copy where the browser takes one. Only files below the root are served.
-// `headers(name)` adds or replaces headers of a file's answer (a test's Content-Security-Policy).
-export async function serveSite(root = process.env.QPL1_WEB_SITE, { headers } = {}) {
+// `headers(name)` adds or replaces headers of a file's answer (a test's Content-Security-Policy);
+// `respond(name, response)` may answer a request itself (true when it did).
+export async function serveSite(root = process.env.QPL1_WEB_SITE, { headers, respond } = {}) {
   const base = path.resolve(root);
   const requests = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     requests.push(name);
+    if (respond && respond(name, response)) return;
     const file = path.resolve(base, '.' + (name.endsWith('/') ? name + 'index.html' : name));
     if (!file.startsWith(base + path.sep)) {
       response.writeHead(403).end();
