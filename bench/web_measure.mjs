@@ -10,6 +10,8 @@
 //                      trip), the files sent with brotli
 //   size               the bytes of every file the page loads, as their brotli and gzip copies
 //   lighthouse PRESET  Lighthouse's four scores (PRESET mobile or desktop)
+//   axe                axe's findings on the menu: violations of WCAG's rules, and of its best
+//                      practices (rules, not elements)
 import fs from 'node:fs';
 import path from 'node:path';
 import { launchChromium, openIssue, serveSite, settle } from '../tests/web/support.mjs';
@@ -168,6 +170,18 @@ try {
     const sum = (suffix) => loaded.reduce((total, name) => total + size(name, suffix), 0) / 1024;
     print('web_brotli_kib', sum('.br'));
     print('web_gzip_kib', sum('.gz'));
+  } else if (what === 'axe') {
+    const page = await openIssue(context, server.url);
+    await settle(page);
+    await page.addScriptTag({
+      path: new URL('../tests/web/node_modules/axe-core/axe.min.js', import.meta.url).pathname,
+    });
+    const violations = await page.evaluate(async () =>
+      (await window.axe.run(document, { resultTypes: ['violations'] })).violations
+          .map((rule) => rule.tags));
+    const practices = violations.filter((tags) => tags.includes('best-practice')).length;
+    print('web_axe_violations', violations.length - practices);
+    print('web_axe_best_practice', practices);
   } else {
     throw new Error(`unknown measurement ${what}`);
   }
