@@ -39,8 +39,8 @@ function countCallbacks() {
   };
 }
 
-test('the idle menu makes no callbacks and draws no frames', async () => {
-  await inContext(browser, {}, async (context) => {
+test('the idle menu makes no callbacks and draws no frames, its service worker at work', async () => {
+  await inContext(browser, { serviceWorkers: 'allow' }, async (context) => {
     await context.addInitScript(countCallbacks);
     const page = await openIssue(context, site.url);
     await settle(page);
