@@ -59,30 +59,32 @@ void BrowserLoop::Idle(pc::KeyboardBuffer& keyboard) {
     // The saver polls once a pass: resting here until the pass is due paces it.
     const auto until = schedule_.NextPass(pc_.display.modeFacts(), Clock::now());
     do {
-      Wait(until);
+      Wait(until, Keys::kEndTheWait);
     } while (keyboard.Empty() && Clock::now() < until);
     return;
   }
   // A program that polls the keyboard and then draws (the quit dialog's highlight) has more to
   // show after a changed screen: it rests only once a poll finds nothing new.
   if (screenChanged) return;
-  Wait(std::nullopt);
+  Wait(std::nullopt, Keys::kEndTheWait);
 }
 
 void BrowserLoop::HoldLastScreen() {
-  for (;;) Wait(std::nullopt);
+  // The program has gone: keys it left unread are nobody's.
+  pc_.keyboard.Clear();
+  for (;;) Wait(std::nullopt, Keys::kWait);
 }
 
 void BrowserLoop::Pause(milliseconds duration) {
   const auto until = Clock::now() + duration;
   Present();
-  while (Clock::now() < until) Wait(until);
+  while (Clock::now() < until) Wait(until, Keys::kWait);
 }
 
-void BrowserLoop::Wait(std::optional<Clock::time_point> until) {
+void BrowserLoop::Wait(std::optional<Clock::time_point> until, Keys keys) {
   for (;;) {
     // Keys may have come while the page waited for something else (a save).
-    if (!pc_.keyboard.Empty()) return;
+    if (keys == Keys::kEndTheWait && !pc_.keyboard.Empty()) return;
     const uint64_t eventsBefore = eventsTaken_;
     RestUntil(EarliestDeadline({until, schedule_.NextRedraw(Clock::now())}));
     if (eventsTaken_ != eventsBefore) return;

@@ -52,9 +52,12 @@ class BrowserLoop : public pc::HostPort, public PageInput {
   uint64_t framesShown() const { return framesShown_; }
 
  private:
+  // Whether keys already in the PC's buffer end a wait: only for the program's poll, which takes
+  // them. A pause or the last screen's hold rests whatever waits there (keys typed during a save).
+  enum class Keys { kEndTheWait, kWait };
   // Rests until something comes or `until` passes (with none, until something comes), drawing
-  // what falls due meanwhile.
-  void Wait(std::optional<Clock::time_point> until);
+  // what falls due meanwhile. It always rests first, unless `keys` says waiting keys end it.
+  void Wait(std::optional<Clock::time_point> until, Keys keys);
   void RestUntil(std::optional<Clock::time_point> deadline);
   // Tells the page the screen's characters when they changed.
   void ShowText();

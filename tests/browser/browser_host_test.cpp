@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -114,6 +116,21 @@ TEST_F(BrowserHostTest, AConfirmedQuitKeepsTheFarewellAndSavesTheRename) {
   // The working copy made, then each rename (renread's, the quit's) saved.
   EXPECT_EQ(page.asked, (std::vector<std::string>{"claim", "open " + Working().string(), "save",
                                                   "save", "save"}));
+}
+
+TEST_F(BrowserHostTest, KeysTypedDuringTheQuitsSaveLeaveTheLastScreenResting) {
+  page.duringSave = [](PageInput& input) {
+    input.KeyDown({.code = "KeyA", .key = "a"});
+    input.KeyDown({.code = "Enter", .key = "Enter"});
+  };
+  page.Key("KeyX", "x").Key("Enter", "Enter");
+  // The hold rests once the script is used up; a hold that spins never gets there.
+  auto run = std::async(std::launch::async, [this] { Run(); });
+  if (run.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the last screen's hold never rests";
+    std::_Exit(1);
+  }
+  EXPECT_EQ(page.end, PageEnd::kFarewell);
 }
 
 TEST_F(BrowserHostTest, AnErrorReportKeepsItsScreenAndItsText) {

@@ -75,6 +75,8 @@ class FakePage : public Page {
   }
   bool Save() override {
     asked.push_back("save");
+    // Events come while the page waits for the browser's storage.
+    if (duringSave && input != nullptr) duringSave(*input);
     return savesWork;
   }
   void Notice(std::string_view text) override { notices.emplace_back(text); }
@@ -88,6 +90,7 @@ class FakePage : public Page {
   bool otherTabHasIt = false;
   bool storageWorks = true;
   bool savesWork = true;
+  Step duringSave;
 
   // What the host did.
   PageInput* input = nullptr;
