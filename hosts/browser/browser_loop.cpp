@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "hosts/browser/changed_lines.h"
+#include "hosts/browser/screen_news.h"
 #include "hosts/browser/screen_text.h"
 
 namespace host {
@@ -12,6 +13,10 @@ namespace {
 
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
+
+constexpr std::string_view kGraphicsNews = "A graphics screen, the screen saver: a key ends it.";
+constexpr std::string_view kPromptNews =
+    "At the DOS prompt Tab is the program's: Esc then Tab leaves the screen.";
 
 }  // namespace
 
@@ -30,6 +35,7 @@ bool BrowserLoop::Present() {
   if (const bool entry = pc_.display.cursorVisible() && !schedule_.showingGraphics();
       entry != textEntry_) {
     textEntry_ = entry;
+    promptOpened_ = entry;
     page_.SetTextEntry(entry);
   }
   // The VGA's blinking cursor where a DOS prompt shows it; the program's own screens hide it.
@@ -46,8 +52,33 @@ bool BrowserLoop::Present() {
 }
 
 void BrowserLoop::ShowText() {
+  const bool graphics = pc_.display.graphics();
+  const std::span<const pc::TextCell> cells =
+      graphics ? std::span<const pc::TextCell>() : pc_.display.Cells();
+  const int columns = pc_.display.textColumns();
+  std::string fresh;
+  if (graphics) {
+    if (!graphicsShown_) fresh = kGraphicsNews;
+  } else if (!std::equal(cells.begin(), cells.end(), cellsShown_.begin(), cellsShown_.end())) {
+    fresh = ScreenNews(cellsShown_, cells, columns);
+  }
+  if (promptOpened_) fresh = JoinNews(std::move(fresh), kPromptNews);
+  promptOpened_ = false;
+  graphicsShown_ = graphics;
+  cellsShown_.assign(cells.begin(), cells.end());
+  if (!fresh.empty()) {
+    // What one key brought is said whole: the quit's question and then its highlight.
+    news_ = eventsTaken_ == eventsAtNews_ ? JoinNews(std::move(news_), fresh) : std::move(fresh);
+    eventsAtNews_ = eventsTaken_;
+    page_.Announce(news_);
+  }
+
   std::string text;
-  if (!pc_.display.graphics()) text = ScreenText(pc_.display.Cells(), pc_.display.textColumns());
+  if (!graphics) {
+    const std::optional<Highlight> highlight = FindHighlight(cells, columns);
+    text = ScreenText(cells, columns,
+                      highlight ? std::optional<TextRun>(highlight->run) : std::nullopt);
+  }
   if (text == textShown_) return;
   textShown_ = std::move(text);
   page_.ShowText(textShown_);

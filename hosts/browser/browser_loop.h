@@ -59,7 +59,8 @@ class BrowserLoop : public pc::HostPort, public PageInput {
   // what falls due meanwhile. It always rests first, unless `keys` says waiting keys end it.
   void Wait(std::optional<Clock::time_point> until, Keys keys);
   void RestUntil(std::optional<Clock::time_point> deadline);
-  // Tells the page the screen's characters when they changed.
+  // Tells the page the screen's characters when they changed, and what a screen reader should
+  // say of the change.
   void ShowText();
 
   Page& page_;
@@ -69,6 +70,11 @@ class BrowserLoop : public pc::HostPort, public PageInput {
   ScreenSchedule schedule_;
   bool textEntry_ = false;
   std::string textShown_;
+  std::vector<pc::TextCell> cellsShown_;  // none over a graphics picture
+  bool graphicsShown_ = false;
+  bool promptOpened_ = false;  // to be said with the next news
+  std::string news_;
+  uint64_t eventsAtNews_ = 0;
   uint64_t framesShown_ = 0;
   uint64_t eventsTaken_ = 0;  // keys, text and pointer moves since the program started
 };

@@ -43,6 +43,9 @@ class Page {
   // The text screen's characters (ScreenText) whenever they change, for a screen reader; empty
   // over a graphics picture.
   virtual void ShowText(std::string_view text) = 0;
+  // What a screen reader says of a change a person sees (a new screen's title, the highlight
+  // moved), politely, after what it is saying; each replaces the last.
+  virtual void Announce(std::string_view news) = 0;
   // Over a graphics mode's picture the pointer is the program's and hidden; the page reports its
   // moves only then.
   virtual void SetPointerOwned(bool owned) = 0;

@@ -21,6 +21,10 @@ EM_JS(void, qpl1_show_text, (const char* text, int length), {
   Module.qpl1Page.showText(UTF8ToString(text, length));
 });
 
+EM_JS(void, qpl1_announce, (const char* text, int length), {
+  Module.qpl1Page.announce(UTF8ToString(text, length));
+});
+
 EM_JS(void, qpl1_pointer_owned, (int owned), { Module.qpl1Page.setPointerOwned(owned != 0); });
 
 EM_JS(void, qpl1_text_entry, (int on), { Module.qpl1Page.setTextEntry(on != 0); });
@@ -137,6 +141,9 @@ class JavaScriptPage : public host::Page {
 
   void ShowText(std::string_view text) override {
     qpl1_show_text(text.data(), static_cast<int>(text.size()));
+  }
+  void Announce(std::string_view news) override {
+    qpl1_announce(news.data(), static_cast<int>(news.size()));
   }
   void SetPointerOwned(bool owned) override { qpl1_pointer_owned(owned ? 1 : 0); }
   void SetTextEntry(bool on) override { qpl1_text_entry(on ? 1 : 0); }

@@ -52,6 +52,7 @@ class FakePage : public Page {
               canvas.pixels.begin() + static_cast<ptrdiff_t>(firstLine) * frame.width);
   }
   void ShowText(std::string_view shown) override { text = shown; }
+  void Announce(std::string_view news) override { announced.emplace_back(news); }
   void SetPointerOwned(bool owned) override { pointerOwned.push_back(owned); }
   void SetTextEntry(bool on) override { textEntry.push_back(on); }
   void Rest(std::optional<std::chrono::milliseconds> timeout) override {
@@ -99,6 +100,7 @@ class FakePage : public Page {
   pc::IndexedFrame canvas;     // what the lines shown so far make
   std::vector<pc::IndexedFrame> canvasAtRests;
   std::string text;  // what a screen reader has of the screen
+  std::vector<std::string> announced;
   std::vector<bool> pointerOwned;
   std::vector<bool> textEntry;
   std::vector<std::optional<std::chrono::milliseconds>> rests;
