@@ -147,13 +147,14 @@ void BrowserLoop::Text(std::string_view utf8) {
   ++eventsTaken_;
 }
 
-// The pointer goes to the pixel of the picture under it, in pixels of the mode.
+// The pointer goes to the pixel of the picture under it, in pixels of the mode, in every mode, so
+// that a picture that starts knows where it is; only over a graphics picture, which follows it,
+// is a move news for the program.
 void BrowserLoop::PointerAt(double x, double y) {
-  if (!schedule_.showingGraphics()) return;
   // A point of the picture, not of the mode showing now: the driver answers in the pixels of
   // whichever mode is asked about, as it does for the window.
   pc_.mouse.PlaceOnPicture(std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0));
-  ++eventsTaken_;
+  if (schedule_.showingGraphics()) ++eventsTaken_;
 }
 
 }  // namespace host

@@ -35,7 +35,7 @@ class BrowserLoop : public pc::HostPort, public PageInput {
   double SecondsSinceMidnight() const override { return LocalSecondsSinceMidnight(); }
 
   // A key the program takes goes into the keyboard buffer; the pointer moves the mouse driver's
-  // only over a graphics mode's picture.
+  // always, and ends a rest only over a graphics mode's picture.
   bool KeyDown(const BrowserKey& key) override;
   void Text(std::string_view utf8) override;
   void PointerAt(double x, double y) override;

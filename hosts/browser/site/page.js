@@ -17,12 +17,13 @@ var Module = (function () {
   const report = document.getElementById('report');
   const screenText = document.getElementById('screen-text');
   const touchKeys = document.getElementById('touch-keys');
+  const news = document.getElementById('news');
 
   // What the tests and the measurements read: frames drawn, rests begun and ended by an event or
   // a deadline.
   const stats = {
     frames: 0, rests: 0, wakes: 0, deadlines: 0, firstFrame: 0, lastFrame: 0, lastKey: 0,
-    pictureWidth: 720, pictureHeight: 400,
+    pictureWidth: 720, pictureHeight: 400, pointer: null,
   };
   window.qpl1Stats = stats;
 
@@ -33,9 +34,13 @@ var Module = (function () {
   let running = false;
   let pointerOwned = false;
   let endRest = null;
-  let news = false;  // something came while the program was not resting
+  let pending = false;  // something came while the program was not resting
   let frameOpen = false;
   let keyboardOpened = false;  // by the person, on a phone
+  let textEntry = false;  // a DOS prompt shows: the text input has the focus
+  let leaving = false;  // Esc at the prompt: a Tab next leaves the screen
+  // The device pixels a CSS pixel had when the page opened: more since are the browser's zoom.
+  const ratioAtStart = window.devicePixelRatio || 1;
 
   // The largest 4:3 box the page has room for; the canvas at the smallest whole multiple of the
   // picture that has a pixel for each of the box's display pixels. The browser then only shrinks
@@ -43,6 +48,14 @@ var Module = (function () {
   // be stretched, and blurred all over.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
+    // Zoomed in, the lines round the picture grow; the picture keeps at least the room it had at
+    // 100 % and the lines go below it.
+    const zoom = Math.max(1, ratio / ratioAtStart);
+    area.style.minHeight = '';
+    if (zoom > 1) {
+      const around = window.innerHeight - area.clientHeight;
+      area.style.minHeight = Math.max(0, window.innerHeight - around / zoom) + 'px';
+    }
     let boxWidth = area.clientWidth;
     let boxHeight = Math.floor(boxWidth * 3 / 4);
     if (boxHeight > area.clientHeight) {
@@ -69,7 +82,7 @@ var Module = (function () {
       stats.wakes++;
       endRest();
     } else {
-      news = true;
+      pending = true;
     }
   }
 
@@ -104,11 +117,20 @@ var Module = (function () {
       screenText.textContent = text;
     },
 
+    // Said by a screen reader when it has finished what it is saying.
+    announce(text) {
+      news.textContent = text;
+    },
+
     setTextEntry(on) {
+      textEntry = on;
+      leaving = false;
+      document.body.classList.toggle('at-prompt', on);
       if (on) {
-        typing.focus({ preventScroll: true });
+        if (screenHasFocus()) typing.focus({ preventScroll: true });
       } else if (document.activeElement === typing && !keyboardOpened) {
-        typing.blur();
+        // The screen keeps the focus without the input's caret waking the page.
+        canvas.focus({ preventScroll: true });
       }
     },
 
@@ -122,8 +144,8 @@ var Module = (function () {
       stats.rests++;
       running = true;
       return new Promise((resolve) => {
-        if (news) {
-          news = false;
+        if (pending) {
+          pending = false;
           resolve();
           return;
         }
@@ -172,7 +194,10 @@ var Module = (function () {
       end.hidden = false;
       // The program takes no more keys: only the button to open it again is left.
       touchKeys.hidden = true;
-      if (isReport && text !== '') console.error(text);
+      if (isReport && text !== '') {
+        console.error(text);
+        news.textContent = text;
+      }
       layout();
     },
   };
@@ -286,15 +311,51 @@ var Module = (function () {
     }
   });
 
+  // Whether the keys are the screen's: the focus on it, its text input, or nowhere in particular
+  // (not on the page's buttons and links).
+  function screenHasFocus() {
+    const focused = document.activeElement;
+    return !focused || focused === document.body || focused === canvas || focused === typing;
+  }
+
+  // The browser's zoom: Ctrl with -, =, + or 0.
+  const kZoomKeys = new Set(['-', '=', '+', '0', '_']);
+  const kZoomCodes = new Set(['Minus', 'Equal', 'Digit0', 'NumpadAdd', 'NumpadSubtract', 'Numpad0']);
+
   document.addEventListener('keydown', (event) => {
     if (event.key === 'Enter' && event.altKey && !event.ctrlKey && !event.metaKey) {
       event.preventDefault();
       if (!event.repeat) toggleFullScreen();
       return;
     }
+    if (!screenHasFocus()) return;
+    const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+    // Tab leaves the screen for the page's buttons wherever the program has no use for it; at the
+    // prompt, where it is the program's, after Esc.
+    if (event.key === 'Tab' && plain) {
+      const leave = !textEntry || leaving;
+      leaving = false;
+      if (leave) return;
+    } else if (event.key !== 'Shift') {
+      leaving = textEntry && event.key === 'Escape' && plain;
+    }
+    if (event.ctrlKey && !event.altKey && (kZoomKeys.has(event.key) || kZoomCodes.has(event.code))) {
+      return;
+    }
     // Dead keys and compositions bring their text through the text input.
     if (event.isComposing || event.keyCode === 229) return;
     if (pressKey(event.code, event.key, modifiersOf(event))) event.preventDefault();
+  });
+
+  // A paste at the prompt types its text, as far as the DOS line holds, control characters left
+  // out.
+  const kLongestLine = 124;
+  document.addEventListener('paste', (event) => {
+    if (!textEntry || !running || !screenHasFocus()) return;
+    event.preventDefault();
+    const text = (event.clipboardData ? event.clipboardData.getData('text/plain') : '')
+      .replace(/[\u0000-\u001f\u007f-\u009f]/g, '');
+    typeText(Array.from(text).slice(0, kLongestLine).join(''));
   });
 
   // Text the keys did not give: composed characters, a phone's keyboard.
@@ -314,24 +375,45 @@ var Module = (function () {
     typing.value = '';
   });
 
-  // A touch on the screen brings up a phone's keyboard; a mouse click needs none.
-  canvas.addEventListener('pointerdown', (event) => {
-    if (event.pointerType === 'touch') {
-      keyboardOpened = true;
+  // Only a pointerdown moves the focus: the mousedown after it (a touch's compatibility one too)
+  // would take it from the text input to the page, and with it a phone's keyboard, dead keys and
+  // input methods.
+  function takesItsOwnFocus(target) {
+    return target instanceof Element && target.closest('button, a, input, select, textarea') &&
+           target !== typing;
+  }
+  document.addEventListener('mousedown', (event) => {
+    if ((textEntry || event.target === canvas) && !takesItsOwnFocus(event.target)) {
+      event.preventDefault();
+    }
+  });
+  document.addEventListener('pointerdown', (event) => {
+    if (takesItsOwnFocus(event.target)) return;
+    // A touch on the screen brings up a phone's keyboard; a mouse click needs none.
+    const touchOnScreen = event.pointerType === 'touch' && event.target === canvas;
+    if (touchOnScreen) keyboardOpened = true;
+    if (textEntry || touchOnScreen) {
       typing.focus({ preventScroll: true });
+    } else if (event.target === canvas) {
+      canvas.focus({ preventScroll: true });
     }
   });
   typing.addEventListener('blur', () => { keyboardOpened = false; });
+  // The pointer over the picture at every moment, as a mouse driver knows it: a move only stores
+  // its place, and wakes the program only over a graphics picture, which follows it.
   canvas.addEventListener('pointermove', (event) => {
-    if (!pointerOwned || !running) return;
+    if (!running) return;
     const box = canvas.getBoundingClientRect();
-    Module._qpl1_pointer((event.clientX - box.left) / box.width,
-                         (event.clientY - box.top) / box.height);
-    wake();
+    const x = (event.clientX - box.left) / box.width;
+    const y = (event.clientY - box.top) / box.height;
+    stats.pointer = [x, y];
+    Module._qpl1_pointer(x, y);
+    if (pointerOwned) wake();
   });
 
   if (window.matchMedia('(pointer: coarse)').matches || new URLSearchParams(location.search).has('touch')) {
     touchKeys.hidden = false;
+    document.body.classList.add('touch');
   }
   touchKeys.addEventListener('click', (event) => {
     const button = event.target.closest('button');
@@ -356,6 +438,7 @@ var Module = (function () {
   picture.width = width;
   picture.height = height;
   layout();
+  if (screenHasFocus()) canvas.focus({ preventScroll: true });
 
   return {
     qpl1Page: page,
