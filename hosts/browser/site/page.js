@@ -41,6 +41,7 @@ var Module = (function () {
   let leaving = false;  // Esc at the prompt: a Tab next leaves the screen
   // The device pixels a CSS pixel had when the page opened: more since are the browser's zoom.
   const ratioAtStart = window.devicePixelRatio || 1;
+  let lastAroundUnzoomed = 0;  // in device pixels: the height of the lines round the picture
 
   // The largest 4:3 box the page has room for; the canvas at the smallest whole multiple of the
   // picture that has a pixel for each of the box's display pixels. The browser then only shrinks
@@ -50,11 +51,11 @@ var Module = (function () {
     const ratio = window.devicePixelRatio || 1;
     // Zoomed in, the lines round the picture grow; the picture keeps at least the room it had at
     // 100 % and the lines go below it.
-    const zoom = Math.max(1, ratio / ratioAtStart);
     area.style.minHeight = '';
-    if (zoom > 1) {
-      const around = window.innerHeight - area.clientHeight;
-      area.style.minHeight = Math.max(0, window.innerHeight - around / zoom) + 'px';
+    if (ratio <= ratioAtStart) {
+      lastAroundUnzoomed = (window.innerHeight - area.clientHeight) * ratio;
+    } else {
+      area.style.minHeight = Math.max(0, window.innerHeight - lastAroundUnzoomed / ratio) + 'px';
     }
     let boxWidth = area.clientWidth;
     let boxHeight = Math.floor(boxWidth * 3 / 4);
