@@ -48,3 +48,45 @@ test('keys during the quit\'s save leave the farewell to come and the tab at res
     });
   }
 });
+
+test('at the prompt a click on the picture or the page gives the focus back to the text input', async () => {
+  await inContext(browser, {}, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    await press(page, 'KeyR', 'r');
+    await settle(page);
+    for (const where of ['#screen', 'footer span', 'body']) {
+      await page.click(where, { position: { x: 5, y: 5 } });
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'typing', where);
+    }
+    // What a dead key or an input method composes reaches the prompt through it.
+    await page.keyboard.insertText('\u00e9');
+    await settle(page);
+    assert.match(await page.textContent('#screen-text'), /C:\\QPL1>\u00e9\n/);
+  });
+});
+
+test('without Web Locks only one tab keeps the issue, however close together they open', async () => {
+  for (const apartMs of [0, 50, 100, 200]) {
+    await inContext(browser, {}, async (context) => {
+      await context.addInitScript(() => {
+        Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });
+      });
+      const tabs = [];
+      const opened = [];
+      for (let i = 0; i < 3; ++i) {
+        const tab = await context.newPage();
+        tabs.push(tab);
+        opened.push(tab.goto(site.url));
+        if (apartMs > 0) await new Promise((resolve) => setTimeout(resolve, apartMs));
+      }
+      await Promise.all(opened);
+      await tabs[0].waitForTimeout(1500);
+      const running = [];
+      for (const tab of tabs) running.push(await tab.evaluate(() => window.qpl1Stats.frames > 0));
+      assert.equal(running.filter(Boolean).length, 1, `tabs ${apartMs} ms apart: ${running}`);
+      const waiting = tabs[running.indexOf(false)];
+      assert.match(await waiting.textContent('#notice'), /open in another tab/);
+    });
+  }
+});

@@ -203,39 +203,65 @@ var Module = (function () {
     },
   };
 
-  // Without Web Locks: a tab that keeps the issue answers the others' call, and says when it
-  // goes.
+  // Without Web Locks: a roll call on a BroadcastChannel. A tab that wants the issue calls out its
+  // claim (when it asked, and a random draw for a tie); a tab that keeps the issue answers "here",
+  // and a tab still asking whose claim is earlier answers with its claim. Once the call has had
+  // time for every answer, a tab that heard neither keeps the issue: only the earliest claim can,
+  // whatever the timing. The keeper says when it goes.
+  const kRollCallMs = 250;
   let channel = null;
   let holding = false;
-  function claimByRollCall(wait) {
-    if (typeof BroadcastChannel === 'undefined') return Promise.resolve(true);
-    if (!channel) {
-      channel = new BroadcastChannel('qpl1-issue1');
-      channel.addEventListener('message', (message) => {
-        if (message.data === 'who' && holding) channel.postMessage('here');
-      });
-      window.addEventListener('pagehide', () => {
-        if (holding) channel.postMessage('gone');
-      });
-    }
-    const ask = () => new Promise((resolve) => {
-      let answered = false;
-      const listen = (message) => {
-        if (message.data === 'here') answered = true;
+  let asking = null;  // this tab's claim while its roll call runs
+
+  function earlier(one, other) {
+    return one.at < other.at || (one.at === other.at && one.draw < other.draw);
+  }
+
+  function isClaim(data) {
+    return data && data.type === 'claim' && typeof data.at === 'number' &&
+           typeof data.draw === 'number';
+  }
+
+  function openChannel() {
+    channel = new BroadcastChannel('qpl1-issue1');
+    channel.addEventListener('message', ({ data }) => {
+      if (!isClaim(data)) return;
+      if (holding) {
+        channel.postMessage({ type: 'here' });
+      } else if (asking && earlier(asking, data)) {
+        channel.postMessage({ type: 'claim', at: asking.at, draw: asking.draw });
+      }
+    });
+    window.addEventListener('pagehide', () => {
+      if (holding) channel.postMessage({ type: 'gone' });
+    });
+  }
+
+  function rollCall() {
+    return new Promise((resolve) => {
+      const mine = { at: performance.timeOrigin + performance.now(), draw: Math.random() };
+      asking = mine;
+      let beaten = false;
+      const listen = ({ data }) => {
+        if ((data && data.type === 'here') || (isClaim(data) && earlier(data, mine))) beaten = true;
       };
       channel.addEventListener('message', listen);
-      channel.postMessage('who');
+      channel.postMessage({ type: 'claim', at: mine.at, draw: mine.draw });
       setTimeout(() => {
         channel.removeEventListener('message', listen);
-        resolve(!answered);
-      }, 250);
+        asking = null;
+        // Taken in the same turn as the call ends, so no claim finds this tab between the two.
+        holding = !beaten;
+        resolve(!beaten);
+      }, kRollCallMs);
     });
-    return ask().then((free) => {
-      if (free) {
-        holding = true;
-        return true;
-      }
-      if (!wait) return false;
+  }
+
+  function claimByRollCall(wait) {
+    if (typeof BroadcastChannel === 'undefined') return Promise.resolve(true);
+    if (!channel) openChannel();
+    return rollCall().then((free) => {
+      if (free || !wait) return free;
       // A closing tab's goodbye may never be sent: the roll call is also made again now and then,
       // while this tab only waits (never while the issue runs).
       return new Promise((resolve) => {
@@ -245,8 +271,8 @@ var Module = (function () {
           clearTimeout(timer);
           resolve(claimByRollCall(true));
         };
-        const gone = (message) => {
-          if (message.data === 'gone') again();
+        const gone = ({ data }) => {
+          if (data && data.type === 'gone') again();
         };
         channel.addEventListener('message', gone);
         timer = setTimeout(again, 2000);
