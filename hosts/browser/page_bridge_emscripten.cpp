@@ -63,34 +63,44 @@ EM_ASYNC_JS(int, qpl1_open_storage, (const char* directory), {
 // deletes what is gone; a write that fails abandons the transaction, so IndexedDB keeps the last
 // complete save (IDBFS's syncfs lets a failed write pass and commits the rest). A tab closed
 // during a save leaves that save uncommitted. One save at a time: each starts once the last has
-// ended.
+// ended. A connection the browser has closed (it cleared the page's storage) is opened again
+// once: the whole working copy then goes into the new database. The answer: 1 saved, 0 not saved
+// (the last save stays), 2 not saved with nothing kept (the browser cleared it).
 EM_ASYNC_JS(int, qpl1_save, (), {
-  const saveWhole = () => new Promise((resolve) => {
+  const kSaved = 1, kNotSaved = 0, kNothingKept = 2;
+  const saveWhole = (reopened) => new Promise((resolve) => {
     const path = Module.qpl1Storage;
     if (!path) {
-      resolve(false);
+      resolve(kNotSaved);
       return;
     }
     const mount = FS.lookupPath(path).node.mount;
     IDBFS.getLocalSet(mount, (listError, local) => {
       if (listError) {
-        resolve(false);
+        resolve(kNotSaved);
         return;
       }
       IDBFS.getDB(mount.mountpoint, (openError, db) => {
         if (openError) {
-          resolve(false);
+          resolve(reopened ? kNothingKept : kNotSaved);
           return;
         }
         let transaction;
         try {
           transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
         } catch (e) {
-          resolve(false);
+          if (reopened || !e || e.name !== 'InvalidStateError') {
+            resolve(reopened ? kNothingKept : kNotSaved);
+            return;
+          }
+          // Closed by the browser: IDBFS would hand out the closed connection again.
+          delete IDBFS.dbs[mount.mountpoint];
+          saveWhole(true).then(resolve);
           return;
         }
-        transaction.oncomplete = () => resolve(true);
-        transaction.onabort = () => resolve(false);
+        const failed = reopened ? kNothingKept : kNotSaved;
+        transaction.oncomplete = () => resolve(kSaved);
+        transaction.onabort = () => resolve(failed);
         const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
         const abandon = () => {
           try { transaction.abort(); } catch (e) {}
@@ -114,13 +124,18 @@ EM_ASYNC_JS(int, qpl1_save, (), {
       });
     });
   });
-  const previous = Module.qpl1Saving || Promise.resolve(true);
-  const save = previous.then(saveWhole, saveWhole).then((saved) => {
-    if (!saved) console.error('qpl1: the issue could not be saved; the browser keeps its last save');
-    return saved;
+  const previous = Module.qpl1Saving || Promise.resolve(kSaved);
+  const first = () => saveWhole(false);
+  const save = previous.then(first, first).then((outcome) => {
+    if (outcome === kNotSaved) {
+      console.error('qpl1: the issue could not be saved; the browser keeps its last save');
+    } else if (outcome === kNothingKept) {
+      console.error('qpl1: the issue could not be saved, and the browser has cleared what it kept');
+    }
+    return outcome;
   });
   Module.qpl1Saving = save;
-  return (await save) ? 1 : 0;
+  return await save;
 });
 
 EM_JS(void, qpl1_notice, (const char* text), { Module.qpl1Page.notice(UTF8ToString(text)); });
@@ -157,7 +172,16 @@ class JavaScriptPage : public host::Page {
   bool OpenStorage(std::string_view directory) override {
     return qpl1_open_storage(std::string(directory).c_str()) != 0;
   }
-  bool Save() override { return qpl1_save() != 0; }
+  host::SaveOutcome Save() override {
+    switch (qpl1_save()) {
+      case 1:
+        return host::SaveOutcome::kSaved;
+      case 2:
+        return host::SaveOutcome::kNothingKept;
+      default:
+        return host::SaveOutcome::kLastSaveKept;
+    }
+  }
 
   void Notice(std::string_view text) override { qpl1_notice(std::string(text).c_str()); }
   void ShowEnd(host::PageEnd end, std::string_view text) override {

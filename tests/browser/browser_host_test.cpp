@@ -276,5 +276,15 @@ TEST_F(BrowserHostTest, AFailedSaveIsSaidAndTheWorkingCopyStays) {
   EXPECT_TRUE(fs::exists(Working() / "art1.dat"));
 }
 
+TEST_F(BrowserHostTest, AFailedSaveAfterTheBrowserClearedItsStorageSaysNothingIsKept) {
+  page.savesWork = false;
+  page.storageCleared = true;
+  page.Key("KeyX", "x").Key("Enter", "Enter");
+  Run();
+  ASSERT_FALSE(page.notices.empty());
+  EXPECT_NE(page.notices.back().find("nothing of it is kept"), std::string::npos);
+  EXPECT_EQ(page.notices.back().find("kept last stays"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace host

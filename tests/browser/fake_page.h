@@ -74,11 +74,12 @@ class FakePage : public Page {
     asked.push_back("open " + std::string(directory));
     return storageWorks;
   }
-  bool Save() override {
+  SaveOutcome Save() override {
     asked.push_back("save");
     // Events come while the page waits for the browser's storage.
     if (duringSave && input != nullptr) duringSave(*input);
-    return savesWork;
+    if (savesWork) return SaveOutcome::kSaved;
+    return storageCleared ? SaveOutcome::kNothingKept : SaveOutcome::kLastSaveKept;
   }
   void Notice(std::string_view text) override { notices.emplace_back(text); }
   void ShowEnd(PageEnd how, std::string_view text) override {
@@ -91,6 +92,7 @@ class FakePage : public Page {
   bool otherTabHasIt = false;
   bool storageWorks = true;
   bool savesWork = true;
+  bool storageCleared = false;  // when saves fail: the browser has cleared what it kept
   Step duringSave;
 
   // What the host did.

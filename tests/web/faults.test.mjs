@@ -2,7 +2,9 @@
 // clicks that take the focus, the browser's own keys, storage cleared behind the page's back.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { inContext, launchChromium, openIssue, press, serveSite, settle } from './support.mjs';
+import {
+  inContext, launchChromium, openIssue, press, serveSite, settle, storedFiles,
+} from './support.mjs';
 
 let site;
 let browser;
@@ -89,4 +91,24 @@ test('without Web Locks only one tab keeps the issue, however close together the
       assert.match(await waiting.textContent('#notice'), /open in another tab/);
     });
   }
+});
+
+test('after the browser cleared the page\'s storage the next save keeps the whole working copy', async () => {
+  await inContext(browser, {}, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Storage.clearDataForOrigin', {
+      origin: new URL(site.url).origin, storageTypes: 'indexeddb',
+    });
+    assert.deepEqual(await storedFiles(page), []);
+    await press(page, 'KeyX', 'x');
+    await settle(page);
+    await press(page, 'Enter', 'Enter');
+    await page.waitForSelector('#end:not([hidden])');
+    assert.equal(await page.textContent('#report'), '', 'the farewell, not an error report');
+    assert.equal(await page.textContent('#notice'), '');
+    const stored = await storedFiles(page);
+    assert.ok(stored.includes('reader.vol') && stored.includes('art1.dat'), `${stored}`);
+  });
 });
