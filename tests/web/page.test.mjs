@@ -447,5 +447,8 @@ test('Alt+Enter toggles full screen with Esc locked to the program, and the prog
     await page.click('#full-screen');
     seen = await page.evaluate(() => window.qpl1FullScreen);
     assert.equal(seen.requests, 2, 'the button asks for it too');
+    await press(page, 'ArrowDown', 'ArrowDown');
+    await settle(page);
+    assert.ok(await showsScreen(page, 'down'), 'the keys go on to the issue after the button');
   });
 });

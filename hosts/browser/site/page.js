@@ -459,7 +459,11 @@ var Module = (function () {
     }
   });
 
-  document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
+  // Full screen is for the issue: its keys go on to the screen.
+  document.getElementById('full-screen').addEventListener('click', () => {
+    toggleFullScreen();
+    (textEntry ? typing : canvas).focus({ preventScroll: true });
+  });
   document.getElementById('reopen').addEventListener('click', () => location.reload());
   window.addEventListener('resize', layout);
   picture.width = width;
