@@ -17,7 +17,7 @@ var Module = (function () {
   const report = document.getElementById('report');
   const screenText = document.getElementById('screen-text');
   const touchKeys = document.getElementById('touch-keys');
-  const news = document.getElementById('news');
+  const liveRegion = document.getElementById('news');
 
   // What the tests and the measurements read: frames drawn, rests begun and ended by an event or
   // a deadline.
@@ -34,7 +34,7 @@ var Module = (function () {
   let running = false;
   let pointerOwned = false;
   let endRest = null;
-  let pending = false;  // something came while the program was not resting
+  let news = false;  // something came while the program was not resting
   let frameOpen = false;
   let keyboardOpened = false;  // by the person, on a phone
   let textEntry = false;  // a DOS prompt shows: the text input has the focus
@@ -83,7 +83,7 @@ var Module = (function () {
       stats.wakes++;
       endRest();
     } else {
-      pending = true;
+      news = true;
     }
   }
 
@@ -120,7 +120,7 @@ var Module = (function () {
 
     // Said by a screen reader when it has finished what it is saying.
     announce(text) {
-      news.textContent = text;
+      liveRegion.textContent = text;
     },
 
     setTextEntry(on) {
@@ -145,8 +145,8 @@ var Module = (function () {
       stats.rests++;
       running = true;
       return new Promise((resolve) => {
-        if (pending) {
-          pending = false;
+        if (news) {
+          news = false;
           resolve();
           return;
         }
@@ -197,7 +197,7 @@ var Module = (function () {
       touchKeys.hidden = true;
       if (isReport && text !== '') {
         console.error(text);
-        news.textContent = text;
+        liveRegion.textContent = text;
       }
       layout();
     },
