@@ -22,6 +22,9 @@ constexpr std::string_view kNothingKept =
 constexpr std::string_view kNotSaved =
     "The browser's storage could not save the issue: what it kept last stays, and this visit's "
     "changes may not be kept.";
+constexpr std::string_view kClearedNotSaved =
+    "The browser has cleared the page's storage and cannot save the issue now: nothing of it is "
+    "kept, and this visit's changes go when the page is closed.";
 
 // Forwards to the DOS services made once the console they need exists.
 class LateDos : public pc::DosServices {
@@ -63,8 +66,9 @@ void RunInPage(Page& page, const std::function<void(console::Console&)>& program
   const auto save = [&page, kept] {
     // Without storage there is nothing to save into, and the person has been told.
     if (!kept) return true;
-    if (page.Save()) return true;
-    page.Notice(kNotSaved);
+    const SaveOutcome outcome = page.Save();
+    if (outcome == SaveOutcome::kSaved) return true;
+    page.Notice(outcome == SaveOutcome::kNothingKept ? kClearedNotSaved : kNotSaved);
     return false;
   };
   save();

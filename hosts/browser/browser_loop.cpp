@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "hosts/browser/changed_lines.h"
+#include "hosts/browser/screen_news.h"
 #include "hosts/browser/screen_text.h"
 
 namespace host {
@@ -12,6 +13,10 @@ namespace {
 
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
+
+constexpr std::string_view kGraphicsNews = "A graphics screen, the screen saver: a key ends it.";
+constexpr std::string_view kPromptNews =
+    "At the DOS prompt Tab is the program's: Esc then Tab leaves the screen.";
 
 }  // namespace
 
@@ -30,6 +35,7 @@ bool BrowserLoop::Present() {
   if (const bool entry = pc_.display.cursorVisible() && !schedule_.showingGraphics();
       entry != textEntry_) {
     textEntry_ = entry;
+    promptOpened_ = entry;
     page_.SetTextEntry(entry);
   }
   // The VGA's blinking cursor where a DOS prompt shows it; the program's own screens hide it.
@@ -46,8 +52,33 @@ bool BrowserLoop::Present() {
 }
 
 void BrowserLoop::ShowText() {
+  const bool graphics = pc_.display.graphics();
+  const std::span<const pc::TextCell> cells =
+      graphics ? std::span<const pc::TextCell>() : pc_.display.Cells();
+  const int columns = pc_.display.textColumns();
+  std::string fresh;
+  if (graphics) {
+    if (!graphicsShown_) fresh = kGraphicsNews;
+  } else if (!std::equal(cells.begin(), cells.end(), cellsShown_.begin(), cellsShown_.end())) {
+    fresh = ScreenNews(cellsShown_, cells, columns);
+  }
+  if (promptOpened_) fresh = JoinNews(std::move(fresh), kPromptNews);
+  promptOpened_ = false;
+  graphicsShown_ = graphics;
+  cellsShown_.assign(cells.begin(), cells.end());
+  if (!fresh.empty()) {
+    // What one key brought is said whole: the quit's question and then its highlight.
+    news_ = eventsTaken_ == eventsAtNews_ ? JoinNews(std::move(news_), fresh) : std::move(fresh);
+    eventsAtNews_ = eventsTaken_;
+    page_.Announce(news_);
+  }
+
   std::string text;
-  if (!pc_.display.graphics()) text = ScreenText(pc_.display.Cells(), pc_.display.textColumns());
+  if (!graphics) {
+    const std::optional<Highlight> highlight = FindHighlight(cells, columns);
+    text = ScreenText(cells, columns,
+                      highlight ? std::optional<TextRun>(highlight->run) : std::nullopt);
+  }
   if (text == textShown_) return;
   textShown_ = std::move(text);
   page_.ShowText(textShown_);
@@ -59,30 +90,32 @@ void BrowserLoop::Idle(pc::KeyboardBuffer& keyboard) {
     // The saver polls once a pass: resting here until the pass is due paces it.
     const auto until = schedule_.NextPass(pc_.display.modeFacts(), Clock::now());
     do {
-      Wait(until);
+      Wait(until, Keys::kEndTheWait);
     } while (keyboard.Empty() && Clock::now() < until);
     return;
   }
   // A program that polls the keyboard and then draws (the quit dialog's highlight) has more to
   // show after a changed screen: it rests only once a poll finds nothing new.
   if (screenChanged) return;
-  Wait(std::nullopt);
+  Wait(std::nullopt, Keys::kEndTheWait);
 }
 
 void BrowserLoop::HoldLastScreen() {
-  for (;;) Wait(std::nullopt);
+  // The program has gone: keys it left unread are nobody's.
+  pc_.keyboard.Clear();
+  for (;;) Wait(std::nullopt, Keys::kWait);
 }
 
 void BrowserLoop::Pause(milliseconds duration) {
   const auto until = Clock::now() + duration;
   Present();
-  while (Clock::now() < until) Wait(until);
+  while (Clock::now() < until) Wait(until, Keys::kWait);
 }
 
-void BrowserLoop::Wait(std::optional<Clock::time_point> until) {
+void BrowserLoop::Wait(std::optional<Clock::time_point> until, Keys keys) {
   for (;;) {
     // Keys may have come while the page waited for something else (a save).
-    if (!pc_.keyboard.Empty()) return;
+    if (keys == Keys::kEndTheWait && !pc_.keyboard.Empty()) return;
     const uint64_t eventsBefore = eventsTaken_;
     RestUntil(EarliestDeadline({until, schedule_.NextRedraw(Clock::now())}));
     if (eventsTaken_ != eventsBefore) return;
@@ -114,13 +147,14 @@ void BrowserLoop::Text(std::string_view utf8) {
   ++eventsTaken_;
 }
 
-// The pointer goes to the pixel of the picture under it, in pixels of the mode.
+// The pointer goes to the pixel of the picture under it, in pixels of the mode, in every mode, so
+// that a picture that starts knows where it is; only over a graphics picture, which follows it,
+// is a move news for the program.
 void BrowserLoop::PointerAt(double x, double y) {
-  if (!schedule_.showingGraphics()) return;
   // A point of the picture, not of the mode showing now: the driver answers in the pixels of
   // whichever mode is asked about, as it does for the window.
   pc_.mouse.PlaceOnPicture(std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0));
-  ++eventsTaken_;
+  if (schedule_.showingGraphics()) ++eventsTaken_;
 }
 
 }  // namespace host

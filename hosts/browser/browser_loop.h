@@ -35,7 +35,7 @@ class BrowserLoop : public pc::HostPort, public PageInput {
   double SecondsSinceMidnight() const override { return LocalSecondsSinceMidnight(); }
 
   // A key the program takes goes into the keyboard buffer; the pointer moves the mouse driver's
-  // only over a graphics mode's picture.
+  // always, and ends a rest only over a graphics mode's picture.
   bool KeyDown(const BrowserKey& key) override;
   void Text(std::string_view utf8) override;
   void PointerAt(double x, double y) override;
@@ -52,11 +52,15 @@ class BrowserLoop : public pc::HostPort, public PageInput {
   uint64_t framesShown() const { return framesShown_; }
 
  private:
+  // Whether keys already in the PC's buffer end a wait: only for the program's poll, which takes
+  // them. A pause or the last screen's hold rests whatever waits there (keys typed during a save).
+  enum class Keys { kEndTheWait, kWait };
   // Rests until something comes or `until` passes (with none, until something comes), drawing
-  // what falls due meanwhile.
-  void Wait(std::optional<Clock::time_point> until);
+  // what falls due meanwhile. It always rests first, unless `keys` says waiting keys end it.
+  void Wait(std::optional<Clock::time_point> until, Keys keys);
   void RestUntil(std::optional<Clock::time_point> deadline);
-  // Tells the page the screen's characters when they changed.
+  // Tells the page the screen's characters when they changed, and what a screen reader should
+  // say of the change.
   void ShowText();
 
   Page& page_;
@@ -66,6 +70,11 @@ class BrowserLoop : public pc::HostPort, public PageInput {
   ScreenSchedule schedule_;
   bool textEntry_ = false;
   std::string textShown_;
+  std::vector<pc::TextCell> cellsShown_;  // none over a graphics picture
+  bool graphicsShown_ = false;
+  bool promptOpened_ = false;  // to be said with the next news
+  std::string news_;
+  uint64_t eventsAtNews_ = 0;
   uint64_t framesShown_ = 0;
   uint64_t eventsTaken_ = 0;  // keys, text and pointer moves since the program started
 };

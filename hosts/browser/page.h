@@ -27,6 +27,13 @@ enum class PageEnd {
   kReport,    // an error report: its screen stays and its text is written out as well
 };
 
+// How a save of the working copy went.
+enum class SaveOutcome {
+  kSaved,
+  kLastSaveKept,  // not saved: the browser keeps the last complete save
+  kNothingKept,   // not saved, and the browser has cleared what it kept before
+};
+
 // What the browser host asks of the web page that shows it. The one implementation that speaks to
 // JavaScript is page_bridge_emscripten.cpp; tests pass a fake, so the host builds and runs
 // natively.
@@ -43,6 +50,9 @@ class Page {
   // The text screen's characters (ScreenText) whenever they change, for a screen reader; empty
   // over a graphics picture.
   virtual void ShowText(std::string_view text) = 0;
+  // What a screen reader says of a change a person sees (a new screen's title, the highlight
+  // moved), politely, after what it is saying; each replaces the last.
+  virtual void Announce(std::string_view news) = 0;
   // Over a graphics mode's picture the pointer is the program's and hidden; the page reports its
   // moves only then.
   virtual void SetPointerOwned(bool owned) = 0;
@@ -62,8 +72,8 @@ class Page {
   // Loads the saved working copy into `directory` from the browser's storage; false when there is
   // no storage to keep it in (a private window, no quota), the directory then stays in memory only.
   virtual bool OpenStorage(std::string_view directory) = 0;
-  // Saves the working copy and returns once the save has completed: true when it was kept.
-  virtual bool Save() = 0;
+  // Saves the working copy and returns once the save has completed.
+  virtual SaveOutcome Save() = 0;
 
   // A line for the person below the screen (nothing kept, another tab), kept until replaced.
   virtual void Notice(std::string_view text) = 0;

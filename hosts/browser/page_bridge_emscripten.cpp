@@ -33,6 +33,10 @@ EM_JS(void, qpl1_show_text, (const char* text, int length), {
   Module.qpl1Page.showText(UTF8ToString(text, length));
 });
 
+EM_JS(void, qpl1_announce, (const char* text, int length), {
+  Module.qpl1Page.announce(UTF8ToString(text, length));
+});
+
 EM_JS(void, qpl1_pointer_owned, (int owned), { Module.qpl1Page.setPointerOwned(owned != 0); });
 
 EM_JS(void, qpl1_text_entry, (int on), { Module.qpl1Page.setTextEntry(on != 0); });
@@ -71,6 +75,9 @@ class JavaScriptPage : public host::Page {
   void ShowText(std::string_view text) override {
     qpl1_show_text(text.data(), static_cast<int>(text.size()));
   }
+  void Announce(std::string_view news) override {
+    qpl1_announce(news.data(), static_cast<int>(news.size()));
+  }
   void SetPointerOwned(bool owned) override { qpl1_pointer_owned(owned ? 1 : 0); }
   void SetTextEntry(bool on) override { qpl1_text_entry(on ? 1 : 0); }
 
@@ -83,7 +90,16 @@ class JavaScriptPage : public host::Page {
   bool OpenStorage(std::string_view directory) override {
     return qpl1_open_storage(std::string(directory).c_str()) != 0;
   }
-  bool Save() override { return qpl1_save() != 0; }
+  host::SaveOutcome Save() override {
+    switch (qpl1_save()) {
+      case 1:
+        return host::SaveOutcome::kSaved;
+      case 2:
+        return host::SaveOutcome::kNothingKept;
+      default:
+        return host::SaveOutcome::kLastSaveKept;
+    }
+  }
 
   void Notice(std::string_view text) override { qpl1_notice(std::string(text).c_str()); }
   void ShowEnd(host::PageEnd end, std::string_view text) override {

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -116,6 +118,21 @@ TEST_F(BrowserHostTest, AConfirmedQuitKeepsTheFarewellAndSavesTheRename) {
                                                   "save", "save"}));
 }
 
+TEST_F(BrowserHostTest, KeysTypedDuringTheQuitsSaveLeaveTheLastScreenResting) {
+  page.duringSave = [](PageInput& input) {
+    input.KeyDown({.code = "KeyA", .key = "a"});
+    input.KeyDown({.code = "Enter", .key = "Enter"});
+  };
+  page.Key("KeyX", "x").Key("Enter", "Enter");
+  // The hold rests once the script is used up; a hold that spins never gets there.
+  auto run = std::async(std::launch::async, [this] { Run(); });
+  if (run.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the last screen's hold never rests";
+    std::_Exit(1);
+  }
+  EXPECT_EQ(page.end, PageEnd::kFarewell);
+}
+
 TEST_F(BrowserHostTest, AnErrorReportKeepsItsScreenAndItsText) {
   // The quit's rename finds the reader's settings gone.
   page.Then([this](PageInput&) { fs::remove(Working() / pc::kReaderAtWork); })
@@ -152,13 +169,55 @@ TEST_F(BrowserHostTest, TheScreensTextGoesToThePageForAScreenReader) {
   Run();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_NE(seen[0].find("Quillmoor Playletter Main Menu\n"), std::string::npos) << seen[0];
-  EXPECT_NE(seen[0].find("Featured Game - Ironveil: Last Ember\n"), std::string::npos)
+  EXPECT_NE(seen[0].find("Featured Game - Ironveil: Last Ember (selected)\n"), std::string::npos)
       << "the frame and its shadow are blanks";
   EXPECT_EQ(seen[0].find("\u2588"), std::string::npos);
   EXPECT_EQ(std::count(seen[0].begin(), seen[0].end(), '\n'), 25);
   EXPECT_EQ(seen[0].find(" \n"), std::string::npos) << "no blanks at the ends of rows";
   EXPECT_EQ(seen[1], "") << "the saver's picture has no text";
   EXPECT_EQ(seen[2], seen[0]);
+}
+
+// What a screen reader is told as the person moves: the screen's title and highlight, the bar's
+// entry and place, the question and its highlighted choice.
+TEST_F(BrowserHostTest, TheScreenReaderIsToldOfANewScreenAndOfTheHighlightMoved) {
+  std::vector<std::string> heard;  // the last news of each step
+  std::vector<std::string> shown;
+  const auto listen = [&] {
+    return [&](PageInput&) {
+      heard.push_back(page.announced.empty() ? "" : page.announced.back());
+      shown.push_back(page.text);
+    };
+  };
+  page.Nothing()
+      .Then(listen())
+      .Key("ArrowDown", "ArrowDown")
+      .Key("ArrowDown", "ArrowDown")
+      .Nothing()
+      .Then(listen())
+      .Key("KeyX", "x")
+      .Nothing()
+      .Then(listen())
+      .Key("ArrowRight", "ArrowRight")
+      .Nothing()
+      .Then(listen())
+      .Key("Escape", "Escape")
+      .Nothing()
+      .Then(listen());
+  Run();
+  ASSERT_EQ(heard.size(), 5u);
+  EXPECT_EQ(heard[0],
+            "QUILLMOOR PLAYLETTER - Issue 1. Quillmoor Playletter Main Menu. Featured Game - "
+            "Ironveil: Last Ember, 1 of 5");
+  EXPECT_NE(shown[0].find("Featured Game - Ironveil: Last Ember (selected)\n"), std::string::npos)
+      << shown[0];
+  EXPECT_EQ(heard[1], "Editorial - Electronic Magazines, 3 of 5");
+  EXPECT_NE(shown[1].find("Editorial - Electronic Magazines (selected)\n"), std::string::npos);
+  EXPECT_EQ(shown[1].find("Featured Game - Ironveil: Last Ember (selected)"), std::string::npos);
+  EXPECT_EQ(heard[2], "Quit. Are you sure you want to quit? <Y>");
+  EXPECT_EQ(heard[3], "<N>");
+  EXPECT_EQ(heard[4],
+            "Quillmoor Playletter Main Menu. Featured Game - Ironveil: Last Ember, 1 of 5");
 }
 
 TEST_F(BrowserHostTest, APointerMoveEndsTheSaver) {
@@ -215,6 +274,16 @@ TEST_F(BrowserHostTest, AFailedSaveIsSaidAndTheWorkingCopyStays) {
   EXPECT_NE(page.notices.back().find("could not save"), std::string::npos);
   EXPECT_TRUE(fs::exists(Working() / pc::kReaderAtRest));
   EXPECT_TRUE(fs::exists(Working() / "art1.dat"));
+}
+
+TEST_F(BrowserHostTest, AFailedSaveAfterTheBrowserClearedItsStorageSaysNothingIsKept) {
+  page.savesWork = false;
+  page.storageCleared = true;
+  page.Key("KeyX", "x").Key("Enter", "Enter");
+  Run();
+  ASSERT_FALSE(page.notices.empty());
+  EXPECT_NE(page.notices.back().find("nothing of it is kept"), std::string::npos);
+  EXPECT_EQ(page.notices.back().find("kept last stays"), std::string::npos);
 }
 
 }  // namespace

@@ -51,6 +51,13 @@ const KeyCase kKeyCases[] = {
      {.code = "Numpad8", .key = "ArrowUp"},
      BiosKey::Extended(72)},
     {"the keypad's plus", {.code = "NumpadAdd", .key = "+"}, BiosKey::Char('+')},
+    // The keypad's operators have no place on the US keyboard's map: their characters decide.
+    {"the keypad's plus with Alt is Alt and plus",
+     {.code = "NumpadAdd", .key = "+", .alt = true},
+     BiosKey::Extended(0x83)},
+    {"the keypad's minus with Ctrl is Ctrl and minus",
+     {.code = "NumpadSubtract", .key = "-", .ctrl = true},
+     BiosKey::Char(0x1F)},
     {"AltGr's character is what was meant",
      {.code = "KeyQ", .key = "@", .ctrl = true, .alt = true, .altGraph = true},
      BiosKey::Char('@')},

@@ -52,6 +52,7 @@ class FakePage : public Page {
               canvas.pixels.begin() + static_cast<ptrdiff_t>(firstLine) * frame.width);
   }
   void ShowText(std::string_view shown) override { text = shown; }
+  void Announce(std::string_view news) override { announced.emplace_back(news); }
   void SetPointerOwned(bool owned) override { pointerOwned.push_back(owned); }
   void SetTextEntry(bool on) override { textEntry.push_back(on); }
   void Rest(std::optional<std::chrono::milliseconds> timeout) override {
@@ -73,9 +74,12 @@ class FakePage : public Page {
     asked.push_back("open " + std::string(directory));
     return storageWorks;
   }
-  bool Save() override {
+  SaveOutcome Save() override {
     asked.push_back("save");
-    return savesWork;
+    // Events come while the page waits for the browser's storage.
+    if (duringSave && input != nullptr) duringSave(*input);
+    if (savesWork) return SaveOutcome::kSaved;
+    return storageCleared ? SaveOutcome::kNothingKept : SaveOutcome::kLastSaveKept;
   }
   void Notice(std::string_view text) override { notices.emplace_back(text); }
   void ShowEnd(PageEnd how, std::string_view text) override {
@@ -88,6 +92,8 @@ class FakePage : public Page {
   bool otherTabHasIt = false;
   bool storageWorks = true;
   bool savesWork = true;
+  bool storageCleared = false;  // when saves fail: the browser has cleared what it kept
+  Step duringSave;
 
   // What the host did.
   PageInput* input = nullptr;
@@ -96,6 +102,7 @@ class FakePage : public Page {
   pc::IndexedFrame canvas;     // what the lines shown so far make
   std::vector<pc::IndexedFrame> canvasAtRests;
   std::string text;  // what a screen reader has of the screen
+  std::vector<std::string> announced;
   std::vector<bool> pointerOwned;
   std::vector<bool> textEntry;
   std::vector<std::optional<std::chrono::milliseconds>> rests;

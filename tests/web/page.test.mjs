@@ -64,15 +64,17 @@ test('the keys the program takes are kept from the browser, the others are not',
         window.qpl1Prevented.push([event.key, event.defaultPrevented]);
       });
     });
-    // Each a key the menu ignores, so the screen stays the menu.
-    const keys = [['F1', true], ['F5', true], ['Tab', true], ['Control+r', true],
-                  ['Control+ArrowUp', true], ['AudioVolumeUp', false], ['Shift', false]];
+    // Each a key the menu ignores, so the screen stays the menu; the browser's zoom keys stay the
+    // browser's, and Tab, last, leaves the screen.
+    const keys = [['F1', true], ['F5', true], ['Control+r', true], ['Control+ArrowUp', true],
+                  ['AudioVolumeUp', false], ['Shift', false], ['Control+Minus', false],
+                  ['Control+Equal', false], ['Control+Digit0', false], ['Tab', false]];
     for (const [key] of keys) await page.keyboard.press(key);
     const seen = await page.evaluate(() => window.qpl1Prevented);
     const byKey = new Map(seen.map(([key, prevented]) => [key, prevented]));
     for (const [key, taken] of keys) {
-      const name = key.split('+').pop();
-      assert.equal(byKey.get(name === 'r' ? 'r' : name), taken, key);
+      const name = { Minus: '-', Equal: '=', Digit0: '0' }[key.split('+').pop()] ?? key.split('+').pop();
+      assert.equal(byKey.get(name), taken, key);
     }
     await settle(page);
     assert.ok(await showsScreen(page, 'menu'), 'the menu ignores them');
@@ -208,11 +210,13 @@ test('the picture is 4:3, as large as the page allows, crisp, and clear of the t
         const box = canvas.getBoundingClientRect();
         const area = document.getElementById('screen-area').getBoundingClientRect();
         const keys = document.getElementById('touch-keys');
+        const keysBox = keys.getBoundingClientRect();
         return {
           box: { width: box.width, height: box.height, top: box.top, bottom: box.bottom },
+          keys: keys.hidden ? null : { left: keysBox.left, top: keysBox.top },
+          boxRight: box.right,
           area: { width: area.width, height: area.height },
           canvas: { width: canvas.width, height: canvas.height },
-          keysTop: keys.hidden ? Infinity : keys.getBoundingClientRect().top,
           ratio: window.devicePixelRatio,
         };
       });
@@ -225,7 +229,9 @@ test('the picture is 4:3, as large as the page allows, crisp, and clear of the t
       assert.ok(shown.canvas.width >= Math.floor(shown.box.width * shown.ratio) &&
                     shown.canvas.height >= Math.floor(shown.box.height * shown.ratio),
                 `the canvas has a pixel for each of the display's: ${where}`);
-      assert.ok(shown.box.bottom <= shown.keysTop, `the keys do not cover it: ${where}`);
+      // Below it, or beside it on a phone on its side.
+      assert.ok(!shown.keys || shown.box.bottom <= shown.keys.top ||
+                    shown.boxRight <= shown.keys.left, `the keys do not cover it: ${where}`);
     });
   }
 });
@@ -236,7 +242,7 @@ async function screenReaderText(context, page) {
   const { nodes } = await cdp.send('Accessibility.getFullAXTree');
   await cdp.detach();
   const byId = new Map(nodes.map((node) => [node.nodeId, node]));
-  const canvas = nodes.find((node) => node.role?.value === 'Canvas');
+  const canvas = nodes.find((node) => ['Canvas', 'application'].includes(node.role?.value));
   let text = '';
   const walk = (node) => {
     if (node.role?.value === 'StaticText') text += node.name?.value ?? '';
@@ -443,5 +449,8 @@ test('Alt+Enter toggles full screen with Esc locked to the program, and the prog
     await page.click('#full-screen');
     seen = await page.evaluate(() => window.qpl1FullScreen);
     assert.equal(seen.requests, 2, 'the button asks for it too');
+    await press(page, 'ArrowDown', 'ArrowDown');
+    await settle(page);
+    assert.ok(await showsScreen(page, 'down'), 'the keys go on to the issue after the button');
   });
 });

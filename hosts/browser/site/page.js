@@ -21,12 +21,13 @@ const Module = (function () {
   const report = document.getElementById('report');
   const screenText = document.getElementById('screen-text');
   const touchKeys = document.getElementById('touch-keys');
+  const liveRegion = document.getElementById('news');
 
   // What the tests and the measurements read: frames drawn, rests begun and ended by an event or
   // a deadline.
   const stats = {
     frames: 0, rests: 0, wakes: 0, deadlines: 0, firstFrame: 0, lastFrame: 0, lastKey: 0,
-    pictureWidth: 720, pictureHeight: 400,
+    pictureWidth: 720, pictureHeight: 400, pointer: null,
   };
   window.qpl1Stats = stats;
 
@@ -41,6 +42,11 @@ const Module = (function () {
   let frameOpen = false;
   let keyboardOpened = false;  // by the person, on a phone
   let modifierBits = null;  // the program's, told when it connects
+  let textEntry = false;  // a DOS prompt shows: the text input has the focus
+  let leaving = false;  // Esc at the prompt: a Tab next leaves the screen
+  // The device pixels a CSS pixel had when the page opened: more since are the browser's zoom.
+  const ratioAtStart = window.devicePixelRatio || 1;
+  let lastAroundUnzoomed = 0;  // in device pixels: the height of the lines round the picture
 
   // The largest 4:3 box the page has room for; the canvas at the smallest whole multiple of the
   // picture that has a pixel for each of the box's display pixels. The browser then only shrinks
@@ -48,6 +54,14 @@ const Module = (function () {
   // be stretched, and blurred all over.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
+    // Zoomed in, the lines round the picture grow; the picture keeps at least the room it had at
+    // 100 % and the lines go below it.
+    area.style.minHeight = '';
+    if (ratio <= ratioAtStart) {
+      lastAroundUnzoomed = (window.innerHeight - area.clientHeight) * ratio;
+    } else {
+      area.style.minHeight = Math.max(0, window.innerHeight - lastAroundUnzoomed / ratio) + 'px';
+    }
     let boxWidth = area.clientWidth;
     let boxHeight = Math.floor(boxWidth * 3 / 4);
     if (boxHeight > area.clientHeight) {
@@ -112,11 +126,20 @@ const Module = (function () {
       screenText.textContent = text;
     },
 
+    // Said by a screen reader when it has finished what it is saying.
+    announce(text) {
+      liveRegion.textContent = text;
+    },
+
     setTextEntry(on) {
+      textEntry = on;
+      leaving = false;
+      document.body.classList.toggle('at-prompt', on);
       if (on) {
-        typing.focus({ preventScroll: true });
+        if (screenHasFocus()) typing.focus({ preventScroll: true });
       } else if (document.activeElement === typing && !keyboardOpened) {
-        typing.blur();
+        // The screen keeps the focus without the input's caret waking the page.
+        canvas.focus({ preventScroll: true });
       }
     },
 
@@ -195,45 +218,74 @@ const Module = (function () {
       end.hidden = false;
       // The program takes no more keys: only the button to open it again is left.
       touchKeys.hidden = true;
-      if (isReport && text !== '') console.error(text);
+      if (isReport && text !== '') {
+        console.error(text);
+        liveRegion.textContent = text;
+      }
       if (!isReport) keepSettings();
       layout();
     },
   };
 
-  // Without Web Locks: a tab that keeps the issue answers the others' call, and says when it
-  // goes.
+  // Without Web Locks: a roll call on a BroadcastChannel. A tab that wants the issue calls out its
+  // claim (when it asked, and a random draw for a tie); a tab that keeps the issue answers "here",
+  // and a tab still asking whose claim is earlier answers with its claim. Once the call has had
+  // time for every answer, a tab that heard neither keeps the issue: only the earliest claim can,
+  // whatever the timing. The keeper says when it goes.
+  const kRollCallMs = 250;
   let channel = null;
   let holding = false;
-  function claimByRollCall(wait) {
-    if (typeof BroadcastChannel === 'undefined') return Promise.resolve(true);
-    if (!channel) {
-      channel = new BroadcastChannel(issueNames.lock);
-      channel.addEventListener('message', (message) => {
-        if (message.data === 'who' && holding) channel.postMessage('here');
-      });
-      window.addEventListener('pagehide', () => {
-        if (holding) channel.postMessage('gone');
-      });
-    }
-    const ask = () => new Promise((resolve) => {
-      let answered = false;
-      const listen = (message) => {
-        if (message.data === 'here') answered = true;
+  let asking = null;  // this tab's claim while its roll call runs
+
+  function earlier(one, other) {
+    return one.at < other.at || (one.at === other.at && one.draw < other.draw);
+  }
+
+  function isClaim(data) {
+    return data && data.type === 'claim' && typeof data.at === 'number' &&
+           typeof data.draw === 'number';
+  }
+
+  function openChannel() {
+    channel = new BroadcastChannel(issueNames.lock);
+    channel.addEventListener('message', ({ data }) => {
+      if (!isClaim(data)) return;
+      if (holding) {
+        channel.postMessage({ type: 'here' });
+      } else if (asking && earlier(asking, data)) {
+        channel.postMessage({ type: 'claim', at: asking.at, draw: asking.draw });
+      }
+    });
+    window.addEventListener('pagehide', () => {
+      if (holding) channel.postMessage({ type: 'gone' });
+    });
+  }
+
+  function rollCall() {
+    return new Promise((resolve) => {
+      const mine = { at: performance.timeOrigin + performance.now(), draw: Math.random() };
+      asking = mine;
+      let beaten = false;
+      const listen = ({ data }) => {
+        if ((data && data.type === 'here') || (isClaim(data) && earlier(data, mine))) beaten = true;
       };
       channel.addEventListener('message', listen);
-      channel.postMessage('who');
+      channel.postMessage({ type: 'claim', at: mine.at, draw: mine.draw });
       setTimeout(() => {
         channel.removeEventListener('message', listen);
-        resolve(!answered);
-      }, 250);
+        asking = null;
+        // Taken in the same turn as the call ends, so no claim finds this tab between the two.
+        holding = !beaten;
+        resolve(!beaten);
+      }, kRollCallMs);
     });
-    return ask().then((free) => {
-      if (free) {
-        holding = true;
-        return true;
-      }
-      if (!wait) return false;
+  }
+
+  function claimByRollCall(wait) {
+    if (typeof BroadcastChannel === 'undefined') return Promise.resolve(true);
+    if (!channel) openChannel();
+    return rollCall().then((free) => {
+      if (free || !wait) return free;
       // A closing tab's goodbye may never be sent: the roll call is also made again now and then,
       // while this tab only waits (never while the issue runs).
       return new Promise((resolve) => {
@@ -243,8 +295,8 @@ const Module = (function () {
           clearTimeout(timer);
           resolve(claimByRollCall(true));
         };
-        const gone = (message) => {
-          if (message.data === 'gone') again();
+        const gone = ({ data }) => {
+          if (data && data.type === 'gone') again();
         };
         channel.addEventListener('message', gone);
         timer = setTimeout(again, 2000);
@@ -310,15 +362,51 @@ const Module = (function () {
     }
   });
 
+  // Whether the keys are the screen's: the focus on it, its text input, or nowhere in particular
+  // (not on the page's buttons and links).
+  function screenHasFocus() {
+    const focused = document.activeElement;
+    return !focused || focused === document.body || focused === canvas || focused === typing;
+  }
+
+  // The browser's zoom: Ctrl with -, =, + or 0.
+  const kZoomKeys = new Set(['-', '=', '+', '0', '_']);
+  const kZoomCodes = new Set(['Minus', 'Equal', 'Digit0', 'NumpadAdd', 'NumpadSubtract', 'Numpad0']);
+
   document.addEventListener('keydown', (event) => {
     if (event.key === 'Enter' && event.altKey && !event.ctrlKey && !event.metaKey) {
       event.preventDefault();
       if (!event.repeat) toggleFullScreen();
       return;
     }
+    if (!screenHasFocus()) return;
+    const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+    // Tab leaves the screen for the page's buttons wherever the program has no use for it; at the
+    // prompt, where it is the program's, after Esc.
+    if (event.key === 'Tab' && plain) {
+      const leave = !textEntry || leaving;
+      leaving = false;
+      if (leave) return;
+    } else if (event.key !== 'Shift') {
+      leaving = textEntry && event.key === 'Escape' && plain;
+    }
+    if (event.ctrlKey && !event.altKey && (kZoomKeys.has(event.key) || kZoomCodes.has(event.code))) {
+      return;
+    }
     // Dead keys and compositions bring their text through the text input.
     if (event.isComposing || event.keyCode === 229) return;
     if (pressKey(event.code, event.key, modifiersOf(event))) event.preventDefault();
+  });
+
+  // A paste at the prompt types its text, as far as the DOS line holds, control characters left
+  // out.
+  const kLongestLine = 124;
+  document.addEventListener('paste', (event) => {
+    if (!textEntry || !running || !screenHasFocus()) return;
+    event.preventDefault();
+    const text = (event.clipboardData ? event.clipboardData.getData('text/plain') : '')
+      .replace(/[\u0000-\u001f\u007f-\u009f]/g, '');
+    typeText(Array.from(text).slice(0, kLongestLine).join(''));
   });
 
   // Text the keys did not give: composed characters, a phone's keyboard.
@@ -338,24 +426,45 @@ const Module = (function () {
     typing.value = '';
   });
 
-  // A touch on the screen brings up a phone's keyboard; a mouse click needs none.
-  canvas.addEventListener('pointerdown', (event) => {
-    if (event.pointerType === 'touch') {
-      keyboardOpened = true;
+  // Only a pointerdown moves the focus: the mousedown after it (a touch's compatibility one too)
+  // would take it from the text input to the page, and with it a phone's keyboard, dead keys and
+  // input methods.
+  function takesItsOwnFocus(target) {
+    return target instanceof Element && target.closest('button, a, input, select, textarea') &&
+           target !== typing;
+  }
+  document.addEventListener('mousedown', (event) => {
+    if ((textEntry || event.target === canvas) && !takesItsOwnFocus(event.target)) {
+      event.preventDefault();
+    }
+  });
+  document.addEventListener('pointerdown', (event) => {
+    if (takesItsOwnFocus(event.target)) return;
+    // A touch on the screen brings up a phone's keyboard; a mouse click needs none.
+    const touchOnScreen = event.pointerType === 'touch' && event.target === canvas;
+    if (touchOnScreen) keyboardOpened = true;
+    if (textEntry || touchOnScreen) {
       typing.focus({ preventScroll: true });
+    } else if (event.target === canvas) {
+      canvas.focus({ preventScroll: true });
     }
   });
   typing.addEventListener('blur', () => { keyboardOpened = false; });
+  // The pointer over the picture at every moment, as a mouse driver knows it: a move only stores
+  // its place, and wakes the program only over a graphics picture, which follows it.
   canvas.addEventListener('pointermove', (event) => {
-    if (!pointerOwned || !running) return;
+    if (!running) return;
     const box = canvas.getBoundingClientRect();
-    Module._qpl1_pointer((event.clientX - box.left) / box.width,
-                         (event.clientY - box.top) / box.height);
-    wake();
+    const x = (event.clientX - box.left) / box.width;
+    const y = (event.clientY - box.top) / box.height;
+    stats.pointer = [x, y];
+    Module._qpl1_pointer(x, y);
+    if (pointerOwned) wake();
   });
 
   if (window.matchMedia('(pointer: coarse)').matches || new URLSearchParams(location.search).has('touch')) {
     touchKeys.hidden = false;
+    document.body.classList.add('touch');
   }
   touchKeys.addEventListener('click', (event) => {
     const button = event.target.closest('button');
@@ -374,7 +483,10 @@ const Module = (function () {
     }
   });
 
-  document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
+  document.getElementById('full-screen').addEventListener('click', () => {
+    toggleFullScreen();
+    (textEntry ? typing : canvas).focus({ preventScroll: true });
+  });
   // Only where the page may go full screen (not in a frame that does not allow it).
   document.getElementById('full-screen').hidden = !document.fullscreenEnabled;
   document.getElementById('reopen').addEventListener('click', () => location.reload());
@@ -382,6 +494,7 @@ const Module = (function () {
   picture.width = width;
   picture.height = height;
   layout();
+  if (screenHasFocus()) canvas.focus({ preventScroll: true });
 
   return {
     qpl1Page: page,
