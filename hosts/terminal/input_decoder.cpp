@@ -66,8 +66,7 @@ void InputDecoder::Timeout(std::vector<InputEvent>& out) {
     if (pending_.size() == 1) {
       out.push_back({InputEvent::Kind::Key, esc, {}});
     } else if (pending_ == "\x1b\x1b") {
-      out.push_back({InputEvent::Kind::Key, esc, {}});
-      out.push_back({InputEvent::Kind::Key, esc, {}});
+      EmitKey({keys::NamedKey::kEscape, 0, 0, {.alt = true}}, out);
     } else if (pending_.size() == 2 && IsPrintableAscii(pending_[1])) {
       // Alt+[, Alt+], Alt+Shift+O, P or X and the like look like the opening of a sequence or a
       // string, until nothing follows.
@@ -121,7 +120,11 @@ InputDecoder::Step InputDecoder::DecodePaste(std::string_view bytes, std::vector
     // Pasted text types characters only; an Esc would start keys the person never pressed.
     return {1, false};
   }
-  if (bytes[0] == '\n' && afterCarriageReturn) return {1, false};
+  if (bytes[0] == '\n') {
+    // A pasted line ends in CR, LF or both; each is one Enter.
+    if (!afterCarriageReturn) EmitKey({keys::NamedKey::kEnter, 0, 0, {}}, out);
+    return {1, false};
+  }
   const InputUnit unit = ReadTypedUnit(bytes, utf8_);
   if (unit.kind == InputUnit::Kind::kNeedsMore) return {0, true};
   if (unit.kind == InputUnit::Kind::kKey) EmitKey(unit.key, out);
