@@ -347,11 +347,13 @@ TEST(InputDecoderTest, BrokenSequenceGivesBackTheByteThatBrokeIt) {
     std::vector<BiosKey> keys;
   };
   const Case cases[] = {
-      {"\033[1;\r", {C(13)}},           // a key typed into a cut sequence
-      {"\033[12\033[A", {X(72)}},       // a sequence starting inside another
-      {"\033]0;title\033[B", {X(80)}},  // a string cut short by a sequence
-      {"\033O\t", {C(9)}},              // SS3 without its final
-      {"\033[[\x7f", {C(8)}},           // the console's F-key prefix without a letter
+      {"\033[1;\r", {C(13)}},             // a key typed into a cut sequence
+      {"\033[12\033[A", {X(72)}},         // a sequence starting inside another
+      {"\033]0;title\033[B", {X(80)}},    // a string cut short by a sequence
+      {"\033]4;130;rg\x03", {C(3)}},      // a control byte no string holds: Ctrl+C
+      {"\033P1$r\x7fq", {C(8), C('q')}},  // and DEL, Backspace
+      {"\033O\t", {C(9)}},                // SS3 without its final
+      {"\033[[\x7f", {C(8)}},             // the console's F-key prefix without a letter
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeysOf(FeedAll(c.bytes)), c.keys) << Printable(c.bytes);

@@ -153,10 +153,12 @@ HostLoop::HostLoop(TerminalSession& session, TerminalCapabilities capabilities, 
       decoder_(capabilities.utf8),
       graphicsEnvironment_(ReadGraphicsEnvironment()),
       size_(WithinDisplayBounds(session.Size())),
+      answersOutstanding_(session.lateRepliesDue().has_value()),
       lateRepliesDue_(session.lateRepliesDue()) {
   // The start of an answer that the start's wait cut off is finished with the rest of it.
   std::vector<InputEvent> none;
   decoder_.Feed(session.replies().cutShort, none);
+  decoder_.TakeAnswerBytes();
   lastInput_ = steady_clock::now();
 }
 
@@ -358,7 +360,10 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
   // asked for at start is still due, what looks like a lone Esc may be its first byte.
   auto cutShortAt = lastInput_ + kEscapeTimeout;
   if (lateRepliesDue_ && *lateRepliesDue_ > cutShortAt) cutShortAt = *lateRepliesDue_;
-  if (pending) {
+  // An answer under way is waited for to its end, however slowly it comes: cut short, its rest
+  // would be typed as keys.
+  const bool answerUnderWay = answersOutstanding_ && decoder_.InsideSequence();
+  if (pending && !answerUnderWay) {
     const auto left = std::chrono::duration_cast<microseconds>(cutShortAt - steady_clock::now());
     timeout = std::clamp(left, microseconds{0}, timeout);
   }
@@ -376,7 +381,7 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
     if (!(terminal.revents & (POLLIN | POLLERR | POLLNVAL | POLLHUP))) return;
   }
   if (ready == 0) {
-    if (pending && steady_clock::now() >= cutShortAt) {
+    if (pending && !answerUnderWay && steady_clock::now() >= cutShortAt) {
       decoder_.Timeout(events);
       Deliver(events, keyboard);
     }
@@ -397,10 +402,21 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
   if (count == 0) throw TerminalGone{};
   lastInput_ = steady_clock::now();
   decoder_.Feed(std::string_view(bytes.data(), static_cast<size_t>(count)), events);
-  if (decoder_.TakeDeviceAttributes() || (lateRepliesDue_ && lastInput_ >= *lateRepliesDue_)) {
+  NoteAnswers(lastInput_);
+  Deliver(events, keyboard);
+}
+
+void HostLoop::NoteAnswers(steady_clock::time_point now) {
+  const bool answerBytes = decoder_.TakeAnswerBytes();
+  if (decoder_.TakeDeviceAttributes()) {
+    answersOutstanding_ = false;
+    lateRepliesDue_.reset();
+  } else if (answersOutstanding_ && answerBytes) {
+    // The next answer follows this one, as slowly.
+    lateRepliesDue_ = now + kLateAnswerWindow;
+  } else if (lateRepliesDue_ && now >= *lateRepliesDue_) {
     lateRepliesDue_.reset();
   }
-  Deliver(events, keyboard);
 }
 
 void HostLoop::Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer& keyboard) {
@@ -437,7 +453,7 @@ void HostLoop::DropInputBeforeCommand(bool interactive) {
   if (interactive || pasteOpen) tcflush(session_.fd(), TCIFLUSH);
   // An answer to the start's questions half read before the start-up command is read on after it,
   // not typed; nothing else of it is kept.
-  if (interactive || pasteOpen || !lateRepliesDue_) decoder_ = InputDecoder(capabilities_.utf8);
+  if (interactive || pasteOpen || !answersOutstanding_) decoder_ = InputDecoder(capabilities_.utf8);
 }
 
 void HostLoop::DropKeyBurst(bool keysFollowed) {
@@ -472,7 +488,7 @@ void HostLoop::DropArrivingInput(milliseconds quiet, steady_clock::time_point de
     const ssize_t count = read(session_.fd(), bytes.data(), bytes.size());
     if (count <= 0) return;
     decoder_.Feed(std::string_view(bytes.data(), static_cast<size_t>(count)), dropped);
-    if (decoder_.TakeDeviceAttributes()) lateRepliesDue_.reset();
+    NoteAnswers(steady_clock::now());
     dropped.clear();
   }
 }

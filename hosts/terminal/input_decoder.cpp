@@ -60,6 +60,12 @@ bool InputDecoder::HasPending() const {
   return !pending_.empty() || mode_ != Mode::kKeys;
 }
 
+bool InputDecoder::InsideSequence() const {
+  if (mode_ == Mode::kSkipString || mode_ == Mode::kSkipSequence) return true;
+  return mode_ == Mode::kKeys && pending_.size() > 2 && pending_[0] == kEsc &&
+         (pending_[1] == '[' || ecma48::OpensString(pending_[1]));
+}
+
 void InputDecoder::Timeout(std::vector<InputEvent>& out) {
   if (mode_ == Mode::kKeys && !pending_.empty() && pending_[0] == kEsc) {
     const pc::BiosKey esc = pc::BiosKey::Char(pc::key::kEsc);
@@ -91,6 +97,7 @@ InputDecoder::Step InputDecoder::DecodeKeys(std::string_view bytes, std::vector<
       out.push_back({InputEvent::Kind::Mouse, {}, unit.mouse});
       break;
     case InputUnit::Kind::kNothing:
+      sawAnswerBytes_ = sawAnswerBytes_ || bytes[0] == kEsc;
       break;
     case InputUnit::Kind::kDeviceAttributes:
       sawDeviceAttributes_ = true;
@@ -101,9 +108,11 @@ InputDecoder::Step InputDecoder::DecodeKeys(std::string_view bytes, std::vector<
       break;
     case InputUnit::Kind::kString:
       mode_ = Mode::kSkipString;
+      sawAnswerBytes_ = true;
       break;
     case InputUnit::Kind::kOverlong:
       mode_ = Mode::kSkipSequence;
+      sawAnswerBytes_ = true;
       break;
   }
   return {unit.length, false};
@@ -141,6 +150,7 @@ InputDecoder::Step InputDecoder::SkipSequence(std::string_view bytes) {
 }
 
 InputDecoder::Step InputDecoder::Skip(const ecma48::Tail& tail) {
+  sawAnswerBytes_ = true;
   if (tail.ended) mode_ = Mode::kKeys;
   return {tail.used, tail.needsMore};
 }

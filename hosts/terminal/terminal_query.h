@@ -27,6 +27,11 @@ struct TerminalReplies {
   std::string cutShort;
 };
 
+// Until this long after the questions, or after the last byte of an answer while the device
+// attributes have not come, an answer may still be on its way, a byte at a time over a slow line:
+// what looks like a lone Esc meanwhile may be its first byte.
+inline constexpr std::chrono::milliseconds kLateAnswerWindow{2000};
+
 // The questions asked at start beyond those every terminal is asked.
 struct TerminalQuestions {
   // Whether it shows 24-bit colour or the 256-colour palette (DCS and OSC strings: not for the
