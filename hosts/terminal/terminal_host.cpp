@@ -126,6 +126,12 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
     if (!IsControllingTerminal(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, end->report);
   }
   NoteUnwritableIssueDirectory();
+  // Bounded on the terminal, which nobody may be reading any more.
+  if (IsControllingTerminal(STDERR_FILENO)) {
+    session.WriteAtEnd(options.noteAtEnd);
+  } else {
+    WriteAll(STDERR_FILENO, options.noteAtEnd);
+  }
   return 0;
 }
 

@@ -262,6 +262,9 @@ TEST_F(MenuInTerminal, FileNotFoundReportWaitsForAKeyAndStaysOnTheMainScreen) {
   EXPECT_EQ(ReadFile(directory / "modes.before"), ReadFile(directory / "modes.after"));
 }
 
+// A directory that holds no issue ends as the PC's program did ("File not found", status 0); once
+// the terminal is given back, one line names what was missing and where the demo is. A whole
+// issue gets no such line.
 TEST_F(MenuInTerminal, WithOutputRedirectedTheReportGoesThereTooWithoutAKeyWait) {
   std::filesystem::remove(directory / "browse.com");
   StartShell("sh -c " +
@@ -276,6 +279,43 @@ TEST_F(MenuInTerminal, WithOutputRedirectedTheReportGoesThereTooWithoutAKeyWait)
   EXPECT_NE(report.find(std::string(menu::kFileNotFound) + "     at address "), std::string::npos)
       << report;
   EXPECT_EQ(report.find(menu::kHitAnyKey), std::string::npos) << report;
+}
+
+TEST(ShellInADirectoryWithoutAnIssue, EndsAsThePcDidThenNamesWhatIsMissing) {
+  for (const bool wholeIssue : {false, true}) {
+    SCOPED_TRACE(wholeIssue ? "a whole issue" : "no issue");
+    const std::filesystem::path directory = MakeIssueDirectory();
+    std::filesystem::remove(directory / "browse.com");
+    if (wholeIssue) {
+      for (const char* name : {"art1.dat", "art2.dat", "art3.dat", "art4.dat", "art5.dat",
+                               "manual.doc", "browse.com"}) {
+        WriteFile(directory / name, "text\n");
+      }
+    }
+    TmuxTerminal terminal{80, 25};
+    terminal.Start(
+        "sh -c " + ShellQuote(ShellQuote(QPL1_BINARY) + " 2> err.txt; echo status=$?; sleep 10"),
+        directory.string(), ShellEnvironment(directory, "tmux-256color"));
+    ASSERT_TRUE(terminal.WaitForText(menu::kHeading)) << terminal.CaptureText();
+    terminal.SendKeys("x");
+    ASSERT_TRUE(terminal.WaitForText(menu::kQuitQuestion));
+    terminal.SendKeys("Enter");
+    if (!wholeIssue) {
+      ASSERT_TRUE(terminal.WaitForText(menu::kHitAnyKey)) << terminal.CaptureText();
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      terminal.SendKeys("q");
+    }
+    ASSERT_TRUE(terminal.WaitForText("status=0")) << terminal.CaptureText();
+    const std::string error = ReadFile(directory / "err.txt");
+    if (wholeIssue) {
+      EXPECT_EQ(error, "");
+      continue;
+    }
+    EXPECT_EQ(error, "qpl1: " + directory.string() +
+                         " holds no issue (art1.dat, art2.dat, art3.dat, art4.dat, art5.dat, "
+                         "manual.doc and reader.vol are missing); `qpl1 --demo` opens the demo "
+                         "issue\n");
+  }
 }
 
 // setsid leaves the program without a controlling terminal, and with no display either it has
