@@ -318,6 +318,17 @@ TEST(ShellInADirectoryWithoutAnIssue, EndsAsThePcDidThenNamesWhatIsMissing) {
   }
 }
 
+// The tmux fixture keeps the pane of a program that ends before the fixture's next command, with
+// its status, as the tests of a program that refuses to start need.
+TEST(TmuxFixture, KeepsThePaneOfAProgramThatEndsAtOnce) {
+  const std::filesystem::path directory = MakeScratchDirectory();
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    TmuxTerminal terminal{80, 25};
+    terminal.Start("sh -c 'exit 3'", directory.string());
+    ASSERT_TRUE(terminal.WaitForText("Pane is dead (status 3")) << terminal.CaptureText();
+  }
+}
+
 // setsid leaves the program without a controlling terminal, and with no display either it has
 // nowhere to show the PC. Its input may still be a terminal (as after su -c), and then the one
 // line says why that terminal is not one it can run in.
