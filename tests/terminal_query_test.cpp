@@ -87,6 +87,12 @@ TEST(ReadRepliesTest, ColourAnswersShowTheDepthTheTerminalDraws) {
       {"DECRQSS with semicolons", "\x1bP1$r0;38;2;1;2;3m\x1b\\", ColorDepth::TrueColor},
       {"XTGETTCAP knows RGB", "\x1bP1+r524742=382F382F38\x1b\\", ColorDepth::TrueColor},
       {"XTGETTCAP knows Tc, in small hex", "\x1bP1+r5463\x1b\\", ColorDepth::TrueColor},
+      // `0 + r` is a name the terminal lacks: only the palette's entry tells here.
+      {"XTGETTCAP knows neither name, the palette told",
+       "\x1bP0+r524742\x1b\\\x1bP0+r5463\x1b\\\x1b]4;130;rgb:afaf/5f5f/0000\x1b\\",
+       ColorDepth::Ansi256},
+      {"XTGETTCAP knows neither name, nothing else told", "\x1bP0+r524742\x1b\\\x1bP0+r5463\x1b\\",
+       std::nullopt},
       {"mlterm: the palette's nearest entry echoed, entry 130 told with BEL",
        "\x1bP1$r0;38;5;16m\x1b\\\x1b]4;130;rgb:afaf/5f5f/0000\a", ColorDepth::Ansi256},
       {"another colour echoed", "\x1bP1$r0;38;2;1;2;4m\x1b\\", std::nullopt},
