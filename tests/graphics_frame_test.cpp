@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -491,6 +492,46 @@ TEST(GraphicsFrameImages, ALaterKittyFrameEditsEachChangedRectangleOfTheOneImage
   ExpectKittyShowsThePicture(screen, display);
 }
 
+// kitty's image stands in the middle of its cells to the pixel, also where the cells' pixels do
+// not divide evenly round it: the cell its corner is in, and how far into that cell.
+TEST(GraphicsFrameImages, KittysImageIsCentredInItsCellsToThePixel) {
+  pc::DisplayAdapter display = HalvesPicture();
+  bool offsetAcross = false;
+  bool offsetDown = false;
+  for (const auto [cellWidth, cellHeight, columns, rows] :
+       {std::array{7, 15, 100, 30}, std::array{10, 19, 97, 31}, std::array{9, 17, 120, 40},
+        std::array{8, 16, 80, 25}}) {
+    SCOPED_TRACE(testing::Message()
+                 << columns << " x " << rows << " cells of " << cellWidth << " x " << cellHeight);
+    const GraphicsOutputSettings kitty =
+        Settings(GraphicsProtocol::Kitty, ColorDepth::TrueColor, cellWidth, cellHeight);
+    GraphicsFrame frame;
+    const std::string out = frame.Render(display, columns, rows, kitty);
+    const size_t placed = out.find("\x1b_Ga=T");
+    ASSERT_NE(placed, std::string::npos);
+    // The cursor move just before it: ESC [ row ; column H.
+    const size_t move = out.rfind("\x1b[", placed);
+    ASSERT_NE(move, std::string::npos);
+    int row = 0, column = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + move, "\x1b[%d;%dH", &row, &column), 2);
+    KittyScreen screen;
+    screen.Apply(out);
+    const KittyCommand command = KittyCommands(out.substr(placed)).front();
+    const int offsetX = command.Number("X"), offsetY = command.Number("Y");
+    EXPECT_LT(offsetX, cellWidth);
+    EXPECT_LT(offsetY, cellHeight);
+    offsetAcross |= offsetX > 1;
+    offsetDown |= offsetY > 1;
+    const FramePlacement place = host::PlaceFrame(columns, rows, kitty);
+    const int spareX = place.columns * cellWidth - screen.width;
+    const int spareY = place.rows * cellHeight - screen.height;
+    EXPECT_NEAR((column - 1) * cellWidth + offsetX, place.left * cellWidth + spareX / 2.0, 1);
+    EXPECT_NEAR((row - 1) * cellHeight + offsetY, place.top * cellHeight + spareY / 2.0, 1);
+  }
+  // Cells that divide evenly could not show an offset lost.
+  EXPECT_TRUE(offsetAcross && offsetDown);
+}
+
 // Where the picture scrolls by text rows, kitty moves its image's lines (in bands that never
 // overlap their copy) and gets only what is new.
 TEST(GraphicsFrameImages, AScrollIsMovedWithinKittysImage) {
@@ -540,6 +581,25 @@ TEST(GraphicsFrameImages, ALaterSixelFrameIsOneImageForEachChangedRegion) {
   // 20 pixels at 104 x 39 cells of 9 x 18 over 640 x 480 cover 4 cells across and 2 or 3 down.
   EXPECT_EQ(sizes.size(), 2u) << change.substr(0, 300);
   for (const std::string& size : sizes) EXPECT_LE(size.size(), 5u) << size;
+}
+
+// Many small changes side by side (the bubbles) cost less as one sixel image round them than as
+// one each, each with its own palette and bands: the cheaper goes.
+TEST(GraphicsFrameImages, ManySmallSixelChangesGoAsOneImageRoundThemWhereThatCostsLess) {
+  pc::DisplayAdapter display;
+  display.SetMode(pc::kVgaGraphicsMode);
+  GraphicsFrame frame;
+  const GraphicsOutputSettings sixels =
+      Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 9, 18);
+  frame.Render(display, 120, 40, sixels);
+  for (int x = 20; x < 600; x += 24) display.FillPixelSpan(200, x, x + 3, 15);
+  const std::string change = frame.Render(display, 120, 40, sixels);
+  size_t images = 0;
+  for (size_t at = change.find("\x1bP"); at != std::string::npos;
+       at = change.find("\x1bP", at + 1)) {
+    ++images;
+  }
+  EXPECT_EQ(images, 1u) << change.size() << " bytes";
 }
 
 // What a terminal says of itself is bounded by what a display can be: a cell size outside 1-256
