@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -73,6 +74,10 @@ std::string ReadDisplayNumber(int fd) {
 }  // namespace
 
 PrivateXServer::PrivateXServer(int width, int height, std::string display) {
+  // Missing, it is the set-up's to install; there but failing, the machine's own affair.
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+    throw XServerUnavailable("Xvfb is not installed (xvfb: scripts/setup --tests installs it)");
+  }
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw XServerUnavailable("no pipe for Xvfb");
   const pid_t caller = getpid();
@@ -90,9 +95,8 @@ PrivateXServer::PrivateXServer(int width, int height, std::string display) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     throw XServerUnavailable(display.empty()
-                                 ? "Xvfb did not start (the xvfb package installs it)"
-                                 : "Xvfb did not start on display " + display +
-                                       " (taken, or the xvfb package is missing)");
+                                 ? "Xvfb did not start"
+                                 : "Xvfb did not start on display " + display + " (taken?)");
   }
   display_ = ":" + number;
 }

@@ -165,7 +165,8 @@ TEST_F(SaverInXterm, BothEffectsAreBlockElementsInPcColoursWithNoMissingGlyphs) 
   // Debian's xterm draws with the X server's "fixed" font, the Unicode form of which comes with
   // the standard X fonts.
   if (display_.Run("xlsfonts -fn '-misc-fixed-medium-r-semicondensed--13-*-iso10646-1'").empty()) {
-    GTEST_SKIP() << "no Unicode \"fixed\" font for xterm (Debian's xfonts-base)";
+    GTEST_SKIP() << "no Unicode \"fixed\" font for xterm (xfonts-base: scripts/setup --tests "
+                    "installs it)";
   }
   ASSERT_TRUE(StartShell({}));
   bool circlesSeen = false;

@@ -58,7 +58,7 @@ std::optional<std::string> MissingXProgram() {
 
 XDisplay::XDisplay() {
   if (std::optional<std::string> missing = MissingXProgram()) {
-    failure_ = *missing + " is not installed";
+    failure_ = *missing + " is not installed (scripts/setup --tests installs it)";
     return;
   }
   try {
