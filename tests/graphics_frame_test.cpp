@@ -602,6 +602,46 @@ TEST(GraphicsFrameImages, ManySmallSixelChangesGoAsOneImageRoundThemWhereThatCos
   EXPECT_EQ(images, 1u) << change.size() << " bytes";
 }
 
+// A terminal that draws no sixel image bigger than so many pixels gets the picture on fewer
+// cells, whole ones at the 4:3 shape, centred; where not one cell fits, in characters.
+TEST(GraphicsFrameBounds, SixelsStayWithinTheLargestImageTheTerminalDraws) {
+  pc::DisplayAdapter display;
+  display.SetMode(pc::kVgaGraphicsMode);
+  for (int y = 0; y < 480; ++y) display.FillPixelSpan(y, 0, 639, 15);  // every pixel drawn
+  struct Case {
+    const char* what;
+    int mostWidth, mostHeight;
+    int columns, rows;  // the placement's
+  };
+  // 200 x 60 cells of 6 x 13: the whole picture would be 170 x 59 cells, 1020 x 767 pixels.
+  for (const Case& c :
+       {Case{"no bound", 0, 0, 170, 59}, Case{"xterm's default", 1000, 1000, 166, 57},
+        Case{"a window smaller than the default", 1000, 520, 116, 40},
+        Case{"smaller than a cell", 5, 5, 0, 0}}) {
+    SCOPED_TRACE(c.what);
+    GraphicsOutputSettings settings =
+        Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 6, 13);
+    settings.sixelMostWidth = c.mostWidth;
+    settings.sixelMostHeight = c.mostHeight;
+    const FramePlacement place = host::PlaceFrame(200, 60, settings);
+    const std::string out = host::RenderGraphicsFrame(display, 200, 60, settings);
+    if (c.columns == 0) {
+      EXPECT_EQ(out.find("\x1bP"), std::string::npos) << "sixels";
+      continue;
+    }
+    EXPECT_EQ(place.columns, c.columns);
+    EXPECT_EQ(place.rows, c.rows);
+    EXPECT_EQ(place.left, (200 - c.columns) / 2);
+    EXPECT_EQ(place.top, (59 - c.rows) / 2);
+    const size_t raster = out.find("q\"1;1;");
+    ASSERT_NE(raster, std::string::npos);
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + raster, "q\"1;1;%d;%d", &width, &height), 2);
+    EXPECT_EQ(width, c.columns * 6);
+    EXPECT_EQ(height, c.rows * 13);
+  }
+}
+
 // What a terminal says of itself is bounded by what a display can be: a cell size outside 1-256
 // pixels is none, a picture in pixels beyond 8192 a side is drawn in characters, and the picture
 // goes into at most 4096 x 2048 cells, however many the terminal claims.

@@ -154,7 +154,8 @@ HostLoop::HostLoop(TerminalSession& session, TerminalCapabilities capabilities, 
       graphicsEnvironment_(ReadGraphicsEnvironment()),
       size_(WithinDisplayBounds(session.Size())),
       answersOutstanding_(session.lateRepliesDue().has_value()),
-      lateRepliesDue_(session.lateRepliesDue()) {
+      lateRepliesDue_(session.lateRepliesDue()),
+      sixelSizes_(session.replies().sixelSizes) {
   // The start of an answer that the start's wait cut off is finished with the rest of it.
   std::vector<InputEvent> none;
   decoder_.Feed(session.replies().cutShort, none);
@@ -208,7 +209,16 @@ void HostLoop::HandleSignalRequests() {
   if (TakeResizeRequest()) {
     size_ = WithinDisplayBounds(session_.Size());
     Invalidate();
+    AskSixelSizes();
   }
+}
+
+void HostLoop::AskSixelSizes() {
+  // A terminal that did not answer at start will not now.
+  if (sixelSizes_.empty() || !session_.taken()) return;
+  session_.Write(kSixelSizeQueries);
+  sixelSizesDue_ = 2;
+  freshSixelSizes_.clear();
 }
 
 GraphicsOutputSettings HostLoop::GraphicsSettings() const {
@@ -219,6 +229,11 @@ GraphicsOutputSettings HostLoop::GraphicsSettings() const {
   settings.protocol = graphicsEnvironment_.protocol;
   if (graphicsEnvironment_.sixelsIfAnswered && DrawsSixels(replies)) {
     settings.protocol = GraphicsProtocol::Sixels;
+  }
+  if (settings.protocol == GraphicsProtocol::Sixels) {
+    const PixelSize most = MostSixelPixels(sixelSizes_);
+    settings.sixelMostWidth = most.width;
+    settings.sixelMostHeight = most.height;
   }
   settings.colorDepth = capabilities_.colorDepth;
   settings.utf8 = capabilities_.utf8;
@@ -407,6 +422,13 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
 }
 
 void HostLoop::NoteAnswers(steady_clock::time_point now) {
+  // The sizes asked after a resize: once both came, the picture is laid out for them (a frame
+  // whose settings changed is drawn whole).
+  for (const PixelSize size : decoder_.TakeSixelSizes()) {
+    if (sixelSizesDue_ == 0) continue;
+    freshSixelSizes_.push_back(size);
+    if (--sixelSizesDue_ == 0) sixelSizes_ = freshSixelSizes_;
+  }
   const bool answerBytes = decoder_.TakeAnswerBytes();
   if (decoder_.TakeDeviceAttributes()) {
     answersOutstanding_ = false;
@@ -496,6 +518,7 @@ void HostLoop::DropArrivingInput(milliseconds quiet, steady_clock::time_point de
 void HostLoop::RetakeAfterCommand() {
   size_ = WithinDisplayBounds(session_.Size());
   Invalidate();
+  AskSixelSizes();
 }
 
 // The pointer goes to the pixel of the picture under the reported cell's centre.

@@ -70,6 +70,8 @@ class HostLoop : public pc::HostPort {
   void DropKeyBurst(bool keysFollowed);
   // After bytes were fed to the decoder at `now`: whether the answers are all in, or one is coming.
   void NoteAnswers(std::chrono::steady_clock::time_point now);
+  // After a resize: the largest sixel image follows the window, so the terminal is asked again.
+  void AskSixelSizes();
   GraphicsOutputSettings GraphicsSettings() const;
 
   TerminalSession& session_;
@@ -96,6 +98,11 @@ class HostLoop : public pc::HostPort {
   // Until when a lone Esc may still be an answer's first byte; nothing once all came or the
   // answers have been quiet for a while.
   std::optional<std::chrono::steady_clock::time_point> lateRepliesDue_;
+  // What the terminal last said of the sixel images it draws (empty: nothing), and the answers
+  // still due to its questions after a resize, with those that came.
+  std::vector<PixelSize> sixelSizes_;
+  int sixelSizesDue_ = 0;
+  std::vector<PixelSize> freshSixelSizes_;
 };
 
 }  // namespace host

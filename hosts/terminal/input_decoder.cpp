@@ -102,6 +102,10 @@ InputDecoder::Step InputDecoder::DecodeKeys(std::string_view bytes, std::vector<
     case InputUnit::Kind::kDeviceAttributes:
       sawDeviceAttributes_ = true;
       break;
+    case InputUnit::Kind::kSixelSize:
+      sixelSizes_.push_back(unit.sixelSize);
+      sawAnswerBytes_ = true;
+      break;
     case InputUnit::Kind::kPasteStart:
       mode_ = Mode::kPaste;
       pastedCarriageReturn_ = false;

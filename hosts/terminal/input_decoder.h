@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/terminal/terminal_query.h"
 #include "pc/bios_key.h"
 
 namespace host {
@@ -43,6 +44,8 @@ class InputDecoder {
   // Whether the terminal's device attributes came since the last call: answers asked for before
   // them have all come too.
   bool TakeDeviceAttributes() { return std::exchange(sawDeviceAttributes_, false); }
+  // The sixel image sizes the terminal told (XTSMGRAPHICS) since the last call, in order.
+  std::vector<PixelSize> TakeSixelSizes() { return std::exchange(sixelSizes_, {}); }
   // True inside a bracketed paste whose end has not come yet.
   bool InPaste() const { return mode_ == Mode::kPaste; }
   // True once what waits is past the opening of a control sequence or string (`ESC [` or `ESC ]`
@@ -84,6 +87,7 @@ class InputDecoder {
   bool pastedCarriageReturn_ = false;
   bool sawDeviceAttributes_ = false;
   bool sawAnswerBytes_ = false;
+  std::vector<PixelSize> sixelSizes_;
 };
 
 }  // namespace host

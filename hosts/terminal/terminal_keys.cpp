@@ -125,6 +125,14 @@ InputUnit ControlSequenceMeaning(const Sequence& sequence) {
   if (parameters.Marker() == '?' && final == 'c' && sequence.intermediates.empty()) {
     return {Kind::kDeviceAttributes, length};
   }
+  if (parameters.Marker() == '?' && final == 'S' && sequence.intermediates.empty()) {
+    // XTSMGRAPHICS: `CSI ? 2 ; 0 ; width ; height S`, item 2 (sixels) answered with success.
+    if (parameters.Count() == 4 && parameters.Get(0) == 2 && parameters.Get(1) == 0 &&
+        parameters.Get(2) > 0 && parameters.Get(3) > 0) {
+      return {Kind::kSixelSize, length, {}, {}, PixelSize{parameters.Get(2), parameters.Get(3)}};
+    }
+    return Nothing(length);
+  }
   // Every other private marker or intermediate byte is a reply of the terminal (modes, the kitty
   // flags).
   if (parameters.Marker() != 0 || !sequence.intermediates.empty()) return Nothing(length);
