@@ -375,9 +375,10 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
   // asked for at start is still due, what looks like a lone Esc may be its first byte.
   auto cutShortAt = lastInput_ + kEscapeTimeout;
   if (lateRepliesDue_ && *lateRepliesDue_ > cutShortAt) cutShortAt = *lateRepliesDue_;
-  // An answer under way is waited for to its end, however slowly it comes: cut short, its rest
-  // would be typed as keys.
-  const bool answerUnderWay = answersOutstanding_ && decoder_.InsideSequence();
+  // An answer under way (to the start's questions, or to those a resize asks) is waited for to its
+  // end, however slowly it comes: cut short, its rest would be typed as keys.
+  const bool answerUnderWay =
+      (answersOutstanding_ || sixelSizesDue_ > 0) && decoder_.InsideSequence();
   if (pending && !answerUnderWay) {
     const auto left = std::chrono::duration_cast<microseconds>(cutShortAt - steady_clock::now());
     timeout = std::clamp(left, microseconds{0}, timeout);

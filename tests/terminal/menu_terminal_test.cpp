@@ -237,6 +237,38 @@ TEST_F(MenuInTerminal, DeclinedQuitComesBackToTheMenu) {
   EXPECT_TRUE(std::filesystem::exists(directory / "browse.com"));
 }
 
+// Ctrl+J (LF) is code 10 and Alt+Esc (ESC ESC) code 01 00, as on the PC: the quit dialog takes
+// neither, so neither confirms the quit, and Alt+Esc after Right leaves <N> highlighted.
+TEST_F(MenuInTerminal, CtrlJAndAltEscAreNoKeysOfTheQuitDialog) {
+  StartShell();
+  const struct {
+    const char* what;
+    std::vector<std::string> keys;  // tmux's names, after the dialog opened
+  } cases[] = {
+      {"Ctrl+J", {"C-j"}},
+      {"Right, Alt+Esc, then Enter on <N>", {"Right", "M-Escape", "Enter"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    terminal.SendKeys("x");
+    ASSERT_TRUE(terminal.WaitForText(menu::kQuitQuestion));
+    // Apart, as a person presses them, so that each is read on its own.
+    for (const std::string& key : c.keys) {
+      terminal.SendKeys(key);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(terminal.PaneDead()) << "the quit was confirmed";
+    EXPECT_TRUE(std::filesystem::exists(directory / "browse.com")) << "the settings were renamed";
+    // Whatever still shows, Esc leaves it for the menu.
+    if (terminal.CaptureText().find(menu::kQuitQuestion) != std::string::npos) {
+      terminal.SendKeys("Escape");
+    }
+    ASSERT_TRUE(terminal.WaitFor(
+        [&] { return terminal.CaptureText().find(menu::kQuitQuestion) == std::string::npos; }));
+  }
+}
+
 TEST_F(MenuInTerminal, FileNotFoundReportWaitsForAKeyAndStaysOnTheMainScreen) {
   std::filesystem::remove(directory / "browse.com");
   StartShell("sh -c " + ShellQuote("stty -g > modes.before; " + ShellQuote(QPL1_BINARY) +
