@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "hosts/common/companion_directory.h"
 #include "hosts/common/demo_issue.h"
+#include "hosts/common/issue_directory_note.h"
 #include "hosts/terminal/terminal_host.h"
 #include "shell/main_menu.h"
 
@@ -127,7 +128,9 @@ int main(int argc, char** argv) {
                  why);
     return 1;
   }
-  const host::TerminalHostOptions options{.companionDirectory = host::CompanionDirectory()};
+  // Looked at before the program renames anything; told once the terminal is given back.
+  const host::TerminalHostOptions options{.companionDirectory = host::CompanionDirectory(),
+                                          .noteAtEnd = line.demo ? "" : host::MissingIssueNote()};
   const std::string windowHost = *host == app::Host::kWindow ? WindowHost(name) : "";
   if (*host == app::Host::kWindow && windowHost.empty()) return 1;
   if (line.demo && *host == app::Host::kTerminal) {

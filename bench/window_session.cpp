@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 #include "hosts/desktop/sdl_window.h"
 #include "pc/palette.h"
@@ -22,6 +25,21 @@ using std::chrono::milliseconds;
 
 constexpr auto kWindowTimeout = std::chrono::seconds(10);
 constexpr auto kEndTimeout = std::chrono::seconds(2);
+// The X server's screen, as PrivateXServer makes it by default.
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+
+// The display QPL1_BENCH_DISPLAY names (":N", or just N), else none: the lowest free one.
+std::string DisplayAsked() {
+  const char* asked = std::getenv("QPL1_BENCH_DISPLAY");
+  if (asked == nullptr || *asked == '\0') return "";
+  const std::string_view number = asked[0] == ':' ? asked + 1 : asked;
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) {
+    throw std::runtime_error("QPL1_BENCH_DISPLAY is no display number (such as :99): " +
+                             std::string(asked));
+  }
+  return ":" + std::string(number);
+}
 // Frames come at most 30 times a second; the rectangles of one come together.
 constexpr auto kSameFrame = milliseconds(3);
 
@@ -69,7 +87,11 @@ uint32_t PixelRgb(XImage* image, int x, int y) {
 }  // namespace
 
 WindowSession::WindowSession(std::string qpl1)
-    : qpl1_(std::move(qpl1)), directory_(MakeScratchDirectory()) {
+    : server_(kScreenWidth, kScreenHeight, DisplayAsked()),
+      qpl1_(std::move(qpl1)),
+      directory_(MakeScratchDirectory()) {
+  // Which display each measurement ran on, for bench/run to say.
+  std::fprintf(stderr, "X display %s\n", server_.display().c_str());
   display_ = XOpenDisplay(server_.display().c_str());
   if (display_ == nullptr) throw std::runtime_error("cannot reach the X server");
   int damageError = 0;

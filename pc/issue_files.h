@@ -1,6 +1,12 @@
 #pragma once
 
+#include <array>
+
 namespace pc {
+
+// The issue's own files, which its menu opens: the five articles and the manual.
+inline constexpr std::array<const char*, 6> kIssueDocuments = {
+    "art1.dat", "art2.dat", "art3.dat", "art4.dat", "art5.dat", "manual.doc"};
 
 // The issue's reader keeps its settings under one of two names in the issue's directory: at work
 // while the issue is open, at rest once the reader has quit it. The shell puts the settings to

@@ -1,8 +1,12 @@
 #include "hosts/common/linux_dos_services.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/common/rename_without_replacing.h"
 #include "hosts/headless/headless_host.h"
 #include "tests/screen_fixture.h"
 
@@ -245,6 +250,37 @@ TEST(LinuxRename, EachFailureHasItsMessageAndNoFileIsLost) {
           << name;
     }
   }
+}
+
+// Makes `directory` keep its names: append-only where this process may set that (root, whom
+// permissions do not bind), else without write permission. False where neither holds.
+bool KeepNamesIn(const std::filesystem::path& directory, bool keep) {
+  if (geteuid() != 0) return chmod(directory.c_str(), keep ? 0555 : 0755) == 0;
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = keep ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return done;
+}
+
+// Where the file system cannot refuse to replace, a link stands in; an old name that cannot be
+// removed then leaves the file under both, and the outcome says so (the reader's rename tells the
+// person which name is ready).
+TEST(LinuxRename, ALinkWhoseOldNameCannotGoSaysBothNamesAreLeft) {
+  TempDirectory directory;
+  directory.Write("kept/reader.vol", "reader");
+  const std::filesystem::path kept = directory.path() / "kept";
+  if (!KeepNamesIn(kept, true)) GTEST_SKIP() << "this file system cannot keep a directory's names";
+  const host::RenameOutcome outcome =
+      host::RenameByLinking(directory / "kept/reader.vol", directory / "browse.com");
+  KeepNamesIn(kept, false);
+  EXPECT_NE(outcome.error, 0);
+  EXPECT_TRUE(outcome.bothNamesLeft);
+  EXPECT_EQ(directory.Read("kept/reader.vol"), "reader");
+  EXPECT_EQ(directory.Read("browse.com"), "reader");
 }
 
 TEST(LinuxRename, ARenameToAnotherFileSystemGivesRenameAcrossDisks) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -522,6 +523,46 @@ TEST(GraphicsFrameImages, ALaterKittyFrameEditsEachChangedRectangleOfTheOneImage
   ExpectKittyShowsThePicture(screen, display);
 }
 
+// kitty's image stands in the middle of its cells to the pixel, also where the cells' pixels do
+// not divide evenly round it: the cell its corner is in, and how far into that cell.
+TEST(GraphicsFrameImages, KittysImageIsCentredInItsCellsToThePixel) {
+  pc::DisplayAdapter display = HalvesPicture();
+  bool offsetAcross = false;
+  bool offsetDown = false;
+  for (const auto [cellWidth, cellHeight, columns, rows] :
+       {std::array{7, 15, 100, 30}, std::array{10, 19, 97, 31}, std::array{9, 17, 120, 40},
+        std::array{8, 16, 80, 25}}) {
+    SCOPED_TRACE(testing::Message()
+                 << columns << " x " << rows << " cells of " << cellWidth << " x " << cellHeight);
+    const GraphicsOutputSettings kitty =
+        Settings(GraphicsProtocol::Kitty, ColorDepth::TrueColor, cellWidth, cellHeight);
+    GraphicsFrame frame;
+    const std::string out = frame.Render(display, columns, rows, kitty);
+    const size_t placed = out.find("\x1b_Ga=T");
+    ASSERT_NE(placed, std::string::npos);
+    // The cursor move just before it: ESC [ row ; column H.
+    const size_t move = out.rfind("\x1b[", placed);
+    ASSERT_NE(move, std::string::npos);
+    int row = 0, column = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + move, "\x1b[%d;%dH", &row, &column), 2);
+    KittyScreen screen;
+    screen.Apply(out);
+    const KittyCommand command = KittyCommands(out.substr(placed)).front();
+    const int offsetX = command.Number("X"), offsetY = command.Number("Y");
+    EXPECT_LT(offsetX, cellWidth);
+    EXPECT_LT(offsetY, cellHeight);
+    offsetAcross |= offsetX > 1;
+    offsetDown |= offsetY > 1;
+    const FramePlacement place = host::PlaceFrame(columns, rows, kitty);
+    const int spareX = place.columns * cellWidth - screen.width;
+    const int spareY = place.rows * cellHeight - screen.height;
+    EXPECT_NEAR((column - 1) * cellWidth + offsetX, place.left * cellWidth + spareX / 2.0, 1);
+    EXPECT_NEAR((row - 1) * cellHeight + offsetY, place.top * cellHeight + spareY / 2.0, 1);
+  }
+  // Cells that divide evenly could not show an offset lost.
+  EXPECT_TRUE(offsetAcross && offsetDown);
+}
+
 // Where the picture scrolls by text rows, kitty moves its image's lines (in bands that never
 // overlap their copy) and gets only what is new.
 // The bubbles' scroll (rows 1-29 up one text row, 16 lines; the last row stays) is whole rows of
@@ -612,6 +653,65 @@ TEST(GraphicsFrameImages, ALaterSixelFrameIsOneImageForEachChangedRegion) {
   // 20 pixels at 104 x 39 cells of 9 x 18 over 640 x 480 cover 4 cells across and 2 or 3 down.
   EXPECT_EQ(sizes.size(), 2u) << change.substr(0, 300);
   for (const std::string& size : sizes) EXPECT_LE(size.size(), 5u) << size;
+}
+
+// Many small changes side by side (the bubbles) cost less as one sixel image round them than as
+// one each, each with its own palette and bands: the cheaper goes.
+TEST(GraphicsFrameImages, ManySmallSixelChangesGoAsOneImageRoundThemWhereThatCostsLess) {
+  pc::DisplayAdapter display;
+  display.SetMode(pc::kVgaGraphicsMode);
+  GraphicsFrame frame;
+  const GraphicsOutputSettings sixels =
+      Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 9, 18);
+  frame.Render(display, 120, 40, sixels);
+  for (int x = 20; x < 600; x += 24) display.FillPixelSpan(200, x, x + 3, 15);
+  const std::string change = frame.Render(display, 120, 40, sixels);
+  size_t images = 0;
+  for (size_t at = change.find("\x1bP"); at != std::string::npos;
+       at = change.find("\x1bP", at + 1)) {
+    ++images;
+  }
+  EXPECT_EQ(images, 1u) << change.size() << " bytes";
+}
+
+// A terminal that draws no sixel image bigger than so many pixels gets the picture on fewer
+// cells, whole ones at the 4:3 shape, centred; where not one cell fits, in characters.
+TEST(GraphicsFrameBounds, SixelsStayWithinTheLargestImageTheTerminalDraws) {
+  pc::DisplayAdapter display;
+  display.SetMode(pc::kVgaGraphicsMode);
+  for (int y = 0; y < 480; ++y) display.FillPixelSpan(y, 0, 639, 15);  // every pixel drawn
+  struct Case {
+    const char* what;
+    int mostWidth, mostHeight;
+    int columns, rows;  // the placement's
+  };
+  // 200 x 60 cells of 6 x 13: the whole picture would be 170 x 59 cells, 1020 x 767 pixels.
+  for (const Case& c :
+       {Case{"no bound", 0, 0, 170, 59}, Case{"xterm's default", 1000, 1000, 166, 57},
+        Case{"a window smaller than the default", 1000, 520, 116, 40},
+        Case{"smaller than a cell", 5, 5, 0, 0}}) {
+    SCOPED_TRACE(c.what);
+    GraphicsOutputSettings settings =
+        Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 6, 13);
+    settings.sixelMostWidth = c.mostWidth;
+    settings.sixelMostHeight = c.mostHeight;
+    const FramePlacement place = host::PlaceFrame(200, 60, settings);
+    const std::string out = host::RenderGraphicsFrame(display, 200, 60, settings);
+    if (c.columns == 0) {
+      EXPECT_EQ(out.find("\x1bP"), std::string::npos) << "sixels";
+      continue;
+    }
+    EXPECT_EQ(place.columns, c.columns);
+    EXPECT_EQ(place.rows, c.rows);
+    EXPECT_EQ(place.left, (200 - c.columns) / 2);
+    EXPECT_EQ(place.top, (59 - c.rows) / 2);
+    const size_t raster = out.find("q\"1;1;");
+    ASSERT_NE(raster, std::string::npos);
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + raster, "q\"1;1;%d;%d", &width, &height), 2);
+    EXPECT_EQ(width, c.columns * 6);
+    EXPECT_EQ(height, c.rows * 13);
+  }
 }
 
 // What a terminal says of itself is bounded by what a display can be: a cell size outside 1-256

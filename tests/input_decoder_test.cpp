@@ -67,7 +67,7 @@ struct KeyCase {
 const std::vector<KeyCase> kKeyCases = {
     {"any", "letters and digits", "aZ7", {C('a'), C('Z'), C('7')}},
     {"any", "Enter as CR", "\r", {C(13)}},
-    {"any", "Enter as LF", "\n", {C(13)}},
+    {"any", "LF is Ctrl+J, never Enter", "\n", {C(10)}},
     {"any", "Backspace as DEL", "\x7f", {C(8)}},
     {"any", "Backspace as BS", "\b", {C(8)}},
     {"any", "Tab", "\t", {C(9)}},
@@ -207,7 +207,8 @@ const std::vector<KeyCase> kKeyCases = {
     {"Alt as Esc", "Alt+Backspace, Alt+Tab", "\033\x7f\033\t", {X(14), X(165)}},
     {"Alt as Esc", "Alt+Space is a space", "\033 ", {C(' ')}},
     {"Alt as Esc", "Alt+Ctrl+A: Alt first", "\033\x01", {X(30)}},
-    {"Alt as Esc", "Esc Esc then a letter: Esc, then Alt+A", "\033\033a", {C(27), X(30)}},
+    {"Alt as Esc", "Alt+Esc then a letter: 01 00, then a", "\033\033a", {X(1), C('a')}},
+    {"Alt as Esc", "Alt+Esc twice", "\033\033\033\033x", {X(1), X(1), C('x')}},
     {"Alt as Esc", "Alt+e-acute: no code, dropped", "\033\xc3\xa9", {}},
 };
 
@@ -281,7 +282,7 @@ TEST(InputDecoderTest, TimeoutResolvesWhatWaits) {
     std::vector<BiosKey> keys;
   };
   const Case cases[] = {
-      {"Esc pressed twice", "\033\033", {C(27), C(27)}},
+      {"Alt+Esc, never two Escs", "\033\033", {X(1)}},
       {"Alt+Shift+O, which opens SS3", "\033O", {X(24)}},
       {"Alt+Shift+P, which opens DCS", "\033P", {X(25)}},
       {"Alt+[, which opens CSI", "\033[", {X(26)}},
@@ -346,11 +347,13 @@ TEST(InputDecoderTest, BrokenSequenceGivesBackTheByteThatBrokeIt) {
     std::vector<BiosKey> keys;
   };
   const Case cases[] = {
-      {"\033[1;\r", {C(13)}},           // a key typed into a cut sequence
-      {"\033[12\033[A", {X(72)}},       // a sequence starting inside another
-      {"\033]0;title\033[B", {X(80)}},  // a string cut short by a sequence
-      {"\033O\t", {C(9)}},              // SS3 without its final
-      {"\033[[\x7f", {C(8)}},           // the console's F-key prefix without a letter
+      {"\033[1;\r", {C(13)}},             // a key typed into a cut sequence
+      {"\033[12\033[A", {X(72)}},         // a sequence starting inside another
+      {"\033]0;title\033[B", {X(80)}},    // a string cut short by a sequence
+      {"\033]4;130;rg\x03", {C(3)}},      // a control byte no string holds: Ctrl+C
+      {"\033P1$r\x7fq", {C(8), C('q')}},  // and DEL, Backspace
+      {"\033O\t", {C(9)}},                // SS3 without its final
+      {"\033[[\x7f", {C(8)}},             // the console's F-key prefix without a letter
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeysOf(FeedAll(c.bytes)), c.keys) << Printable(c.bytes);

@@ -47,7 +47,7 @@ TEST(KeyBurst, ALoneKeyStartsSoonAndABurstIsDroppedUntilItsQuiet) {
       {"a key after the short wait is the command's, not the burst's", {60}, 50},
       {"one key follows: 100 ms of quiet after it", {49}, 149},
       {"keys 1 to 40 ms apart: 100 ms after the last", {1, 41, 42, 82}, 182},
-      {"keys without end: the longest wait", everyForty, 2000},
+      {"keys for 3 s: still 100 ms after the last", everyForty, 3060},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -148,23 +149,142 @@ TEST(PixelImages, ShrunkALineOnePixelThinShowsUnbrokenInItsColour) {
   }
 }
 
+// A kitty command's keys, by name, as kitty reads them: their order is no part of their meaning.
+using KittyKeys = std::map<std::string, std::string>;
+
+KittyKeys KeysOf(std::string_view keys) {
+  KittyKeys named;
+  while (!keys.empty()) {
+    const std::string_view pair = keys.substr(0, keys.find(','));
+    const size_t equals = pair.find('=');
+    named[std::string(pair.substr(0, equals))] =
+        equals == std::string_view::npos ? "" : std::string(pair.substr(equals + 1));
+    keys.remove_prefix(std::min(keys.size(), pair.size() + 1));
+  }
+  return named;
+}
+
+// Each chunk of kitty's commands in `out`, as sent: its keys and its base64 payload.
+struct KittyChunk {
+  KittyKeys keys;
+  std::string payload;
+};
+
+std::vector<KittyChunk> KittyChunks(std::string_view out) {
+  std::vector<KittyChunk> chunks;
+  for (size_t at = out.find("\x1b_G"); at != std::string_view::npos;
+       at = out.find("\x1b_G", at + 1)) {
+    const size_t end = out.find("\x1b\\", at);
+    if (end == std::string_view::npos) break;
+    const std::string_view body = out.substr(at + 3, end - at - 3);
+    const size_t semicolon = body.find(';');
+    chunks.push_back(
+        {KeysOf(body.substr(0, semicolon)),
+         semicolon == std::string_view::npos ? "" : std::string(body.substr(semicolon + 1))});
+  }
+  return chunks;
+}
+
 // One image, placed and then edited or copied within, under one id; its data goes at the end.
 TEST(KittyImage, PlacesOnceThenEditsAndCopiesWithinTheSameImage) {
   host::KittyImage kitty;
-  std::string place, edit, copy, leave;
-  kitty.AppendPlace(place, std::string(5000, 'x'), 3, 0, std::nullopt);
+  std::string place, scaled, edit, copy, leave;
+  kitty.AppendPlace(place, "png", 3, 5, std::nullopt);
+  kitty.AppendPlace(scaled, "png", 0, 0, host::KittyImage::Cells{80, 30});
   kitty.AppendEdit(edit, "png", 10, 20, 30, 40);
   kitty.AppendCopy(copy, 16, 0, 640, 16);
   kitty.AppendLeave(leave);
-  EXPECT_TRUE(place.starts_with("\x1b_Ga=T,f=100,i=3615,q=2,C=1,X=3,m=1;")) << place.substr(0, 40);
-  EXPECT_NE(place.find("\x1b_Gm=0;"), std::string::npos);  // 5000 bytes take two chunks
-  EXPECT_TRUE(edit.starts_with("\x1b_Ga=f,r=1,f=100,i=3615,X=1,q=2,x=10,y=20,s=30,v=40,m=0;"))
-      << edit;
-  EXPECT_EQ(copy, "\x1b_Ga=c,r=1,c=1,i=3615,X=0,Y=16,x=0,y=0,w=640,h=16,C=1,q=2\x1b\\");
-  EXPECT_EQ(leave, "\x1b_Ga=d,d=I,i=3615,q=2\x1b\\");
-  std::string scaled;
-  kitty.AppendPlace(scaled, "png", 0, 0, host::KittyImage::Cells{80, 30});
-  EXPECT_NE(scaled.find(",c=80,r=30,"), std::string::npos) << scaled;
+  struct Case {
+    const char* what;
+    const std::string& out;
+    KittyKeys keys;
+  };
+  const Case cases[] = {
+      {"placed pixel for pixel, 3 and 5 pixels into its cell",
+       place,
+       {{"a", "T"},
+        {"f", "100"},
+        {"i", "3615"},
+        {"q", "2"},
+        {"C", "1"},
+        {"X", "3"},
+        {"Y", "5"},
+        {"m", "0"}}},
+      {"placed scaled to 80 x 30 cells, at its cell's corner",
+       scaled,
+       {{"a", "T"},
+        {"f", "100"},
+        {"i", "3615"},
+        {"q", "2"},
+        {"C", "1"},
+        {"c", "80"},
+        {"r", "30"},
+        {"m", "0"}}},
+      {"edited: the root frame's pixels replaced",
+       edit,
+       {{"a", "f"},
+        {"r", "1"},
+        {"f", "100"},
+        {"i", "3615"},
+        {"X", "1"},
+        {"q", "2"},
+        {"x", "10"},
+        {"y", "20"},
+        {"s", "30"},
+        {"v", "40"},
+        {"m", "0"}}},
+      {"lines copied within the root frame",
+       copy,
+       {{"a", "c"},
+        {"r", "1"},
+        {"c", "1"},
+        {"i", "3615"},
+        {"X", "0"},
+        {"Y", "16"},
+        {"x", "0"},
+        {"y", "0"},
+        {"w", "640"},
+        {"h", "16"},
+        {"C", "1"},
+        {"q", "2"}}},
+      {"taken away with its data", leave, {{"a", "d"}, {"d", "I"}, {"i", "3615"}, {"q", "2"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<KittyChunk> chunks = KittyChunks(c.out);
+    ASSERT_EQ(chunks.size(), 1u) << c.out;
+    EXPECT_EQ(chunks[0].keys, c.keys) << c.out;
+  }
+  EXPECT_EQ(DecodeBase64(KittyChunks(place)[0].payload), "png");
+}
+
+// The data goes in chunks of at most 4,096 base64 bytes: the keys on the first, m=1 on every one
+// but the last, which is m=0, also where the data fills its last chunk exactly.
+TEST(KittyImage, DataGoesInChunksAndTheLastIsMarkedWhateverItsLength) {
+  // 3,072 bytes are 4,096 in base64.
+  for (const size_t bytes : {0, 5, 3071, 3072, 3073, 6144, 9216 + 1}) {
+    SCOPED_TRACE(testing::Message() << bytes << " bytes");
+    std::string png(bytes, '\0');
+    for (size_t at = 0; at < bytes; ++at) png[at] = static_cast<char>(at * 7 % 251);
+    host::KittyImage kitty;
+    std::string out;
+    kitty.AppendPlace(out, png, 0, 0, std::nullopt);
+    const std::vector<KittyChunk> chunks = KittyChunks(out);
+    const size_t base64 = (bytes + 2) / 3 * 4;
+    ASSERT_EQ(chunks.size(), std::max<size_t>(1, (base64 + 4095) / 4096));
+    std::string data;
+    for (size_t at = 0; at < chunks.size(); ++at) {
+      const bool last = at + 1 == chunks.size();
+      EXPECT_EQ(chunks[at].keys.at("m"), last ? "0" : "1") << "chunk " << at;
+      if (at > 0) {
+        EXPECT_EQ(chunks[at].keys.size(), 1u) << "chunk " << at << " repeats the keys";
+      }
+      EXPECT_LE(chunks[at].payload.size(), 4096u);
+      data += chunks[at].payload;
+    }
+    EXPECT_EQ(chunks[0].keys.at("a"), "T");
+    EXPECT_EQ(DecodeBase64(data), png);
+  }
 }
 
 }  // namespace

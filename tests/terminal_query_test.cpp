@@ -87,6 +87,12 @@ TEST(ReadRepliesTest, ColourAnswersShowTheDepthTheTerminalDraws) {
       {"DECRQSS with semicolons", "\x1bP1$r0;38;2;1;2;3m\x1b\\", ColorDepth::TrueColor},
       {"XTGETTCAP knows RGB", "\x1bP1+r524742=382F382F38\x1b\\", ColorDepth::TrueColor},
       {"XTGETTCAP knows Tc, in small hex", "\x1bP1+r5463\x1b\\", ColorDepth::TrueColor},
+      // `0 + r` is a name the terminal lacks: only the palette's entry tells here.
+      {"XTGETTCAP knows neither name, the palette told",
+       "\x1bP0+r524742\x1b\\\x1bP0+r5463\x1b\\\x1b]4;130;rgb:afaf/5f5f/0000\x1b\\",
+       ColorDepth::Ansi256},
+      {"XTGETTCAP knows neither name, nothing else told", "\x1bP0+r524742\x1b\\\x1bP0+r5463\x1b\\",
+       std::nullopt},
       {"mlterm: the palette's nearest entry echoed, entry 130 told with BEL",
        "\x1bP1$r0;38;5;16m\x1b\\\x1b]4;130;rgb:afaf/5f5f/0000\a", ColorDepth::Ansi256},
       {"another colour echoed", "\x1bP1$r0;38;2;1;2;4m\x1b\\", std::nullopt},
@@ -141,9 +147,32 @@ class TerminalAnswering : public ::testing::Test {
   std::string asked_;
 };
 
+// XTSMGRAPHICS's answers, the current and the largest sixel image, each way the smaller; xterm's
+// default where none came; a failed answer counts as none.
+TEST(ReadRepliesTest, SixelSizesAreTheSmallerOfTheAnswers) {
+  const struct {
+    const char* what;
+    std::string answers;
+    host::PixelSize most;
+  } cases[] = {
+      {"xterm as a VT340 in a big window", "\x1b[?2;0;1205;904S\x1b[?2;0;1000;1000S", {1000, 904}},
+      {"a window smaller both ways", "\x1b[?2;0;640;480S\x1b[?2;0;1000;1000S", {640, 480}},
+      {"no answer", "", {1000, 1000}},
+      {"failed answers", "\x1b[?2;3;0S\x1b[?2;1;0S", {1000, 1000}},
+      {"another item's answer", "\x1b[?1;0;256S", {1000, 1000}},
+  };
+  for (const auto& c : cases) {
+    TerminalReplies replies;
+    EXPECT_TRUE(ReadReplies(c.answers + "\x1b[?63;4c", replies)) << c.what;
+    EXPECT_EQ(host::MostSixelPixels(replies.sixelSizes), c.most) << c.what;
+  }
+}
+
 TEST_F(TerminalAnswering, TheColourQuestionsComeBeforeTheFenceOnlyWhenWanted) {
   Ask("\x1b[?62c", {});
   EXPECT_EQ(asked_, "\x1b[?u\x1b[16t\x1b[c");
+  Ask("\x1b[?62c", {.colors = true, .sixelSizes = true});
+  EXPECT_TRUE(asked_.starts_with("\x1b[?u\x1b[16t\x1b[?2;1;0S\x1b[?2;4;0S\x1bP+q")) << asked_;
   const TerminalReplies replies = Ask("\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b[?62c", {.colors = true});
   EXPECT_NE(asked_.find("\x1bP$qm\x1b\\"), std::string::npos) << asked_;
   EXPECT_NE(asked_.find("\x1b]4;130;?\x1b\\"), std::string::npos) << asked_;

@@ -10,4 +10,10 @@ namespace host {
 // for the current one.
 void NoteUnwritableIssueDirectory(const std::string& directory = "");
 
+// When the current directory is no issue (the PC's program starts and ends in it as if it were
+// one, and says only "File not found"): the line that names the files it lacks (the reader's
+// settings count as one, under either name) and where the demo is, for the person once the screen
+// is theirs again; else empty.
+std::string MissingIssueNote();
+
 }  // namespace host

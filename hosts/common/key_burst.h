@@ -9,9 +9,9 @@ namespace host {
 // on its heels are not a person at a prompt that is not there yet but the rest of a burst (a
 // paste the terminal did not bracket, a program typing), which must never become a command line.
 // After the key the host waits a little for another; if none comes the session starts at once,
-// and while keys keep coming they are dropped until a quiet spell ends them (or the longest wait
-// passes). The rule only reckons with times, so each host feeds it its own input and a test its
-// own clock.
+// and while keys keep coming they are dropped until a quiet spell ends them, however long they go
+// on: a cut-off would type the rest of a long burst in as command lines. The rule only reckons with
+// times, so each host feeds it its own input and a test its own clock.
 class KeyBurst {
  public:
   using Clock = std::chrono::steady_clock;
@@ -20,8 +20,6 @@ class KeyBurst {
   static constexpr std::chrono::milliseconds kFollowing{50};
   // Once keys are coming, the burst is over after this long without one.
   static constexpr std::chrono::milliseconds kQuiet{100};
-  // However long a burst goes on, the command starts after this.
-  static constexpr std::chrono::milliseconds kLongest{2000};
 
   // The command's key was acted on at `start`.
   explicit KeyBurst(Clock::time_point start) : start_(start) {}

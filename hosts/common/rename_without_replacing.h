@@ -15,4 +15,8 @@ struct RenameOutcome {
 // and the old name goes only once the new one holds the file.
 RenameOutcome RenameWithoutReplacing(const std::string& from, const std::string& to);
 
+// That stand-in on its own: link, then unlink. Where the unlink fails the file keeps both names,
+// and the outcome says so.
+RenameOutcome RenameByLinking(const std::string& from, const std::string& to);
+
 }  // namespace host

@@ -10,6 +10,13 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// What a control string holds: BS to CR and the printable characters (ECMA-48), and, as terminals
+// allow, the bytes of UTF-8.
+bool IsStringByte(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return (code >= 0x08 && code <= 0x0D) || (code >= 0x20 && code != 0x7F);
+}
+
 // The end of a sequence whose parameters are `parameterBytes` and whose final byte is at `at`.
 Sequence Finish(std::string_view bytes, size_t at, std::string_view parameterBytes,
                 size_t intermediatesStart, bool wellFormed) {
@@ -93,6 +100,7 @@ Tail ScanStringTail(std::string_view bytes) {
       if (at + 1 == bytes.size()) return {at, false, true};
       return {bytes[at + 1] == '\\' ? at + 2 : at, true};
     }
+    if (!IsStringByte(byte)) return {at, true};
   }
   return {bytes.size()};
 }

@@ -98,7 +98,9 @@ struct Tail {
   bool needsMore = false;  // the bytes stop at an Esc that may open the string's terminator
 };
 
-// A string runs to BEL, ST (`ESC \`), CAN or SUB; any other Esc cuts it short and is kept.
+// A string runs to BEL, ST (`ESC \`), CAN or SUB; any other Esc, and any byte that no string
+// holds (a control other than BS to CR, or DEL: a key, never an answer's), cuts it short and is
+// kept.
 Tail ScanStringTail(std::string_view bytes);
 
 // A sequence runs to its final byte; a byte that no sequence holds ends it too and is kept.

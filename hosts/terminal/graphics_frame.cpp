@@ -147,6 +147,19 @@ FramePlacement PlaceFor(GraphicsProtocol protocol, int terminalColumns, int term
     rows = std::max(1, static_cast<int>(std::lround(terminalColumns / columnsPerRow)));
   }
   columns = std::max(1, columns);
+  if (protocol == GraphicsProtocol::Sixels && CellSizeKnown(settings)) {
+    // Within the largest image the terminal draws, a whole cell smaller at a time, at 4:3.
+    const int mostColumns =
+        settings.sixelMostWidth > 0 ? settings.sixelMostWidth / settings.cellWidthPixels : columns;
+    const int mostRows =
+        settings.sixelMostHeight > 0 ? settings.sixelMostHeight / settings.cellHeightPixels : rows;
+    if (columns > mostColumns || rows > mostRows) {
+      rows = std::min(rows, mostRows);
+      columns = std::min(mostColumns, static_cast<int>(std::lround(rows * columnsPerRow)));
+      rows = std::min(rows, static_cast<int>(std::lround(columns / columnsPerRow)));
+      if (columns < 1 || rows < 1) return {};
+    }
+  }
   return {(terminalColumns - columns) / 2, (rowsAvailable - rows) / 2, columns, rows};
 }
 
@@ -160,6 +173,7 @@ GraphicsProtocol ProtocolInUse(const GraphicsOutputSettings& settings, int termi
     return protocol == GraphicsProtocol::Sixels ? GraphicsProtocol::Symbols : protocol;
   }
   const FramePlacement placement = PlaceFor(protocol, terminalColumns, terminalRows, settings);
+  if (placement.columns < 1 || placement.rows < 1) return GraphicsProtocol::Symbols;
   if (static_cast<long>(placement.columns) * settings.cellWidthPixels > kMostImagePixels ||
       static_cast<long>(placement.rows) * settings.cellHeightPixels > kMostImagePixels) {
     return GraphicsProtocol::Symbols;

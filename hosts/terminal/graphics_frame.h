@@ -32,6 +32,9 @@ struct GraphicsOutputSettings {
   // they would not know how big to be.
   int cellWidthPixels = 0;
   int cellHeightPixels = 0;
+  // The largest sixel image the terminal draws, in pixels; 0 where it draws any.
+  int sixelMostWidth = 0;
+  int sixelMostHeight = 0;
 
   friend bool operator==(const GraphicsOutputSettings&, const GraphicsOutputSettings&) = default;
 };
@@ -47,7 +50,8 @@ struct FramePlacement {
 
 // The biggest rectangle of the picture's 4:3 shape that fits the terminal (at most 4096 x 2048
 // cells of it), centred. Sixel and iTerm2 images leave the last row free: the cursor goes below
-// them, and from the last row that would scroll the picture away.
+// them, and from the last row that would scroll the picture away. Sixels take fewer cells where
+// the terminal draws no image that big; where not one cell would do, the picture is in characters.
 FramePlacement PlaceFrame(int terminalColumns, int terminalRows,
                           const GraphicsOutputSettings& settings);
 

@@ -154,10 +154,13 @@ HostLoop::HostLoop(TerminalSession& session, TerminalCapabilities capabilities, 
       decoder_(capabilities.utf8),
       graphicsEnvironment_(ReadGraphicsEnvironment()),
       size_(WithinDisplayBounds(session.Size())),
-      lateRepliesDue_(session.lateRepliesDue()) {
+      answersOutstanding_(session.lateRepliesDue().has_value()),
+      lateRepliesDue_(session.lateRepliesDue()),
+      sixelSizes_(session.replies().sixelSizes) {
   // The start of an answer that the start's wait cut off is finished with the rest of it.
   std::vector<InputEvent> none;
   decoder_.Feed(session.replies().cutShort, none);
+  decoder_.TakeAnswerBytes();
   lastInput_ = steady_clock::now();
 }
 
@@ -207,7 +210,16 @@ void HostLoop::HandleSignalRequests() {
   if (TakeResizeRequest()) {
     size_ = WithinDisplayBounds(session_.Size());
     Invalidate();
+    AskSixelSizes();
   }
+}
+
+void HostLoop::AskSixelSizes() {
+  // A terminal that did not answer at start will not now.
+  if (sixelSizes_.empty() || !session_.taken()) return;
+  session_.Write(kSixelSizeQueries);
+  sixelSizesDue_ = 2;
+  freshSixelSizes_.clear();
 }
 
 GraphicsOutputSettings HostLoop::GraphicsSettings() const {
@@ -218,6 +230,11 @@ GraphicsOutputSettings HostLoop::GraphicsSettings() const {
   settings.protocol = graphicsEnvironment_.protocol;
   if (graphicsEnvironment_.sixelsIfAnswered && DrawsSixels(replies)) {
     settings.protocol = GraphicsProtocol::Sixels;
+  }
+  if (settings.protocol == GraphicsProtocol::Sixels) {
+    const PixelSize most = MostSixelPixels(sixelSizes_);
+    settings.sixelMostWidth = most.width;
+    settings.sixelMostHeight = most.height;
   }
   settings.colorDepth = capabilities_.colorDepth;
   settings.erasesInBackground = capabilities_.erasesInBackground;
@@ -359,7 +376,11 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
   // asked for at start is still due, what looks like a lone Esc may be its first byte.
   auto cutShortAt = lastInput_ + kEscapeTimeout;
   if (lateRepliesDue_ && *lateRepliesDue_ > cutShortAt) cutShortAt = *lateRepliesDue_;
-  if (pending) {
+  // An answer under way (to the start's questions, or to those a resize asks) is waited for to its
+  // end, however slowly it comes: cut short, its rest would be typed as keys.
+  const bool answerUnderWay =
+      (answersOutstanding_ || sixelSizesDue_ > 0) && decoder_.InsideSequence();
+  if (pending && !answerUnderWay) {
     const auto left = std::chrono::duration_cast<microseconds>(cutShortAt - steady_clock::now());
     timeout = std::clamp(left, microseconds{0}, timeout);
   }
@@ -377,7 +398,7 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
     if (!(terminal.revents & (POLLIN | POLLERR | POLLNVAL | POLLHUP))) return;
   }
   if (ready == 0) {
-    if (pending && steady_clock::now() >= cutShortAt) {
+    if (pending && !answerUnderWay && steady_clock::now() >= cutShortAt) {
       decoder_.Timeout(events);
       Deliver(events, keyboard);
     }
@@ -398,10 +419,28 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
   if (count == 0) throw TerminalGone{};
   lastInput_ = steady_clock::now();
   decoder_.Feed(std::string_view(bytes.data(), static_cast<size_t>(count)), events);
-  if (decoder_.TakeDeviceAttributes() || (lateRepliesDue_ && lastInput_ >= *lateRepliesDue_)) {
+  NoteAnswers(lastInput_);
+  Deliver(events, keyboard);
+}
+
+void HostLoop::NoteAnswers(steady_clock::time_point now) {
+  // The sizes asked after a resize: once both came, the picture is laid out for them (a frame
+  // whose settings changed is drawn whole).
+  for (const PixelSize size : decoder_.TakeSixelSizes()) {
+    if (sixelSizesDue_ == 0) continue;
+    freshSixelSizes_.push_back(size);
+    if (--sixelSizesDue_ == 0) sixelSizes_ = freshSixelSizes_;
+  }
+  const bool answerBytes = decoder_.TakeAnswerBytes();
+  if (decoder_.TakeDeviceAttributes()) {
+    answersOutstanding_ = false;
+    lateRepliesDue_.reset();
+  } else if (answersOutstanding_ && answerBytes) {
+    // The next answer follows this one, as slowly.
+    lateRepliesDue_ = now + kLateAnswerWindow;
+  } else if (lateRepliesDue_ && now >= *lateRepliesDue_) {
     lateRepliesDue_.reset();
   }
-  Deliver(events, keyboard);
 }
 
 void HostLoop::Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer& keyboard) {
@@ -438,7 +477,7 @@ void HostLoop::DropInputBeforeCommand(bool interactive) {
   if (interactive || pasteOpen) tcflush(session_.fd(), TCIFLUSH);
   // An answer to the start's questions half read before the start-up command is read on after it,
   // not typed; nothing else of it is kept.
-  if (interactive || pasteOpen || !lateRepliesDue_) decoder_ = InputDecoder(capabilities_.utf8);
+  if (interactive || pasteOpen || !answersOutstanding_) decoder_ = InputDecoder(capabilities_.utf8);
 }
 
 void HostLoop::DropKeyBurst(bool keysFollowed) {
@@ -473,7 +512,7 @@ void HostLoop::DropArrivingInput(milliseconds quiet, steady_clock::time_point de
     const ssize_t count = read(session_.fd(), bytes.data(), bytes.size());
     if (count <= 0) return;
     decoder_.Feed(std::string_view(bytes.data(), static_cast<size_t>(count)), dropped);
-    if (decoder_.TakeDeviceAttributes()) lateRepliesDue_.reset();
+    NoteAnswers(steady_clock::now());
     dropped.clear();
   }
 }
@@ -481,6 +520,7 @@ void HostLoop::DropArrivingInput(milliseconds quiet, steady_clock::time_point de
 void HostLoop::RetakeAfterCommand() {
   size_ = WithinDisplayBounds(session_.Size());
   Invalidate();
+  AskSixelSizes();
 }
 
 // The pointer goes to the pixel of the picture under the reported cell's centre.

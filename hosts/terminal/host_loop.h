@@ -68,6 +68,10 @@ class HostLoop : public pc::HostPort {
   // Drops what arrives on the heels of the session's key, by KeyBurst's rule; `keysFollowed` when
   // some came with it already.
   void DropKeyBurst(bool keysFollowed);
+  // After bytes were fed to the decoder at `now`: whether the answers are all in, or one is coming.
+  void NoteAnswers(std::chrono::steady_clock::time_point now);
+  // After a resize: the largest sixel image follows the window, so the terminal is asked again.
+  void AskSixelSizes();
   GraphicsOutputSettings GraphicsSettings() const;
 
   TerminalSession& session_;
@@ -88,8 +92,17 @@ class HostLoop : public pc::HostPort {
   bool viewChosen_ = false;
   bool noticeShown_ = false;
   std::chrono::steady_clock::time_point lastInput_;
-  // Until when an answer to the start's questions may still come in; nothing once all came.
+  // Whether the terminal still owes answers to the start's questions (its device attributes, the
+  // last, have not come): a sequence or string begun meanwhile is an answer, however long it takes.
+  bool answersOutstanding_ = false;
+  // Until when a lone Esc may still be an answer's first byte; nothing once all came or the
+  // answers have been quiet for a while.
   std::optional<std::chrono::steady_clock::time_point> lateRepliesDue_;
+  // What the terminal last said of the sixel images it draws (empty: nothing), and the answers
+  // still due to its questions after a resize, with those that came.
+  std::vector<PixelSize> sixelSizes_;
+  int sixelSizesDue_ = 0;
+  std::vector<PixelSize> freshSixelSizes_;
 };
 
 }  // namespace host

@@ -60,14 +60,19 @@ bool InputDecoder::HasPending() const {
   return !pending_.empty() || mode_ != Mode::kKeys;
 }
 
+bool InputDecoder::InsideSequence() const {
+  if (mode_ == Mode::kSkipString || mode_ == Mode::kSkipSequence) return true;
+  return mode_ == Mode::kKeys && pending_.size() > 2 && pending_[0] == kEsc &&
+         (pending_[1] == '[' || ecma48::OpensString(pending_[1]));
+}
+
 void InputDecoder::Timeout(std::vector<InputEvent>& out) {
   if (mode_ == Mode::kKeys && !pending_.empty() && pending_[0] == kEsc) {
     const pc::BiosKey esc = pc::BiosKey::Char(pc::key::kEsc);
     if (pending_.size() == 1) {
       out.push_back({InputEvent::Kind::Key, esc, {}});
     } else if (pending_ == "\x1b\x1b") {
-      out.push_back({InputEvent::Kind::Key, esc, {}});
-      out.push_back({InputEvent::Kind::Key, esc, {}});
+      EmitKey({keys::NamedKey::kEscape, 0, 0, {.alt = true}}, out);
     } else if (pending_.size() == 2 && IsPrintableAscii(pending_[1])) {
       // Alt+[, Alt+], Alt+Shift+O, P or X and the like look like the opening of a sequence or a
       // string, until nothing follows.
@@ -92,9 +97,14 @@ InputDecoder::Step InputDecoder::DecodeKeys(std::string_view bytes, std::vector<
       out.push_back({InputEvent::Kind::Mouse, {}, unit.mouse});
       break;
     case InputUnit::Kind::kNothing:
+      sawAnswerBytes_ = sawAnswerBytes_ || bytes[0] == kEsc;
       break;
     case InputUnit::Kind::kDeviceAttributes:
       sawDeviceAttributes_ = true;
+      break;
+    case InputUnit::Kind::kSixelSize:
+      sixelSizes_.push_back(unit.sixelSize);
+      sawAnswerBytes_ = true;
       break;
     case InputUnit::Kind::kPasteStart:
       mode_ = Mode::kPaste;
@@ -102,9 +112,11 @@ InputDecoder::Step InputDecoder::DecodeKeys(std::string_view bytes, std::vector<
       break;
     case InputUnit::Kind::kString:
       mode_ = Mode::kSkipString;
+      sawAnswerBytes_ = true;
       break;
     case InputUnit::Kind::kOverlong:
       mode_ = Mode::kSkipSequence;
+      sawAnswerBytes_ = true;
       break;
   }
   return {unit.length, false};
@@ -121,7 +133,11 @@ InputDecoder::Step InputDecoder::DecodePaste(std::string_view bytes, std::vector
     // Pasted text types characters only; an Esc would start keys the person never pressed.
     return {1, false};
   }
-  if (bytes[0] == '\n' && afterCarriageReturn) return {1, false};
+  if (bytes[0] == '\n') {
+    // A pasted line ends in CR, LF or both; each is one Enter.
+    if (!afterCarriageReturn) EmitKey({keys::NamedKey::kEnter, 0, 0, {}}, out);
+    return {1, false};
+  }
   const InputUnit unit = ReadTypedUnit(bytes, utf8_);
   if (unit.kind == InputUnit::Kind::kNeedsMore) return {0, true};
   if (unit.kind == InputUnit::Kind::kKey) EmitKey(unit.key, out);
@@ -138,6 +154,7 @@ InputDecoder::Step InputDecoder::SkipSequence(std::string_view bytes) {
 }
 
 InputDecoder::Step InputDecoder::Skip(const ecma48::Tail& tail) {
+  sawAnswerBytes_ = true;
   if (tail.ended) mode_ = Mode::kKeys;
   return {tail.used, tail.needsMore};
 }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/terminal/terminal_query.h"
 #include "pc/bios_key.h"
 
 namespace host {
@@ -43,8 +44,15 @@ class InputDecoder {
   // Whether the terminal's device attributes came since the last call: answers asked for before
   // them have all come too.
   bool TakeDeviceAttributes() { return std::exchange(sawDeviceAttributes_, false); }
+  // The sixel image sizes the terminal told (XTSMGRAPHICS) since the last call, in order.
+  std::vector<PixelSize> TakeSixelSizes() { return std::exchange(sixelSizes_, {}); }
   // True inside a bracketed paste whose end has not come yet.
   bool InPaste() const { return mode_ == Mode::kPaste; }
+  // True once what waits is past the opening of a control sequence or string (`ESC [` or `ESC ]`
+  // and more): the terminal's answer under way, not a key with Alt.
+  bool InsideSequence() const;
+  // Whether bytes of a sequence or string that is no key (an answer) came since the last call.
+  bool TakeAnswerBytes() { return std::exchange(sawAnswerBytes_, false); }
 
   // Called by the host when no byte came for 50 ms while HasPending(): a lone Esc becomes the Esc
   // key (27); any other incomplete sequence is dropped whole.
@@ -78,6 +86,8 @@ class InputDecoder {
   // A paste's CR LF is one line break, even when a read falls between the two.
   bool pastedCarriageReturn_ = false;
   bool sawDeviceAttributes_ = false;
+  bool sawAnswerBytes_ = false;
+  std::vector<PixelSize> sixelSizes_;
 };
 
 }  // namespace host

@@ -105,6 +105,10 @@ bool LocaleIsUtf8() {
 
 }  // namespace
 
+bool OnLinuxConsole() {
+  return Term() == kLinuxConsole;
+}
+
 bool AsksForColors(const TerminalCapabilities& capabilities) {
   return capabilities.colorDepth != ColorDepth::TrueColor && Term() != kLinuxConsole;
 }

@@ -27,6 +27,8 @@ TerminalCapabilities DetectTerminalCapabilities(int terminalFd);
 // Whether the terminal is worth asking at start what colours it draws: not when 24-bit colour is
 // known already, nor on the Linux console, which prints the strings it does not know.
 bool AsksForColors(const TerminalCapabilities& capabilities);
+// TERM names the Linux console, which acts on sequences other terminals only answer.
+bool OnLinuxConsole();
 
 // The depth to draw in: the better of what the environment told and what the terminal `shown`
 // when asked. Many terminals draw far more than their terminfo entry says (xterm's own entry says

@@ -10,6 +10,7 @@
 #include "hosts/common/companion_directory.h"
 #include "hosts/common/issue_directory_note.h"
 #include "hosts/common/linux_dos_services.h"
+#include "hosts/terminal/graphics_terminal.h"
 #include "hosts/terminal/host_loop.h"
 #include "hosts/terminal/screen_epilogue.h"
 #include "hosts/terminal/terminal_capabilities.h"
@@ -84,7 +85,8 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
     return 1;
   }
   InstallTerminalSignalHandlers();
-  session.Take({.colors = AsksForColors(capabilities)});
+  session.Take({.colors = AsksForColors(capabilities),
+                .sixelSizes = ReadGraphicsEnvironment().sixelsIfAnswered && !OnLinuxConsole()});
   capabilities.colorDepth =
       BestColorDepth(capabilities.colorDepth, ShownColorDepth(session.replies()));
 
@@ -126,6 +128,12 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
     if (!IsControllingTerminal(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, end->report);
   }
   NoteUnwritableIssueDirectory();
+  // Bounded on the terminal, which nobody may be reading any more.
+  if (IsControllingTerminal(STDERR_FILENO)) {
+    session.WriteAtEnd(options.noteAtEnd);
+  } else {
+    WriteAll(STDERR_FILENO, options.noteAtEnd);
+  }
   return 0;
 }
 

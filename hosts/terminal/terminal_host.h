@@ -10,6 +10,9 @@ namespace host {
 struct TerminalHostOptions {
   // Put first on the PATH of every command the program runs; empty for none.
   std::string companionDirectory;
+  // Written on standard error once the terminal is given back after the program ended; empty
+  // for none.
+  std::string noteAtEnd;
 };
 
 // Runs `program` on the controlling terminal: the PC's screen shown in the terminal and the

@@ -125,6 +125,14 @@ InputUnit ControlSequenceMeaning(const Sequence& sequence) {
   if (parameters.Marker() == '?' && final == 'c' && sequence.intermediates.empty()) {
     return {Kind::kDeviceAttributes, length};
   }
+  if (parameters.Marker() == '?' && final == 'S' && sequence.intermediates.empty()) {
+    // XTSMGRAPHICS: `CSI ? 2 ; 0 ; width ; height S`, item 2 (sixels) answered with success.
+    if (parameters.Count() == 4 && parameters.Get(0) == 2 && parameters.Get(1) == 0 &&
+        parameters.Get(2) > 0 && parameters.Get(3) > 0) {
+      return {Kind::kSixelSize, length, {}, {}, PixelSize{parameters.Get(2), parameters.Get(3)}};
+    }
+    return Nothing(length);
+  }
   // Every other private marker or intermediate byte is a reply of the terminal (modes, the kitty
   // flags).
   if (parameters.Marker() != 0 || !sequence.intermediates.empty()) return Nothing(length);
@@ -233,11 +241,11 @@ InputUnit ReadSingleShift(std::string_view bytes) {
   return Nothing(length);
 }
 
-// `ESC ESC`: rxvt's and others' Alt with a key that is itself a sequence (`ESC ESC [ A`); else the
-// first Esc is the Esc key alone.
+// `ESC ESC`: rxvt's and others' Alt with a key that is itself a sequence (`ESC ESC [ A`); else
+// Alt+Esc, as Alt sends any other key.
 InputUnit ReadEscapedSequence(std::string_view bytes, bool utf8) {
   if (bytes.size() == 2) return NeedsMore();
-  if (bytes[2] != '[' && bytes[2] != 'O') return Key(1, Named(NamedKey::kEscape));
+  if (bytes[2] != '[' && bytes[2] != 'O') return Key(2, Named(NamedKey::kEscape, {.alt = true}));
   InputUnit inner = ReadInputUnit(bytes.substr(1), utf8);
   switch (inner.kind) {
     case Kind::kNeedsMore:
@@ -260,8 +268,8 @@ InputUnit ReadEscapedSequence(std::string_view bytes, bool utf8) {
 InputUnit ReadTypedUnit(std::string_view bytes, bool utf8) {
   char byte = bytes[0];
   switch (byte) {
+    // Enter sends CR; LF is Ctrl+J, code 10 on the PC.
     case '\r':
-    case '\n':
       return Key(1, Named(NamedKey::kEnter));
     case '\b':
     case '\x7f':

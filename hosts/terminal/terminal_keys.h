@@ -10,6 +10,7 @@
 
 #include "hosts/common/key_resolution.h"
 #include "hosts/terminal/input_decoder.h"
+#include "hosts/terminal/terminal_query.h"
 
 namespace host {
 
@@ -20,6 +21,7 @@ struct InputUnit {
     kMouse,
     kNothing,           // dropped: unknown, a reply, a release, a character the PC lacks
     kDeviceAttributes,  // the terminal's primary device attributes, the last answer it sends
+    kSixelSize,         // XTSMGRAPHICS's answer on sixel images' size
     kPasteStart,        // `CSI 200 ~`
     kString,            // the opening of an OSC, DCS, APC, PM or SOS string
     kOverlong,          // the first bytes of a control sequence with no end in sight
@@ -28,6 +30,7 @@ struct InputUnit {
   size_t length = 0;
   keys::KeyPress key{};
   MouseReport mouse{};
+  PixelSize sixelSize{};
 };
 
 // The unit at the start of `bytes` (not empty), outside a paste. utf8=false: bytes >= 0x80 are

@@ -45,6 +45,7 @@ constexpr size_t kCellSizeOpeningLength = 2;
 constexpr size_t kStringOpeningLength = 2;  // `ESC P` or `ESC ]`
 constexpr int kCellSizeReport = 6;          // CSI 6 ; height ; width t
 constexpr int kSixelAttribute = 4;
+constexpr int kSixelGraphicsItem = 2;  // XTSMGRAPHICS's item for sixel images' geometry
 constexpr int kLargestCellPixels = 256;
 
 // The numbers of a reply's parameters; a field that is no number counts as none.
@@ -195,6 +196,11 @@ bool ReadReplies(std::string_view bytes, TerminalReplies& replies) {
     std::string parameters(
         rest.substr(kReplyOpeningLength, sequence.length - kReplyOpeningLength - 1));
     if (sequence.final == 'u') replies.keyboardFlags = std::move(parameters);
+    if (sequence.final == 'S') {
+      if (const std::optional<PixelSize> size = SixelSizeAnswer(parameters)) {
+        replies.sixelSizes.push_back(*size);
+      }
+    }
     if (sequence.final == 'c') {
       replies.deviceAttributes = std::move(parameters);
       return true;
@@ -206,6 +212,7 @@ bool ReadReplies(std::string_view bytes, TerminalReplies& replies) {
 TerminalReplies QueryTerminal(int fd, milliseconds timeout, TerminalQuestions questions) {
   TerminalReplies replies;
   std::string queries(kKeyboardAndCellQueries);
+  if (questions.sixelSizes) queries += kSixelSizeQueries;
   if (questions.colors) queries += kColorQueries;
   queries += kDeviceAttributesQuery;
   if (!WriteAll(fd, queries)) return replies;
@@ -228,6 +235,24 @@ TerminalReplies QueryTerminal(int fd, milliseconds timeout, TerminalQuestions qu
   }
   replies.cutShort = CutShortAnswer(received);
   return replies;
+}
+
+std::optional<PixelSize> SixelSizeAnswer(std::string_view parameters) {
+  const std::vector<int> numbers = Numbers(parameters);
+  if (numbers.size() != 4 || numbers[0] != kSixelGraphicsItem || numbers[1] != 0) {
+    return std::nullopt;
+  }
+  if (numbers[2] < 1 || numbers[3] < 1) return std::nullopt;
+  return PixelSize{numbers[2], numbers[3]};
+}
+
+PixelSize MostSixelPixels(const std::vector<PixelSize>& answers) {
+  if (answers.empty()) return kUnansweredSixelSize;
+  PixelSize most = answers.front();
+  for (const PixelSize answer : answers) {
+    most = {std::min(most.width, answer.width), std::min(most.height, answer.height)};
+  }
+  return most;
 }
 
 std::optional<ColorDepth> ShownColorDepth(const TerminalReplies& replies) {

@@ -4,10 +4,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosts/terminal/terminal_capabilities.h"
 
 namespace host {
+
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(PixelSize, PixelSize) = default;
+};
 
 // What the terminal answered to the queries sent as the program starts: the parameters of each
 // reply as they came (the bytes between `CSI ?` or `CSI` and the final byte), or nothing where
@@ -22,17 +29,41 @@ struct TerminalReplies {
       renditionEcho;  // DECRQSS of the SGR just set: `DCS 1 $ r 0;38:2::1:2:3m ST`
   std::optional<std::string>
       paletteEntry;  // OSC 4 for entry 130: `OSC 4 ; 130 ; rgb:afaf/5f5f/0000 ST`
+  // XTSMGRAPHICS's answers on sixel images, the current and the largest size it draws, as they
+  // came (`CSI ? 2 ; 0 ; width ; height S`; one that failed is not kept).
+  std::vector<PixelSize> sixelSizes;
   // The start of an answer that was still coming in when the wait ended, for the input decoder to
   // finish reading, so that none of it is taken for keys.
   std::string cutShort;
 };
+
+// Until this long after the questions, or after the last byte of an answer while the device
+// attributes have not come, an answer may still be on its way, a byte at a time over a slow line:
+// what looks like a lone Esc meanwhile may be its first byte.
+inline constexpr std::chrono::milliseconds kLateAnswerWindow{2000};
 
 // The questions asked at start beyond those every terminal is asked.
 struct TerminalQuestions {
   // Whether it shows 24-bit colour or the 256-colour palette (DCS and OSC strings: not for the
   // Linux console, which would print them).
   bool colors = false;
+  // How big a sixel image it draws (XTSMGRAPHICS), where it may draw sixels.
+  bool sixelSizes = false;
 };
+
+// XTSMGRAPHICS's questions for the sixel images' current size and the largest: a terminal that
+// draws sixels may draw none bigger (xterm drops the whole image). Asked again on a resize, since
+// the current one follows the window.
+inline constexpr std::string_view kSixelSizeQueries = "\x1b[?2;1;0S\x1b[?2;4;0S";
+// The largest sixel image drawn where the terminal does not say: xterm's default (maxGraphicSize).
+inline constexpr PixelSize kUnansweredSixelSize{1000, 1000};
+
+// The size in an XTSMGRAPHICS answer's parameters (`2 ; 0 ; width ; height`, between `CSI ?`
+// and `S`), or nothing for another answer or a failed one.
+std::optional<PixelSize> SixelSizeAnswer(std::string_view parameters);
+// The largest sixel image the terminal draws: the smaller of its answers, each way, or xterm's
+// default where it gave none.
+PixelSize MostSixelPixels(const std::vector<PixelSize>& answers);
 
 // Asks the terminal on `fd`, which is in raw mode, for kitty's keyboard flags, its cell size in
 // pixels, what it shows of colours when `questions` say so, and its primary device attributes, and

@@ -25,9 +25,6 @@ constexpr std::string_view kNestedVariable = "QPL1_ON_ALTERNATE_SCREEN";
 // answers later is driven without kitty's protocol, and its late answer is dropped as input.
 constexpr std::chrono::milliseconds kQueryTimeout{300};
 constexpr std::string_view kStringTerminator = "\x1b\\";
-// Until this long after the questions, a late answer may still be on its way, a byte at a time
-// over a slow line: its Esc must not be taken for the Esc key meanwhile.
-constexpr std::chrono::milliseconds kLateReplyDeadline{2000};
 
 termios RawModes(termios modes) {
   modes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -133,7 +130,7 @@ void TerminalSession::ChooseKeyProtocol(TerminalQuestions questions) {
   const auto asked = std::chrono::steady_clock::now();
   replies_ = QueryTerminal(fd_, kQueryTimeout, questions);
   // The device attributes come last: without them, any answer may still be coming.
-  if (!replies_.deviceAttributes) lateRepliesDue_ = asked + kLateReplyDeadline;
+  if (!replies_.deviceAttributes) lateRepliesDue_ = asked + kLateAnswerWindow;
   keyProtocol_ = replies_.keyboardFlags ? KeyProtocol::kKitty : KeyProtocol::kModifyOtherKeys;
   ArmSignalPath();
   Write(KeyProtocolOn(keyProtocol_));

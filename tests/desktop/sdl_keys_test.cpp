@@ -25,6 +25,8 @@ TEST(SdlKeys, KeysAndModifiersGiveTheBiosCodes) {
       {SDL_SCANCODE_RETURN, KMOD_NONE, BiosKey::Char(pc::key::kEnter)},
       {SDL_SCANCODE_KP_ENTER, KMOD_NUM, BiosKey::Char(pc::key::kEnter)},
       {SDL_SCANCODE_ESCAPE, KMOD_NONE, BiosKey::Char(pc::key::kEsc)},
+      // Alt+Esc is the enhanced keyboard's own key, never Esc.
+      {SDL_SCANCODE_ESCAPE, KMOD_LALT, BiosKey::Extended(1)},
       // The keypad moves with Num Lock off and types digits (as text) with it on.
       {SDL_SCANCODE_KP_8, KMOD_NONE, BiosKey::Extended(pc::scan::kUp)},
       {SDL_SCANCODE_KP_8, KMOD_NUM, std::nullopt},

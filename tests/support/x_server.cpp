@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -19,7 +21,8 @@ constexpr std::chrono::seconds kStopTimeout{5};
 // Xvfb writes the number of the display it took to this descriptor once it accepts clients.
 constexpr int kDisplayDescriptor = 3;
 
-[[noreturn]] void ExecXvfb(int displayPipe, int width, int height, pid_t caller) {
+[[noreturn]] void ExecXvfb(int displayPipe, int width, int height, const std::string& display,
+                           pid_t caller) {
   if (displayPipe != kDisplayDescriptor) {
     dup2(displayPipe, kDisplayDescriptor);
   } else {
@@ -38,8 +41,15 @@ constexpr int kDisplayDescriptor = 3;
   if (getppid() != caller) _exit(127);
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   const std::string descriptor = std::to_string(kDisplayDescriptor);
-  execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-screen", "0", screen.c_str(),
-         "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+  // With a display named, Xvfb takes that one (or fails) and still says when it is ready.
+  std::vector<const char*> arguments = {"Xvfb"};
+  if (!display.empty()) arguments.push_back(display.c_str());
+  for (const char* argument : {"-displayfd", descriptor.c_str(), "-screen", "0", screen.c_str(),
+                               "-nolisten", "tcp", "-noreset"}) {
+    arguments.push_back(argument);
+  }
+  arguments.push_back(nullptr);
+  execvp("Xvfb", const_cast<char* const*>(arguments.data()));
   _exit(127);
 }
 
@@ -63,7 +73,11 @@ std::string ReadDisplayNumber(int fd) {
 
 }  // namespace
 
-PrivateXServer::PrivateXServer(int width, int height) {
+PrivateXServer::PrivateXServer(int width, int height, std::string display) {
+  // Missing, it is the set-up's to install; there but failing, the machine's own affair.
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+    throw XServerUnavailable("Xvfb is not installed (xvfb: scripts/setup --tests installs it)");
+  }
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw XServerUnavailable("no pipe for Xvfb");
   const pid_t caller = getpid();
@@ -73,14 +87,16 @@ PrivateXServer::PrivateXServer(int width, int height) {
     close(fds[1]);
     throw XServerUnavailable("cannot start Xvfb");
   }
-  if (pid_ == 0) ExecXvfb(fds[1], width, height, caller);
+  if (pid_ == 0) ExecXvfb(fds[1], width, height, display, caller);
   close(fds[1]);
   const std::string number = ReadDisplayNumber(fds[0]);
   close(fds[0]);
   if (number.empty()) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
-    throw XServerUnavailable("Xvfb did not start (the xvfb package installs it)");
+    throw XServerUnavailable(display.empty()
+                                 ? "Xvfb did not start"
+                                 : "Xvfb did not start on display " + display + " (taken?)");
   }
   display_ = ":" + number;
 }

@@ -227,6 +227,28 @@ INSTANTIATE_TEST_SUITE_P(KeysApart, BurstIntoTheMenu, ::testing::Values(1, 10, 2
                            return std::to_string(info.param) + "ms";
                          });
 
+// A burst that goes on past any fixed wait (300 keys 10 ms apart, over 3 s): nothing starts while
+// it lasts, and none of it becomes a command line once the session does.
+TEST_F(ShellRunningCommands, ALongBurstStartsNothingUntilItsQuietAndRunsNothing) {
+  UseInterpreter("exec /bin/sh \"$@\"\n");
+  StartShell({{"PS1", std::string(kSessionPrompt)}});
+  pty.ReadFor(milliseconds(200));
+  const std::string before = Commands();  // the start's own
+  const size_t offset = pty.OutputSize();
+  for (const char key : "r" + Repeated("touch BURST_RAN\r", 19)) {
+    ASSERT_TRUE(pty.Write(std::string(1, key)));
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  EXPECT_EQ(Commands(), before) << "the session started while the burst went on";
+  ASSERT_TRUE(pty.ReadUntilAfter(offset, std::string(kSessionPrompt))) << "no session";
+  pty.ReadFor(milliseconds(300));
+  const size_t ended = pty.OutputSize();
+  pty.Write("exit\r");
+  ASSERT_TRUE(pty.ReadUntilAfter(ended, std::string(kMenuHeading)));
+  EXPECT_FALSE(std::filesystem::exists(directory / "BURST_RAN"));
+  Quit();
+}
+
 // Started from a shell's command line, a program finds the alternate screen taken by its parent
 // and leaves it alone, even after running a command of its own; the interactive session is no
 // such command line, so what it starts finds the terminal as the person does.

@@ -327,7 +327,8 @@ TEST_F(InstalledShell, DemoTouchesNothingBeforeItCanRunNorWhatItDidNotPutThere) 
 TEST_F(InstalledShell, TheDesktopEntryIsValid) {
   std::string output;
   if (RunCapturing("command -v desktop-file-validate", output) != 0) {
-    GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is not installed";
+    GTEST_SKIP() << "desktop-file-validate is not installed (desktop-file-utils: scripts/setup "
+                    "--tests installs it)";
   }
   EXPECT_EQ(RunCapturing("desktop-file-validate " + ShellQuote((prefix / kDesktopEntry).string()),
                          output),
@@ -369,7 +370,9 @@ TEST_F(InstalledShell, TheDesktopEntrysIconIsInstalledAtEachSize) {
 // The page as installed: every request known to the formatter, so `man` shows all of it.
 TEST_F(InstalledShell, ManualPageFormatsWithoutWarnings) {
   std::string output;
-  if (RunCapturing("command -v groff", output) != 0) GTEST_SKIP() << "groff is not installed";
+  if (RunCapturing("command -v groff", output) != 0)
+    GTEST_SKIP()
+        << "groff is not installed (groff-base, which scripts/setup --tests installs with man-db)";
   const fs::path page = prefix / "share/man/man6/qpl1.6.gz";
   ASSERT_TRUE(fs::exists(page));
   EXPECT_EQ(

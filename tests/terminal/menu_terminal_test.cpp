@@ -237,6 +237,38 @@ TEST_F(MenuInTerminal, DeclinedQuitComesBackToTheMenu) {
   EXPECT_TRUE(std::filesystem::exists(directory / "browse.com"));
 }
 
+// Ctrl+J (LF) is code 10 and Alt+Esc (ESC ESC) code 01 00, as on the PC: the quit dialog takes
+// neither, so neither confirms the quit, and Alt+Esc after Right leaves <N> highlighted.
+TEST_F(MenuInTerminal, CtrlJAndAltEscAreNoKeysOfTheQuitDialog) {
+  StartShell();
+  const struct {
+    const char* what;
+    std::vector<std::string> keys;  // tmux's names, after the dialog opened
+  } cases[] = {
+      {"Ctrl+J", {"C-j"}},
+      {"Right, Alt+Esc, then Enter on <N>", {"Right", "M-Escape", "Enter"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    terminal.SendKeys("x");
+    ASSERT_TRUE(terminal.WaitForText(menu::kQuitQuestion));
+    // Apart, as a person presses them, so that each is read on its own.
+    for (const std::string& key : c.keys) {
+      terminal.SendKeys(key);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(terminal.PaneDead()) << "the quit was confirmed";
+    EXPECT_TRUE(std::filesystem::exists(directory / "browse.com")) << "the settings were renamed";
+    // Whatever still shows, Esc leaves it for the menu.
+    if (terminal.CaptureText().find(menu::kQuitQuestion) != std::string::npos) {
+      terminal.SendKeys("Escape");
+    }
+    ASSERT_TRUE(terminal.WaitFor(
+        [&] { return terminal.CaptureText().find(menu::kQuitQuestion) == std::string::npos; }));
+  }
+}
+
 TEST_F(MenuInTerminal, FileNotFoundReportWaitsForAKeyAndStaysOnTheMainScreen) {
   std::filesystem::remove(directory / "browse.com");
   StartShell("sh -c " + ShellQuote("stty -g > modes.before; " + ShellQuote(QPL1_BINARY) +
@@ -262,6 +294,9 @@ TEST_F(MenuInTerminal, FileNotFoundReportWaitsForAKeyAndStaysOnTheMainScreen) {
   EXPECT_EQ(ReadFile(directory / "modes.before"), ReadFile(directory / "modes.after"));
 }
 
+// A directory that holds no issue ends as the PC's program did ("File not found", status 0); once
+// the terminal is given back, one line names what was missing and where the demo is. A whole
+// issue gets no such line.
 TEST_F(MenuInTerminal, WithOutputRedirectedTheReportGoesThereTooWithoutAKeyWait) {
   std::filesystem::remove(directory / "browse.com");
   StartShell("sh -c " +
@@ -276,6 +311,54 @@ TEST_F(MenuInTerminal, WithOutputRedirectedTheReportGoesThereTooWithoutAKeyWait)
   EXPECT_NE(report.find(std::string(menu::kFileNotFound) + "     at address "), std::string::npos)
       << report;
   EXPECT_EQ(report.find(menu::kHitAnyKey), std::string::npos) << report;
+}
+
+TEST(ShellInADirectoryWithoutAnIssue, EndsAsThePcDidThenNamesWhatIsMissing) {
+  for (const bool wholeIssue : {false, true}) {
+    SCOPED_TRACE(wholeIssue ? "a whole issue" : "no issue");
+    const std::filesystem::path directory = MakeIssueDirectory();
+    std::filesystem::remove(directory / "browse.com");
+    if (wholeIssue) {
+      for (const char* name : {"art1.dat", "art2.dat", "art3.dat", "art4.dat", "art5.dat",
+                               "manual.doc", "browse.com"}) {
+        WriteFile(directory / name, "text\n");
+      }
+    }
+    TmuxTerminal terminal{80, 25};
+    terminal.Start(
+        "sh -c " + ShellQuote(ShellQuote(QPL1_BINARY) + " 2> err.txt; echo status=$?; sleep 10"),
+        directory.string(), ShellEnvironment(directory, "tmux-256color"));
+    ASSERT_TRUE(terminal.WaitForText(menu::kHeading)) << terminal.CaptureText();
+    terminal.SendKeys("x");
+    ASSERT_TRUE(terminal.WaitForText(menu::kQuitQuestion));
+    terminal.SendKeys("Enter");
+    if (!wholeIssue) {
+      ASSERT_TRUE(terminal.WaitForText(menu::kHitAnyKey)) << terminal.CaptureText();
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      terminal.SendKeys("q");
+    }
+    ASSERT_TRUE(terminal.WaitForText("status=0")) << terminal.CaptureText();
+    const std::string error = ReadFile(directory / "err.txt");
+    if (wholeIssue) {
+      EXPECT_EQ(error, "");
+      continue;
+    }
+    EXPECT_EQ(error, "qpl1: " + directory.string() +
+                         " holds no issue (art1.dat, art2.dat, art3.dat, art4.dat, art5.dat, "
+                         "manual.doc and reader.vol are missing); `qpl1 --demo` opens the demo "
+                         "issue\n");
+  }
+}
+
+// The tmux fixture keeps the pane of a program that ends before the fixture's next command, with
+// its status, as the tests of a program that refuses to start need.
+TEST(TmuxFixture, KeepsThePaneOfAProgramThatEndsAtOnce) {
+  const std::filesystem::path directory = MakeScratchDirectory();
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    TmuxTerminal terminal{80, 25};
+    terminal.Start("sh -c 'exit 3'", directory.string());
+    ASSERT_TRUE(terminal.WaitForText("Pane is dead (status 3")) << terminal.CaptureText();
+  }
 }
 
 // setsid leaves the program without a controlling terminal, and with no display either it has

@@ -65,7 +65,7 @@ class SaverInKitty : public testing::Test {
     if (!display_.failure().empty())
       GTEST_SKIP() << "no X display for kitty: " << display_.failure();
     if (std::system("command -v kitty >/dev/null 2>&1") != 0) {
-      GTEST_SKIP() << "kitty is not installed (Debian's kitty)";
+      GTEST_SKIP() << "kitty is not installed (scripts/setup --tests installs it)";
     }
   }
 

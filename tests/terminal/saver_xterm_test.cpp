@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -75,12 +76,13 @@ bool DrawnWithQuadrants(const WindowPicture& picture, int left, int top, int wid
   return false;
 }
 
-WindowSeen Look(const WindowPicture& picture, int leeway = 0) {
+WindowSeen Look(const WindowPicture& picture, int leeway = 0, int columns = kColumns,
+                int rows = kRows) {
   WindowSeen seen;
-  const int cellWidth = picture.width / kColumns;
-  const int cellHeight = picture.height / kRows;
-  for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) {
+  const int cellWidth = picture.width / columns;
+  const int cellHeight = picture.height / rows;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
       const int left = column * cellWidth;
       const int top = row * cellHeight;
       std::set<int> inCell;
@@ -165,7 +167,8 @@ TEST_F(SaverInXterm, BothEffectsAreBlockElementsInPcColoursWithNoMissingGlyphs) 
   // Debian's xterm draws with the X server's "fixed" font, the Unicode form of which comes with
   // the standard X fonts.
   if (display_.Run("xlsfonts -fn '-misc-fixed-medium-r-semicondensed--13-*-iso10646-1'").empty()) {
-    GTEST_SKIP() << "no Unicode \"fixed\" font for xterm (Debian's xfonts-base)";
+    GTEST_SKIP() << "no Unicode \"fixed\" font for xterm (xfonts-base: scripts/setup --tests "
+                    "installs it)";
   }
   ASSERT_TRUE(StartShell({}));
   bool circlesSeen = false;
@@ -211,6 +214,83 @@ TEST_F(SaverInXterm, AsAVt340GetsSixels) {
     }
     (seen->Circles() ? circlesSeen : bubblesSeen) = true;
     ASSERT_TRUE(EndSaver());
+  }
+  EXPECT_TRUE(circlesSeen) << "the circles never ran";
+  EXPECT_TRUE(bubblesSeen) << "the bubbles never ran";
+}
+
+// In a big xterm (200 x 60 cells of 9 x 15 pixels: the picture would be 1179 x 885, more than
+// the 1000 x 1000 it draws sixels up to, and it drops a bigger image whole), the picture stays
+// within what it draws: the bubbles rise, and after the window is resized the circles come back
+// at once, drawn whole again.
+TEST(SaverInABigXterm, AsAVt340StaysWithinWhatItDraws) {
+  constexpr int kBigColumns = 200;
+  constexpr int kBigRows = 60;
+  XDisplay display(2000, 1200);
+  if (!display.failure().empty()) GTEST_SKIP() << "no X display for xterm: " << display.failure();
+  const std::filesystem::path directory = MakeIssueDirectory();
+  XTerm xterm(display,
+              {"-geometry", "200x60+0+0", "-fn", "9x15", "-b", "0", "-tn", "xterm-256color", "-ti",
+               "vt340"},
+              directory.string(), ShellQuote(QPL1_BINARY),
+              ShellEnvironment(directory, "xterm-256color"));
+  ASSERT_TRUE(xterm.shown()) << "xterm's window did not come up";
+  int columns = kBigColumns;
+  int rows = kBigRows;
+  auto waitFor = [&](const std::function<bool(const WindowPicture&)>& ready,
+                     std::chrono::milliseconds within = std::chrono::seconds(10)) {
+    const auto until = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < until) {
+      const std::optional<WindowPicture> picture = xterm.Capture();
+      if (picture && picture->width >= columns * 2 && ready(*picture)) return true;
+      std::this_thread::sleep_for(milliseconds(100));
+    }
+    return false;
+  };
+  // The menu stands in the middle of the big terminal, black around it: its red corner.
+  auto menuShows = [&](const WindowPicture& picture) {
+    const int cellWidth = picture.width / columns, cellHeight = picture.height / rows;
+    return picture.At((columns - kColumns) / 2 * cellWidth + 1,
+                      (rows - kRows) / 2 * cellHeight + 1) == kMenuBackground;
+  };
+  ASSERT_TRUE(waitFor(menuShows)) << "no menu in xterm";
+  bool circlesSeen = false;
+  bool bubblesSeen = false;
+  for (int start = 0; start < kMostSaverStarts && !(circlesSeen && bubblesSeen); ++start) {
+    xterm.Type("s");
+    std::optional<WindowSeen> seen;
+    ASSERT_TRUE(waitFor([&](const WindowPicture& picture) {
+      seen = Look(picture, 1, columns, rows);
+      return seen->ColoursBesideBlack() >= 3 && seen->paintedCells > 30;
+    })) << "no saver picture";
+    EXPECT_GT(seen->beyondQuadrants, seen->paintedCells / 4) << "drawn with characters";
+    if (seen->Circles() && !circlesSeen) {
+      circlesSeen = true;
+      // Many circles up, then 10 columns and 2 rows fewer: the whole picture is drawn again.
+      waitFor([&](const WindowPicture& picture) {
+        return Look(picture, 1, columns, rows).paintedCells > columns * rows / 3;
+      });
+      columns = 190;
+      rows = 58;
+      xterm.ResizeWindow(columns * 9, rows * 15);
+      EXPECT_TRUE(waitFor(
+          [&](const WindowPicture& picture) {
+            return picture.width == columns * 9 &&
+                   Look(picture, 1, columns, rows).paintedCells > columns * rows / 3;
+          },
+          milliseconds(800)))
+          << "the circles did not come back after the resize";
+    } else if (!seen->Circles() && !bubblesSeen) {
+      bubblesSeen = true;
+      bool risen = false;
+      waitFor([&](const WindowPicture& picture) {
+        risen = Look(picture, 1, columns, rows).paintedInTopRows > 0;
+        return risen;
+      });
+      EXPECT_TRUE(risen) << "the bubbles did not rise";
+    }
+    xterm.Type("q");
+    ASSERT_TRUE(waitFor(menuShows)) << "the saver did not end";
   }
   EXPECT_TRUE(circlesSeen) << "the circles never ran";
   EXPECT_TRUE(bubblesSeen) << "the bubbles never ran";

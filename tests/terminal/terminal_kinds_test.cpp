@@ -331,5 +331,67 @@ TEST(ShellOnASlowLine, AnAnswerComingAByteAtATimeOpensNoQuitDialog) {
   }
 }
 
+// A terminal whose answer starts past the start's late-answer window, or runs past it, or trickles
+// in for seconds: whatever follows the answer's opening is the answer's until it ends, however
+// late. Typed, its `rgb` would start the command interpreter.
+TEST(ShellOnASlowLine, ALateOrSplitAnswerIsNeverTyped) {
+  constexpr std::string_view kLastQuestions = "\x1b]4;130;?\x1b\\\x1b[c";
+  constexpr std::string_view kOpening = "\x1b]4;130;";
+  constexpr std::string_view kRest = "rgb:afaf/5f5f/0000\x1b\\\x1b[?62c";
+  const struct {
+    const char* what;
+    std::string_view withinTheWait;  // sent at once, before the start's wait ends
+    milliseconds firstAt;            // after the questions
+    std::string first;
+    milliseconds restAfter;  // after the first part
+    std::string rest;
+    milliseconds betweenBytes;  // the rest a byte at a time, or at once for 0
+  } cases[] = {
+      {"starting 2.5 s after the questions, in two parts", "", milliseconds(2500),
+       std::string(kOpening), milliseconds(300), std::string(kRest), milliseconds(0)},
+      {"starting within the wait, ending 2 s later", kOpening, milliseconds(2300), "",
+       milliseconds(0), std::string(kRest), milliseconds(0)},
+      {"a byte every 150 ms", "", milliseconds(400), "", milliseconds(0),
+       std::string(kOpening) + std::string(kRest), milliseconds(150)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path directory = MakeIssueDirectory();
+    std::map<std::string, std::string> environment = ShellEnvironment(directory, "xterm");
+    environment.erase("COLORTERM");
+    PtyTerminal pty;
+    pty.Start({"/usr/bin/env", "-u", "COLORTERM", "-u", "TMUX", QPL1_BINARY}, directory.string(),
+              environment);
+    ASSERT_TRUE(pty.ReadUntil(std::string(kLastQuestions))) << pty.output();
+    const auto asked = PtyTerminal::Clock::now();
+    if (!c.withinTheWait.empty()) pty.Write(c.withinTheWait);
+    pty.ReadFor(c.firstAt -
+                std::chrono::duration_cast<milliseconds>(PtyTerminal::Clock::now() - asked));
+    if (!c.first.empty()) pty.Write(c.first);
+    pty.ReadFor(c.restAfter);
+    if (c.betweenBytes == milliseconds(0)) {
+      pty.Write(c.rest);
+    } else {
+      for (char byte : c.rest) {
+        pty.Write(std::string(1, byte));
+        pty.ReadFor(c.betweenBytes);
+      }
+    }
+    ASSERT_TRUE(pty.ReadUntil(std::string(kMenuHeading))) << pty.output();
+    pty.ReadFor(milliseconds(300));
+    EXPECT_EQ(pty.output().find(kQuitQuestion), std::string::npos) << "the answer's Esc was a key";
+    const std::string commands = ReadFile(directory / "commands.log");
+    EXPECT_EQ(commands.find("(interactive)"), std::string::npos) << "the answer's rest was typed";
+    EXPECT_EQ(commands.find("browse"), std::string::npos) << "the answer's rest was typed";
+    const size_t offset = pty.OutputSize();
+    pty.Write("\x1b");
+    EXPECT_TRUE(pty.ReadUntilAfter(offset, std::string(kQuitQuestion), milliseconds(1000)))
+        << "Esc is not the key again";
+    pty.Write("\r");
+    const std::optional<int> status = pty.Wait();
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  }
+}
+
 }  // namespace
 }  // namespace testing_terminal

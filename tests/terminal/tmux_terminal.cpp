@@ -162,9 +162,11 @@ void TmuxTerminal::Start(const std::string& command, const std::string& director
   std::string exports;
   for (const auto& [name, value] : environment) exports += name + "=" + ShellQuote(value) + " ";
   std::string inner = "cd " + ShellQuote(directory) + " && exec env " + exports + command;
-  Tmux("new-session -d -x " + std::to_string(columns_) + " -y " + std::to_string(rows_) +
-       " -s test " + ShellQuote("/bin/sh -c " + ShellQuote(inner)));
-  Tmux("set-option -g remain-on-exit on");
+  // The pane is kept before it is made: a program that ends at once would otherwise take it away
+  // before the option is set.
+  Tmux("start-server \\; set-option -g remain-on-exit on \\; new-session -d -x " +
+       std::to_string(columns_) + " -y " + std::to_string(rows_) + " -s test " +
+       ShellQuote("/bin/sh -c " + ShellQuote(inner)));
 }
 
 void TmuxTerminal::SendKeys(const std::string& keys, bool literal) {

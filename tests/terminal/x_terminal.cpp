@@ -19,8 +19,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
 constexpr auto kWindowTimeout = std::chrono::seconds(10);
 
 std::string RunCapturing(const std::string& command) {
@@ -56,13 +54,13 @@ std::optional<std::string> MissingXProgram() {
   return std::nullopt;
 }
 
-XDisplay::XDisplay() {
+XDisplay::XDisplay(int width, int height) {
   if (std::optional<std::string> missing = MissingXProgram()) {
-    failure_ = *missing + " is not installed";
+    failure_ = *missing + " is not installed (scripts/setup --tests installs it)";
     return;
   }
   try {
-    server_.emplace(kScreenWidth, kScreenHeight);
+    server_.emplace(width, height);
     name_ = server_->display();
   } catch (const testing_support::XServerUnavailable& error) {
     failure_ = error.what();
@@ -113,6 +111,11 @@ XTerm::~XTerm() {
 
 void XTerm::Type(const std::string& keys) const {
   display_.Run("xdotool key " + keys);
+}
+
+void XTerm::ResizeWindow(int width, int height) const {
+  display_.Run("xdotool windowsize " + window_ + " " + std::to_string(width) + " " +
+               std::to_string(height));
 }
 
 std::optional<WindowPicture> XTerm::Capture() const {

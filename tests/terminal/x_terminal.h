@@ -14,7 +14,8 @@ namespace testing_terminal {
 // A display server of its own (Xvfb on a free display number), for real terminal emulators.
 class XDisplay {
  public:
-  XDisplay();
+  // A screen of 1024 x 768 unless told.
+  explicit XDisplay(int width = 1024, int height = 768);
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;
 
@@ -58,6 +59,8 @@ class XTerm {
   bool shown() const { return !window_.empty(); }
   // Keys typed into the window as a person would (xdotool key names).
   void Type(const std::string& keys) const;
+  // Gives the window a new size in pixels, as a person dragging its corner does.
+  void ResizeWindow(int width, int height) const;
   std::optional<WindowPicture> Capture() const;
 
  private:
