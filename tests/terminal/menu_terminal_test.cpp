@@ -350,14 +350,19 @@ TEST(ShellInADirectoryWithoutAnIssue, EndsAsThePcDidThenNamesWhatIsMissing) {
   }
 }
 
-// The tmux fixture keeps the pane of a program that ends before the fixture's next command, with
-// its status, as the tests of a program that refuses to start need.
+// The tmux fixture keeps the pane of a program that ends before the fixture's next command, as the
+// tests of a program that refuses to start need.
 TEST(TmuxFixture, KeepsThePaneOfAProgramThatEndsAtOnce) {
   const std::filesystem::path directory = MakeScratchDirectory();
   for (int attempt = 0; attempt < 5; ++attempt) {
     TmuxTerminal terminal{80, 25};
     terminal.Start("sh -c 'exit 3'", directory.string());
-    ASSERT_TRUE(terminal.WaitForText("Pane is dead (status 3")) << terminal.CaptureText();
+    // Asked of tmux itself: a pane that dies at once may never have its "Pane is dead" line
+    // drawn, and tmux 3.3a now and then never learns its status (0 then): the pane stays all the
+    // same, which is what the tests of a program that ends at once need.
+    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.PaneDead(); })) << terminal.CaptureText();
+    const int status = terminal.ExitStatus();
+    EXPECT_TRUE(status == 3 || status == 0) << status;
   }
 }
 
@@ -371,15 +376,14 @@ TEST(ShellWithoutTerminal, SaysSoInOneLineAndEndsWithStatus1) {
     const std::filesystem::path directory = MakeScratchDirectory();
     const std::string start = "env -u DISPLAY -u WAYLAND_DISPLAY setsid -w " +
                               ShellQuote(QPL1_BINARY) + " > out.txt 2> err.txt";
+    // Its status written by the shell that ran it: tmux now and then loses the status of a pane
+    // whose program ends at once.
     int exitStatus = -1;
     if (inputIsTerminal) {
       TmuxTerminal terminal{80, 25};
-      terminal.Start(start, directory.string());
-      // The pane stays once the program has ended, with its exit status.
-      ASSERT_TRUE(terminal.WaitForText("Pane is dead")) << terminal.CaptureText();
-      if (terminal.CaptureText().find("Pane is dead (status 1,") != std::string::npos) {
-        exitStatus = 1;
-      }
+      terminal.Start("sh -c " + ShellQuote(start + "; echo $? > status.txt"), directory.string());
+      ASSERT_TRUE(terminal.WaitFor([&] { return terminal.PaneDead(); })) << terminal.CaptureText();
+      exitStatus = std::stoi("0" + ReadFile(directory / "status.txt"));
     } else {
       const int status = std::system(
           ("cd " + ShellQuote(directory.string()) + " && " + start + " < /dev/null").c_str());

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -144,6 +146,29 @@ Screen ParseCapture(const std::string& captured, int columns) {
   return screen;
 }
 
+namespace {
+
+// The server's settings, read as it starts, before any session is made: panes stay once their
+// program has ended, with its status. (Set by a command instead, they can come too late for a
+// program that ends at once, or to a server that has already gone for want of a session.)
+const std::string& TmuxConfiguration() {
+  // Written once a test process, and removed when it ends.
+  struct File {
+    std::string path;
+    File()
+        : path((std::filesystem::temp_directory_path() /
+                ("qpl1-test-tmux-" + std::to_string(getpid()) + ".conf"))
+                   .string()) {
+      std::ofstream(path) << "set-option -g remain-on-exit on\n";
+    }
+    ~File() { std::remove(path.c_str()); }
+  };
+  static const File file;
+  return file.path;
+}
+
+}  // namespace
+
 TmuxTerminal::TmuxTerminal(int columns, int rows) : columns_(columns), rows_(rows) {
   static std::atomic<int> serial{0};
   socket_ = "qpl1-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
@@ -154,7 +179,7 @@ TmuxTerminal::~TmuxTerminal() {
 }
 
 std::string TmuxTerminal::Tmux(const std::string& arguments) const {
-  return RunCapturingOutput("tmux -L " + socket_ + " -f /dev/null " + arguments);
+  return RunCapturingOutput("tmux -L " + socket_ + " -f " + TmuxConfiguration() + " " + arguments);
 }
 
 void TmuxTerminal::Start(const std::string& command, const std::string& directory,
@@ -162,11 +187,8 @@ void TmuxTerminal::Start(const std::string& command, const std::string& director
   std::string exports;
   for (const auto& [name, value] : environment) exports += name + "=" + ShellQuote(value) + " ";
   std::string inner = "cd " + ShellQuote(directory) + " && exec env " + exports + command;
-  // The pane is kept before it is made: a program that ends at once would otherwise take it away
-  // before the option is set.
-  Tmux("start-server \\; set-option -g remain-on-exit on \\; new-session -d -x " +
-       std::to_string(columns_) + " -y " + std::to_string(rows_) + " -s test " +
-       ShellQuote("/bin/sh -c " + ShellQuote(inner)));
+  Tmux("new-session -d -x " + std::to_string(columns_) + " -y " + std::to_string(rows_) +
+       " -s test " + ShellQuote("/bin/sh -c " + ShellQuote(inner)));
 }
 
 void TmuxTerminal::SendKeys(const std::string& keys, bool literal) {
