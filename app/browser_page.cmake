@@ -29,7 +29,11 @@ target_link_options(qpl1_page PRIVATE
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/issue1@/issue1")
 set_property(TARGET qpl1_page APPEND PROPERTY LINK_DEPENDS ${QPL1_DEMO_ISSUE_FILES})
 
-file(GLOB QPL1_SITE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/browser/site/*)
+set(QPL1_SITE_FILES
+  hosts/browser/site/index.html
+  hosts/browser/site/page.css
+  hosts/browser/site/page.js)
+list(TRANSFORM QPL1_SITE_FILES PREPEND ${CMAKE_SOURCE_DIR}/)
 set(site_copies "")
 foreach(file IN LISTS QPL1_SITE_FILES)
   get_filename_component(name ${file} NAME)
