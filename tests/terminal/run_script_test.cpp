@@ -105,6 +105,7 @@ class RunScript : public ::testing::Test {
     tree = scratch / "tree";
     fs::create_directories(tree / "scripts");
     fs::copy_file(fs::path(QPL1_SOURCE_DIR) / "run", tree / "run");
+    fs::copy_file(fs::path(QPL1_SOURCE_DIR) / "CMakePresets.json", tree / "CMakePresets.json");
     for (const char* script : {"build-progress", "build-web", "serve-web"}) {
       fs::copy_file(fs::path(QPL1_SOURCE_DIR) / "scripts" / script, tree / "scripts" / script);
     }
