@@ -13,6 +13,7 @@
 #include "hosts/common/companion_directory.h"
 #include "hosts/common/issue_directory_note.h"
 #include "hosts/common/linux_dos_services.h"
+#include "hosts/common/write_fully.h"
 #include "hosts/desktop/desktop_dos.h"
 #include "hosts/desktop/display_loss.h"
 #include "hosts/desktop/pc_fonts.h"
@@ -29,12 +30,7 @@ void WriteAll(int fd, std::string_view bytes) {
   ignore.sa_handler = SIG_IGN;
   struct sigaction saved {};
   sigaction(SIGPIPE, &ignore, &saved);
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
+  WriteFully(fd, bytes);
   sigaction(SIGPIPE, &saved, nullptr);
 }
 

@@ -251,11 +251,10 @@ bool HostLoop::Present() {
   HandleSignalRequests();
   if (!session_.taken()) return false;
   SwitchPresentation();
-  if (showingGraphics_) {
-    PresentGraphics();
-    return false;
-  }
-  return PresentText();
+  const bool changed = showingGraphics_ ? (PresentGraphics(), false) : PresentText();
+  // Every write says a gone terminal in one way, looked at here once this pass has written.
+  if (session_.gone()) throw TerminalGone{};
+  return changed;
 }
 
 bool HostLoop::PresentText() {
@@ -285,7 +284,7 @@ bool HostLoop::PresentText() {
   clearNeeded_ = false;
   frame += writer_.Update(display.Cells(), *view_);
   if (frame.empty()) return false;
-  if (!session_.Write(frame)) throw TerminalGone{};
+  session_.Write(frame);
   return true;
 }
 
@@ -293,7 +292,7 @@ void HostLoop::PresentGraphics() {
   // A frame the terminal has not taken yet holds the next back: what changed meanwhile waits in
   // the damage record for a later frame, and the saver's passes go on at their pace.
   if (session_.HasQueued()) {
-    if (!session_.SendQueued()) throw TerminalGone{};
+    session_.SendQueued();
     if (session_.HasQueued()) return;
   }
   const auto now = steady_clock::now();
@@ -312,7 +311,7 @@ void HostLoop::PresentGraphics() {
   framePace_.Shown(now, std::chrono::duration_cast<microseconds>(steady_clock::now() - now));
   if (frame.empty()) return;
   session_.Queue(frame);
-  if (!session_.SendQueued()) throw TerminalGone{};
+  session_.SendQueued();
 }
 
 // The saver's passes keep the pace of the mode; a picture in a mode without one is looked at
@@ -372,7 +371,8 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
     throw TerminalGone{};
   }
   if (ready > 0 && (terminal.revents & POLLOUT)) {
-    if (!session_.SendQueued()) throw TerminalGone{};
+    session_.SendQueued();
+    if (session_.gone()) throw TerminalGone{};
     if (!(terminal.revents & (POLLIN | POLLERR | POLLNVAL | POLLHUP))) return;
   }
   if (ready == 0) {

@@ -10,6 +10,7 @@
 #include "hosts/common/companion_directory.h"
 #include "hosts/common/issue_directory_note.h"
 #include "hosts/common/linux_dos_services.h"
+#include "hosts/common/write_fully.h"
 #include "hosts/terminal/host_loop.h"
 #include "hosts/terminal/screen_epilogue.h"
 #include "hosts/terminal/terminal_capabilities.h"
@@ -22,14 +23,6 @@
 namespace host {
 
 namespace {
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-}
 
 // Whether `fd` is the controlling terminal itself. Its file and the session's /dev/tty are told
 // apart by their inodes, so the terminal says whose session it belongs to instead.
@@ -112,7 +105,7 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
     // The person left at the size notice: an error report that stood behind it is not lost.
     session.GiveBack();
     session.WriteAtEnd(interrupted.report);
-    if (!IsControllingTerminal(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, interrupted.report);
+    if (!IsControllingTerminal(STDOUT_FILENO)) WriteFully(STDOUT_FILENO, interrupted.report);
     EndAsInterrupted();
   }
   // DOS leaves the screen as the program left it: what stands above the cursor (the farewell
@@ -123,7 +116,7 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
     // Printed again on the terminal once it is given back, so the report stays visible; and on
     // standard output too when that goes elsewhere (a log), so it is kept there as well.
     session.WriteAtEnd(end->report);
-    if (!IsControllingTerminal(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, end->report);
+    if (!IsControllingTerminal(STDOUT_FILENO)) WriteFully(STDOUT_FILENO, end->report);
   }
   NoteUnwritableIssueDirectory();
   return 0;
