@@ -10,6 +10,7 @@
 #include "hosts/common/companion_directory.h"
 #include "hosts/common/issue_directory_note.h"
 #include "hosts/common/linux_dos_services.h"
+#include "hosts/common/run_program.h"
 #include "hosts/common/write_fully.h"
 #include "hosts/terminal/host_loop.h"
 #include "hosts/terminal/screen_epilogue.h"
@@ -37,12 +38,6 @@ std::string TerminalThatCannotShowIt() {
          ") cannot move the cursor, which the screen needs";
 }
 
-std::string CompanionsOffPath(const TerminalHostOptions& options) {
-  return "the companion programs' directory " + options.companionDirectory +
-         " cannot go on PATH: its name holds ':', which parts PATH's entries; install or build "
-         "qpl1 under a path without ':'";
-}
-
 void Refuse(const std::string& reason) {
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.c_str());
 }
@@ -50,7 +45,10 @@ void Refuse(const std::string& reason) {
 }  // namespace
 
 std::string WhyTheTerminalCannotRun(const TerminalHostOptions& options) {
-  if (!FitsOnPath(options.companionDirectory)) return CompanionsOffPath(options);
+  if (std::string refusal = CompanionDirectoryRefusal(options.companionDirectory);
+      !refusal.empty()) {
+    return refusal;
+  }
   const TerminalSession session;
   if (!session.ok()) return "no terminal to run on (/dev/tty: " + session.error() + ")";
   if (!DetectTerminalCapabilities(session.fd()).cursorAddressing) {
@@ -62,8 +60,9 @@ std::string WhyTheTerminalCannotRun(const TerminalHostOptions& options) {
 int RunOnTerminal(const std::function<void(console::Console&)>& program,
                   const TerminalHostOptions& options) {
   std::setlocale(LC_ALL, "");
-  if (!FitsOnPath(options.companionDirectory)) {
-    Refuse(CompanionsOffPath(options));
+  if (const std::string refusal = CompanionDirectoryRefusal(options.companionDirectory);
+      !refusal.empty()) {
+    Refuse(refusal);
     return 1;
   }
   TerminalSession session;
@@ -95,9 +94,7 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
 
   std::optional<pc::ProgramEnd> end;
   try {
-    program(console);
-  } catch (const pc::ProgramEnd& programEnd) {
-    end = programEnd;
+    end = RunProgram(program, console);
   } catch (const TerminalGone&) {
     session.GiveBack();
     return 129;

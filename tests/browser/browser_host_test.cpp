@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
+#include "hosts/common/run_program.h"
+#include "hosts/headless/headless_host.h"
 #include "pc/issue_files.h"
 #include "shell/main_menu.h"
 #include "tests/browser/fake_page.h"
@@ -126,6 +129,24 @@ TEST_F(BrowserHostTest, AnErrorReportKeepsItsScreenAndItsText) {
   Run();
   ASSERT_EQ(page.end, PageEnd::kReport);
   EXPECT_NE(page.endText.find("File not found"), std::string::npos) << page.endText;
+}
+
+// A fault nothing in the program caught ends it as in every host: with the PC's report.
+TEST_F(BrowserHostTest, AnExceptionNothingCaughtEndsWithThePcsReport) {
+  const auto failing = [](console::Console& console) {
+    console.PrintText("Working", true);
+    throw std::runtime_error("a fault of the program's own");
+  };
+  host::HeadlessSettings settings;
+  settings.reportsOnScreen = true;
+  host::HeadlessHost headless(settings);
+  headless.Char(' ');
+  const std::optional<pc::ProgramEnd> expected = host::RunProgram(failing, headless.console());
+  ASSERT_TRUE(expected && !expected->report.empty());
+  page.Nothing().Key("Space", " ");  // the pause before the report's key wait, then its key
+  Run(failing);
+  EXPECT_EQ(page.end, PageEnd::kReport);
+  EXPECT_EQ(page.endText, expected->report);
 }
 
 TEST_F(BrowserHostTest, TheSaverIsPacedAndOwnsThePointer) {

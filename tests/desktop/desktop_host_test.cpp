@@ -8,10 +8,12 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "hosts/common/run_program.h"
 #include "hosts/headless/headless_host.h"
 #include "shell/main_menu.h"
 #include "shell/screen_saver.h"
@@ -319,6 +321,25 @@ TEST_F(DesktopHost, TheErrorReportShowsInTheWindowWithItsKeyWaitAndOnStandardOut
     EXPECT_EQ(status, closed ? 129 : 0);
     EXPECT_EQ(printed, expected.report);
   }
+}
+
+// A fault nothing in the program caught ends it as in every host: with the PC's report, shown with
+// its key wait and written out, not with the exception out of the window host.
+TEST_F(DesktopHost, AnExceptionNothingCaughtEndsWithThePcsReport) {
+  const auto failing = [](console::Console& console) {
+    console.PrintText("Working", true);
+    throw std::runtime_error("a fault of the program's own");
+  };
+  host::HeadlessSettings settings;
+  settings.reportsOnScreen = true;
+  HeadlessHost headless(settings);
+  headless.Char(' ');
+  const std::optional<pc::ProgramEnd> expected = host::RunProgram(failing, headless.console());
+  ASSERT_TRUE(expected && !expected->report.empty());
+  testing::internal::CaptureStdout();
+  const int status = Run(failing, {Once([&](DesktopLoop&) { PushText(" "); })});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), expected->report);
 }
 
 TEST_F(DesktopHost, AReportStandardOutputCannotTakeStaysInTheWindowAlone) {
