@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "hosts/common/command_job.h"
 #include "hosts/common/command_jobs_end.h"
 #include "hosts/common/linux_dos_services.h"
 #include "hosts/common/write_fully.h"
