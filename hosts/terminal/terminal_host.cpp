@@ -12,10 +12,10 @@
 #include "hosts/common/linux_dos_services.h"
 #include "hosts/common/run_program.h"
 #include "hosts/common/write_fully.h"
-#include "hosts/terminal/host_loop.h"
 #include "hosts/terminal/screen_epilogue.h"
 #include "hosts/terminal/terminal_capabilities.h"
 #include "hosts/terminal/terminal_dos.h"
+#include "hosts/terminal/terminal_loop.h"
 #include "hosts/terminal/terminal_query.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/terminal_signals.h"
@@ -81,7 +81,7 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
       BestColorDepth(capabilities.colorDepth, ShownColorDepth(session.replies()));
 
   pc::Pc pc;
-  HostLoop loop(session, capabilities, pc);
+  TerminalLoop loop(session, capabilities, pc);
   host::LinuxDosServices linuxDos({.workingDirectory = "",
                                    .companionDirectory = options.companionDirectory,
                                    .commandLineMarker = TerminalSession::NestedStartMarker(),

@@ -26,9 +26,9 @@ struct TerminalGone : HostEnd {};
 // The terminal host's side of the PC: whenever the program finds no key waiting, the terminal is
 // brought up to date, the processor rests until input arrives (or until what is due: a lone Esc's
 // time-out, the saver's next pass), and what was typed goes into the keyboard buffer.
-class HostLoop : public pc::HostPort {
+class TerminalLoop : public pc::HostPort {
  public:
-  HostLoop(TerminalSession& session, TerminalCapabilities capabilities, pc::Pc& pc);
+  TerminalLoop(TerminalSession& session, TerminalCapabilities capabilities, pc::Pc& pc);
 
   void Idle(pc::KeyboardBuffer& keyboard) override;
   bool ReportsOnScreen() const override;
