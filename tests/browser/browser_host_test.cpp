@@ -10,11 +10,10 @@
 #include <string>
 #include <system_error>
 
-#include "hosts/common/run_program.h"
-#include "hosts/headless/headless_host.h"
 #include "pc/issue_files.h"
 #include "shell/main_menu.h"
 #include "tests/browser/fake_page.h"
+#include "tests/screen_fixture.h"
 
 namespace host {
 namespace {
@@ -137,16 +136,12 @@ TEST_F(BrowserHostTest, AnExceptionNothingCaughtEndsWithThePcsReport) {
     console.PrintText("Working", true);
     throw std::runtime_error("a fault of the program's own");
   };
-  host::HeadlessSettings settings;
-  settings.reportsOnScreen = true;
-  host::HeadlessHost headless(settings);
-  headless.Char(' ');
-  const std::optional<pc::ProgramEnd> expected = host::RunProgram(failing, headless.console());
-  ASSERT_TRUE(expected && !expected->report.empty());
+  const std::string expected = screen_fixture::HeadlessReportOf(failing);
+  ASSERT_FALSE(expected.empty());
   page.Nothing().Key("Space", " ");  // the pause before the report's key wait, then its key
   Run(failing);
   EXPECT_EQ(page.end, PageEnd::kReport);
-  EXPECT_EQ(page.endText, expected->report);
+  EXPECT_EQ(page.endText, expected);
 }
 
 TEST_F(BrowserHostTest, TheSaverIsPacedAndOwnsThePointer) {

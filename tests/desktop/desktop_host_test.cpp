@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/common/run_program.h"
 #include "hosts/headless/headless_host.h"
 #include "shell/main_menu.h"
 #include "shell/screen_saver.h"
@@ -330,16 +329,12 @@ TEST_F(DesktopHost, AnExceptionNothingCaughtEndsWithThePcsReport) {
     console.PrintText("Working", true);
     throw std::runtime_error("a fault of the program's own");
   };
-  host::HeadlessSettings settings;
-  settings.reportsOnScreen = true;
-  HeadlessHost headless(settings);
-  headless.Char(' ');
-  const std::optional<pc::ProgramEnd> expected = host::RunProgram(failing, headless.console());
-  ASSERT_TRUE(expected && !expected->report.empty());
+  const std::string expected = screen_fixture::HeadlessReportOf(failing);
+  ASSERT_FALSE(expected.empty());
   testing::internal::CaptureStdout();
   const int status = Run(failing, {Once([&](DesktopLoop&) { PushText(" "); })});
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), expected->report);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 }
 
 TEST_F(DesktopHost, AReportStandardOutputCannotTakeStaysInTheWindowAlone) {
