@@ -219,7 +219,8 @@ std::string TerminalSession::TakeQueued() {
 void TerminalSession::SendQueued() {
   if (gone_) return;
   // Through the ends' descriptor, non-blocking for good, so the program's own stays as it was and
-  // no mode is switched for a frame.
+  // no mode is switched for a frame. (Where /dev/tty opens only once, the frame waits for the
+  // terminal like any other write.)
   const Written done = WriteWhatFits(EndFd(), std::string_view(queued_).substr(queuedSent_));
   queuedSent_ += done.taken;
   if (done.failed) gone_ = true;
