@@ -62,8 +62,7 @@ bool EnterDemoIssue(const char* name, const std::filesystem::path& demo,
 
 // The window host is an executable of its own beside the companions, so that a start in a
 // terminal never loads the window's libraries. Its path, or why it cannot be run (said), empty.
-std::string WindowHost(const char* name) {
-  const std::string companionDirectory = host::CompanionDirectory();
+std::string WindowHost(const char* name, const std::string& companionDirectory) {
   if (companionDirectory.empty()) {
     std::fprintf(stderr, "%s: cannot open the window: no libexec/qpl1 beside this executable\n",
                  name);
@@ -79,8 +78,7 @@ std::string WindowHost(const char* name) {
 }
 
 // This process becomes the window host, under its own name.
-int OpenWindow(const char* name, const std::string& windowHost) {
-  std::string companionDirectory = host::CompanionDirectory();
+int OpenWindow(const char* name, const std::string& windowHost, std::string companionDirectory) {
   char* arguments[] = {const_cast<char*>(name), companionDirectory.data(), nullptr};
   execv(windowHost.c_str(), arguments);
   std::fprintf(stderr, "%s: cannot open the window: %s: %s\n", name, windowHost.c_str(),
@@ -128,10 +126,12 @@ int main(int argc, char** argv) {
                  why);
     return 1;
   }
-  // Looked at before the program renames anything; told once the terminal is given back.
+  // Found once for this start, whichever host takes it; the missing issue looked at before the
+  // program renames anything, and told once the terminal is given back.
   const host::TerminalHostOptions options{.companionDirectory = host::CompanionDirectory(),
                                           .noteAtEnd = line.demo ? "" : host::MissingIssueNote()};
-  const std::string windowHost = *host == app::Host::kWindow ? WindowHost(name) : "";
+  const std::string windowHost =
+      *host == app::Host::kWindow ? WindowHost(name, options.companionDirectory) : "";
   if (*host == app::Host::kWindow && windowHost.empty()) return 1;
   if (line.demo && *host == app::Host::kTerminal) {
     if (const std::string refusal = host::WhyTheTerminalCannotRun(options); !refusal.empty()) {
@@ -140,6 +140,8 @@ int main(int argc, char** argv) {
     }
   }
   if (line.demo && !EnterDemoIssue(name, demo, workingCopy)) return 1;
-  if (*host == app::Host::kWindow) return OpenWindow(name, windowHost);
+  if (*host == app::Host::kWindow) {
+    return OpenWindow(name, windowHost, options.companionDirectory);
+  }
   return host::RunOnTerminal(Program, options);
 }

@@ -25,7 +25,7 @@ endforeach()
 add_custom_target(qpl1_compressed_documents ALL DEPENDS ${QPL1_MANUAL_PAGE} ${QPL1_CHANGELOG})
 install(FILES ${QPL1_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES packaging/copyright ${QPL1_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qpl1)
-install(FILES desktop/org.quillmoor.qpl1.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES packaging/desktop/org.quillmoor.qpl1.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 set(CPACK_PACKAGE_NAME qpl1)
 set(CPACK_PACKAGE_VENDOR "Quillmoor Playletter")

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "hosts/common/linux_dos_services.h"
+#include "hosts/common/run_program.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/code_page_437.h"
 
@@ -119,6 +120,15 @@ inline host::HeadlessSettings WithRealDos(pc::DosServices& dos) {
 inline host::HeadlessSettings ReportingOnScreen(host::HeadlessSettings settings = {}) {
   settings.reportsOnScreen = true;
   return settings;
+}
+
+// The report `failing` ends with on a headless PC that shows reports, a key ending their wait:
+// what every host is to end with for it.
+inline std::string HeadlessReportOf(const host::Program& failing) {
+  host::HeadlessHost headless(ReportingOnScreen());
+  headless.Char(' ');
+  const std::optional<pc::ProgramEnd> end = host::RunProgram(failing, headless.console());
+  return end ? end->report : "";
 }
 
 inline host::LinuxDosSettings InDirectory(std::string workingDirectory,

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "hosts/common/demo_issue.h"
+#include "hosts/common/run_program.h"
 #include "pc/pc.h"
 #include "pc/program_end.h"
 
@@ -91,12 +92,8 @@ void RunInPage(Page& page, const std::function<void(console::Console&)>& program
   std::string report;
   {
     const Connection connection(page, loop);
-    try {
-      program(console);
-    } catch (const pc::ProgramEnd& end) {
-      report = end.report;
-    } catch (const std::exception& failure) {
-      report = std::string("qpl1: ") + failure.what() + "\n";
+    if (const std::optional<pc::ProgramEnd> end = RunProgram(program, console)) {
+      report = end->report;
     }
     loop.Present();
   }

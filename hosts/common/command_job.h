@@ -48,4 +48,9 @@ void ReturnJobTerminal();
 // SIGKILL for whatever of them is left a second later.
 void EndRunningJob();
 
+// A child that failed between fork and exec sends its errno through a pipe closed on exec, and
+// ends; the parent reads it there: 0 when the exec closed the pipe.
+[[noreturn]] void ReportStartFailure(int errorPipe, int error);
+int ReadStartFailure(int errorPipe);
+
 }  // namespace host

@@ -210,19 +210,4 @@ void EndJobs(const JobsToEnd& jobs) {
   FinishJobs(jobs);
 }
 
-void ReportStartFailure(int errorPipe, int error) {
-  while (write(errorPipe, &error, sizeof error) < 0 && errno == EINTR) {
-  }
-  _exit(127);
-}
-
-int ReadStartFailure(int errorPipe) {
-  int error = 0;
-  ssize_t got;
-  do {
-    got = read(errorPipe, &error, sizeof error);
-  } while (got < 0 && errno == EINTR);
-  return got == static_cast<ssize_t>(sizeof error) ? error : 0;
-}
-
 }  // namespace host

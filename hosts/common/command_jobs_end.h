@@ -34,9 +34,4 @@ void EndJobs(const JobsToEnd& jobs);
 // Whether anything of them is still running.
 bool JobsLeft(const JobsToEnd& jobs);
 
-// A child that failed between fork and exec sends its errno through a pipe closed on exec, and
-// ends; the parent reads it there: 0 when the exec closed the pipe.
-[[noreturn]] void ReportStartFailure(int errorPipe, int error);
-int ReadStartFailure(int errorPipe);
-
 }  // namespace host

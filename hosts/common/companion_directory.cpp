@@ -14,8 +14,11 @@ std::string CompanionDirectory() {
   return companions.lexically_normal().string();
 }
 
-bool FitsOnPath(const std::string& directory) {
-  return directory.find(':') == std::string::npos;
+std::string CompanionDirectoryRefusal(const std::string& directory) {
+  if (directory.find(':') == std::string::npos) return "";
+  return "the companion programs' directory " + directory +
+         " cannot go on PATH: its name holds ':', which parts PATH's entries; install or build "
+         "qpl1 under a path without ':'";
 }
 
 }  // namespace host

@@ -8,8 +8,8 @@ namespace host {
 // (bin/../libexec/qpl1, in the build tree and once installed); empty when it is not there.
 std::string CompanionDirectory();
 
-// Whether `directory` can be an entry of PATH as it is: PATH parts its entries at ':', which no
-// quoting escapes.
-bool FitsOnPath(const std::string& directory);
+// Why the commands cannot be run with `directory` first on their PATH, as the refusal says it;
+// empty when they can. PATH parts its entries at ':', which no quoting escapes.
+std::string CompanionDirectoryRefusal(const std::string& directory);
 
 }  // namespace host

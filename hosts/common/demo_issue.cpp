@@ -1,4 +1,5 @@
 #include "hosts/common/demo_issue.h"
+#include "hosts/common/write_fully.h"
 
 #include <pwd.h>
 #include <stdlib.h>
@@ -61,16 +62,6 @@ bool SameContent(const std::string& content, const fs::path& path) {
   return other && *other == content;
 }
 
-bool WriteAll(int descriptor, const std::string& content) {
-  for (size_t written = 0; written < content.size();) {
-    const ssize_t count = write(descriptor, content.data() + written, content.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    written += static_cast<size_t>(count);
-  }
-  return true;
-}
-
 // Writes `content` under a temporary name beside `target` and renames it into place, so an
 // interrupted copy never leaves a cut-off article where the shell would show it. Returns errno,
 // 0 on success.
@@ -80,7 +71,7 @@ int ReplaceFile(const fs::path& target, const std::string& content) {
   const int descriptor = mkstemp(temporary.data());
   if (descriptor < 0) return errno;
   int error = 0;
-  if (fchmod(descriptor, kArticleMode) != 0 || !WriteAll(descriptor, content)) error = errno;
+  if (fchmod(descriptor, kArticleMode) != 0 || !WriteFully(descriptor, content)) error = errno;
   if (close(descriptor) != 0 && error == 0) error = errno;
   if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) unlink(temporary.c_str());

@@ -38,8 +38,9 @@ char32_t TypedCharacter(const KeyPress& press) {
 
 std::optional<pc::BiosKey> ResolveCharacter(const KeyPress& press) {
   const Modifiers& held = press.modifiers;
-  std::optional<uint8_t> typed = pc::UnicodeToCp437(TypedCharacter(press));
-  if (typed && *typed == 0) typed.reset();
+  // The code page's character the key types; 0, which no key types, stands for none (a plain
+  // byte rather than an optional, which g++ 12 at -O2 takes for read uninitialised).
+  const uint8_t typed = pc::UnicodeToCp437(TypedCharacter(press)).value_or(0);
   // Shift has made its character already; Alt or Ctrl decide by the key's place instead.
   if (held.alt) {
     if (auto scan = AltScanCode(press.character)) return pc::BiosKey::Extended(*scan);
@@ -47,11 +48,11 @@ std::optional<pc::BiosKey> ResolveCharacter(const KeyPress& press) {
   } else if (held.ctrl) {
     if (auto code = ControlCode(press.character)) return code;
   } else {
-    if (typed) return pc::BiosKey::Char(*typed);
+    if (typed != 0) return pc::BiosKey::Char(typed);
     return std::nullopt;
   }
-  if (!typed) return std::nullopt;
-  return WithoutItsCode(pc::BiosKey::Char(*typed));
+  if (typed == 0) return std::nullopt;
+  return WithoutItsCode(pc::BiosKey::Char(typed));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "hosts/common/companion_directory.h"
 #include "hosts/common/issue_directory_note.h"
 #include "hosts/common/linux_dos_services.h"
+#include "hosts/common/run_program.h"
+#include "hosts/common/write_fully.h"
 #include "hosts/desktop/desktop_dos.h"
 #include "hosts/desktop/display_loss.h"
 #include "hosts/desktop/pc_fonts.h"
@@ -29,12 +31,7 @@ void WriteAll(int fd, std::string_view bytes) {
   ignore.sa_handler = SIG_IGN;
   struct sigaction saved {};
   sigaction(SIGPIPE, &ignore, &saved);
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
+  WriteFully(fd, bytes);
   sigaction(SIGPIPE, &saved, nullptr);
 }
 
@@ -90,10 +87,9 @@ int Refuse(const std::string& why) {
 int RunInWindow(const std::function<void(console::Console&)>& program,
                 const DesktopHostOptions& options) {
   const bool standardOutputOpen = HoldStandardOutput();
-  if (!FitsOnPath(options.companionDirectory)) {
-    return Refuse("the companion programs' directory " + options.companionDirectory +
-                  " cannot go on PATH: its name holds ':', which parts PATH's entries; install or "
-                  "build qpl1 under a path without ':'");
+  if (const std::string refusal = CompanionDirectoryRefusal(options.companionDirectory);
+      !refusal.empty()) {
+    return Refuse(refusal);
   }
   pc::GlyphSet font;
   try {
@@ -133,9 +129,7 @@ int RunInWindow(const std::function<void(console::Console&)>& program,
 
   std::optional<pc::ProgramEnd> end;
   try {
-    program(console);
-  } catch (const pc::ProgramEnd& programEnd) {
-    end = programEnd;
+    end = RunProgram(program, console);
   } catch (const WindowClosed&) {
     writeReportShowing();
     return 129;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/common/local_time.h"
+#include "hosts/common/run_program.h"
 #include "hosts/common/screen_schedule.h"
 #include "hosts/desktop/child_terminal.h"
 #include "hosts/desktop/descriptor_watch.h"
@@ -24,7 +25,7 @@ namespace host {
 
 // Thrown out of the program when the person closes the window: the program ends at once, as it
 // does when its terminal hangs up.
-struct WindowClosed {};
+struct WindowClosed : HostEnd {};
 
 class DesktopLoop;
 

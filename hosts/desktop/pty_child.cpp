@@ -14,8 +14,10 @@
 #include <cerrno>
 #include <vector>
 
+#include "hosts/common/command_job.h"
 #include "hosts/common/command_jobs_end.h"
 #include "hosts/common/linux_dos_services.h"
+#include "hosts/common/write_fully.h"
 
 namespace host {
 
@@ -215,18 +217,9 @@ void PtyChild::Write(std::string_view bytes) {
 
 void PtyChild::FlushInput() {
   bool hadPending = !pendingInput_.empty();
-  while (!pendingInput_.empty()) {
-    ssize_t written = write(master_, pendingInput_.data(), pendingInput_.size());
-    if (written > 0) {
-      pendingInput_.erase(0, static_cast<size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && errno == EAGAIN) {
-      break;
-    } else {
-      pendingInput_.clear();  // the terminal is gone, and its reader with it
-    }
-  }
+  const Written done = WriteWhatFits(master_, pendingInput_);
+  pendingInput_.erase(0, done.taken);
+  if (done.failed) pendingInput_.clear();  // the terminal is gone, and its reader with it
   if (hadPending || !pendingInput_.empty()) WatchOutput(!pendingInput_.empty());
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/run_program.h"
 #include "hosts/desktop/sharp_scale.h"
 #include "pc/display_renderer.h"
 #include "pc/picture_damage.h"
@@ -13,7 +14,7 @@
 namespace host {
 
 // SDL could not give the program a window (no display, no video driver).
-struct WindowError : std::runtime_error {
+struct WindowError : std::runtime_error, HostEnd {
   using std::runtime_error::runtime_error;
 };
 

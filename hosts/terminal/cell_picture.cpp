@@ -210,9 +210,4 @@ std::optional<std::pair<int, int>> CellPicture::ChangedColumns(const pc::Picture
   return std::pair{across_.firstCell[firstX], across_.lastCell[lastX]};
 }
 
-std::optional<std::pair<int, int>> CellPicture::ChangedRows(const pc::PictureDamage& damage) const {
-  if (damage.Empty()) return std::nullopt;
-  return std::pair{down_.firstCell[damage.firstLine()], down_.lastCell[damage.lastLine()]};
-}
-
 }  // namespace host

@@ -51,8 +51,6 @@ class CellPicture {
 
   // The cells of `row` under the changed pixels, first and last column, if any.
   std::optional<std::pair<int, int>> ChangedColumns(const pc::PictureDamage& damage, int row) const;
-  // The rows of cells under the changed pixels, first and last, if any.
-  std::optional<std::pair<int, int>> ChangedRows(const pc::PictureDamage& damage) const;
 
  private:
   struct Axis {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "hosts/common/command_job.h"
-#include "hosts/terminal/host_loop.h"
 #include "hosts/terminal/terminal_bytes.h"
+#include "hosts/terminal/terminal_loop.h"
 #include "hosts/terminal/terminal_session.h"
 #include "pc/dos_services.h"
 
@@ -16,7 +16,7 @@ namespace host {
 // the program's modes, the terminal's size and a full redraw afterwards, whatever the child left.
 class TerminalDos : public pc::DosServices {
  public:
-  TerminalDos(pc::DosServices& dos, TerminalSession& session, HostLoop& loop, pc::Pc& pc)
+  TerminalDos(pc::DosServices& dos, TerminalSession& session, TerminalLoop& loop, pc::Pc& pc)
       : dos_(dos), session_(session), loop_(loop), pc_(pc) {}
 
   pc::DosError RunCommandLine(std::string_view line) override {
@@ -56,7 +56,7 @@ class TerminalDos : public pc::DosServices {
 
   pc::DosServices& dos_;
   TerminalSession& session_;
-  HostLoop& loop_;
+  TerminalLoop& loop_;
   pc::Pc& pc_;
 };
 

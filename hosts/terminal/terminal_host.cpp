@@ -10,11 +10,13 @@
 #include "hosts/common/companion_directory.h"
 #include "hosts/common/issue_directory_note.h"
 #include "hosts/common/linux_dos_services.h"
+#include "hosts/common/run_program.h"
+#include "hosts/common/write_fully.h"
 #include "hosts/terminal/graphics_terminal.h"
-#include "hosts/terminal/host_loop.h"
 #include "hosts/terminal/screen_epilogue.h"
 #include "hosts/terminal/terminal_capabilities.h"
 #include "hosts/terminal/terminal_dos.h"
+#include "hosts/terminal/terminal_loop.h"
 #include "hosts/terminal/terminal_query.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/terminal_signals.h"
@@ -23,14 +25,6 @@
 namespace host {
 
 namespace {
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-}
 
 // Whether `fd` is the controlling terminal itself. Its file and the session's /dev/tty are told
 // apart by their inodes, so the terminal says whose session it belongs to instead.
@@ -45,12 +39,6 @@ std::string TerminalThatCannotShowIt() {
          ") cannot move the cursor, which the screen needs";
 }
 
-std::string CompanionsOffPath(const TerminalHostOptions& options) {
-  return "the companion programs' directory " + options.companionDirectory +
-         " cannot go on PATH: its name holds ':', which parts PATH's entries; install or build "
-         "qpl1 under a path without ':'";
-}
-
 void Refuse(const std::string& reason) {
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.c_str());
 }
@@ -58,7 +46,10 @@ void Refuse(const std::string& reason) {
 }  // namespace
 
 std::string WhyTheTerminalCannotRun(const TerminalHostOptions& options) {
-  if (!FitsOnPath(options.companionDirectory)) return CompanionsOffPath(options);
+  if (std::string refusal = CompanionDirectoryRefusal(options.companionDirectory);
+      !refusal.empty()) {
+    return refusal;
+  }
   const TerminalSession session;
   if (!session.ok()) return "no terminal to run on (/dev/tty: " + session.error() + ")";
   if (!DetectTerminalCapabilities(session.fd()).cursorAddressing) {
@@ -70,8 +61,9 @@ std::string WhyTheTerminalCannotRun(const TerminalHostOptions& options) {
 int RunOnTerminal(const std::function<void(console::Console&)>& program,
                   const TerminalHostOptions& options) {
   std::setlocale(LC_ALL, "");
-  if (!FitsOnPath(options.companionDirectory)) {
-    Refuse(CompanionsOffPath(options));
+  if (const std::string refusal = CompanionDirectoryRefusal(options.companionDirectory);
+      !refusal.empty()) {
+    Refuse(refusal);
     return 1;
   }
   TerminalSession session;
@@ -91,7 +83,7 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
       BestColorDepth(capabilities.colorDepth, ShownColorDepth(session.replies()));
 
   pc::Pc pc;
-  HostLoop loop(session, capabilities, pc);
+  TerminalLoop loop(session, capabilities, pc);
   host::LinuxDosServices linuxDos({.workingDirectory = "",
                                    .companionDirectory = options.companionDirectory,
                                    .commandLineMarker = TerminalSession::NestedStartMarker(),
@@ -104,9 +96,7 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
 
   std::optional<pc::ProgramEnd> end;
   try {
-    program(console);
-  } catch (const pc::ProgramEnd& programEnd) {
-    end = programEnd;
+    end = RunProgram(program, console);
   } catch (const TerminalGone&) {
     session.GiveBack();
     return 129;
@@ -114,7 +104,7 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
     // The person left at the size notice: an error report that stood behind it is not lost.
     session.GiveBack();
     session.WriteAtEnd(interrupted.report);
-    if (!IsControllingTerminal(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, interrupted.report);
+    if (!IsControllingTerminal(STDOUT_FILENO)) WriteFully(STDOUT_FILENO, interrupted.report);
     EndAsInterrupted();
   }
   // DOS leaves the screen as the program left it: what stands above the cursor (the farewell
@@ -125,14 +115,14 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
     // Printed again on the terminal once it is given back, so the report stays visible; and on
     // standard output too when that goes elsewhere (a log), so it is kept there as well.
     session.WriteAtEnd(end->report);
-    if (!IsControllingTerminal(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, end->report);
+    if (!IsControllingTerminal(STDOUT_FILENO)) WriteFully(STDOUT_FILENO, end->report);
   }
   NoteUnwritableIssueDirectory();
   // Bounded on the terminal, which nobody may be reading any more.
   if (IsControllingTerminal(STDERR_FILENO)) {
     session.WriteAtEnd(options.noteAtEnd);
   } else {
-    WriteAll(STDERR_FILENO, options.noteAtEnd);
+    WriteFully(STDERR_FILENO, options.noteAtEnd);
   }
   return 0;
 }

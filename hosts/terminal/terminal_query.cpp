@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/common/ascii_case.h"
+#include "hosts/common/write_fully.h"
 #include "hosts/terminal/control_sequence.h"
 
 namespace host {
@@ -155,16 +156,6 @@ std::string CutShortAnswer(std::string_view bytes) {
   return {};
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
 }  // namespace
 
 bool ReadReplies(std::string_view bytes, TerminalReplies& replies) {
@@ -215,7 +206,7 @@ TerminalReplies QueryTerminal(int fd, milliseconds timeout, TerminalQuestions qu
   if (questions.sixelSizes) queries += kSixelSizeQueries;
   if (questions.colors) queries += kColorQueries;
   queries += kDeviceAttributesQuery;
-  if (!WriteAll(fd, queries)) return replies;
+  if (!WriteFully(fd, queries)) return replies;
   const auto until = steady_clock::now() + timeout;
   std::string received;
   while (received.size() < kMostBytesRead) {

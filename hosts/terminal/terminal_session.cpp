@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/common/write_fully.h"
 #include "hosts/terminal/bounded_write.h"
 #include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_signals.h"
@@ -205,64 +206,39 @@ void TerminalSession::SetMouseReports(bool on) {
   if (taken_) Write(on ? kMouseReportsOn : kMouseReportsOff);
 }
 
-bool TerminalSession::SendQueued() {
-  // The terminal is opened for this process alone, so its file flags are this session's to set
-  // for the moment of the write; every other write waits for the terminal as before. Signals wait
-  // meanwhile, so the signal path's give-back never meets a terminal that refuses to wait.
-  sigset_t every;
-  sigset_t before;
-  sigfillset(&every);
-  pthread_sigmask(SIG_BLOCK, &every, &before);
-  const int flags = fcntl(fd_, F_GETFL);
-  if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0) {
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return false;
-  }
-  bool gone = false;
-  while (HasQueued()) {
-    const ssize_t written = write(fd_, queued_.data() + queuedSent_, queued_.size() - queuedSent_);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      gone = errno != EAGAIN;
-      break;
-    }
-    queuedSent_ += static_cast<size_t>(written);
-  }
-  fcntl(fd_, F_SETFL, flags);
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  if (!HasQueued()) {
-    queued_.clear();
-    queuedSent_ = 0;
-  }
-  return !gone;
-}
-
-bool TerminalSession::Write(std::string_view bytes) {
-  if (HasQueued()) {
-    const std::string queued = queued_.substr(queuedSent_);
-    queued_.clear();
-    queuedSent_ = 0;
-    if (!Write(queued)) return false;
-  }
-  while (!bytes.empty()) {
-    ssize_t written = write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
-bool TerminalSession::WriteAtEnd(std::string_view bytes) {
-  if (endFd_ < 0) return Write(bytes);
-  // The rest of a queued frame first: the terminal is in the middle of its sequence.
-  std::string all = queued_.substr(queuedSent_);
+std::string TerminalSession::TakeQueued() {
+  std::string rest = queued_.substr(queuedSent_);
   queued_.clear();
   queuedSent_ = 0;
+  return rest;
+}
+
+void TerminalSession::SendQueued() {
+  if (gone_) return;
+  // Through the ends' descriptor, non-blocking for good, so the program's own stays as it was and
+  // no mode is switched for a frame. (Where /dev/tty opens only once, the frame waits for the
+  // terminal like any other write.)
+  const Written done = WriteWhatFits(EndFd(), std::string_view(queued_).substr(queuedSent_));
+  queuedSent_ += done.taken;
+  if (done.failed) gone_ = true;
+  if (!HasQueued()) TakeQueued();
+}
+
+void TerminalSession::Write(std::string_view bytes) {
+  if (gone_) return;
+  // The rest of a queued frame first: the terminal is in the middle of its sequence.
+  if (HasQueued() && !WriteFully(fd_, TakeQueued())) gone_ = true;
+  if (!gone_ && !WriteFully(fd_, bytes)) gone_ = true;
+}
+
+void TerminalSession::WriteAtEnd(std::string_view bytes) {
+  if (endFd_ < 0) {
+    Write(bytes);
+    return;
+  }
+  std::string all = TakeQueued();
   all += bytes;
-  return WriteUnlessStalled(endFd_, all);
+  if (!WriteFully(endFd_, all, kTerminalStallMilliseconds)) gone_ = true;
 }
 
 TerminalSize TerminalSession::Size() const {

@@ -69,18 +69,20 @@ class TerminalSession {
   // Mouse motion reports, wanted only while a graphics mode shows.
   void SetMouseReports(bool on);
 
-  // Writes all of `bytes`, after what is queued; false when the terminal has gone away.
-  bool Write(std::string_view bytes);
-  // The same at the end, when nothing may wait long (what is queued goes first): false too when
-  // the terminal took nothing for a while (nobody reads it), the rest given up on.
-  bool WriteAtEnd(std::string_view bytes);
+  // Writes all of `bytes`, after what is queued. A terminal that has gone away is said in one way
+  // for every write: gone() is true from then on, and the writes after it do nothing.
+  void Write(std::string_view bytes);
+  // The same at the end, when nothing may wait long (what is queued goes first): the rest is given
+  // up on when the terminal takes nothing for a while (nobody reads it).
+  void WriteAtEnd(std::string_view bytes);
+  bool gone() const { return gone_; }
   // Output that goes out as fast as the terminal reads it, never holding the program up: queued
   // here, and sent by SendQueued when the terminal can take it (or by the next Write, which
   // waits for it).
   void Queue(std::string_view bytes) { queued_ += bytes; }
   bool HasQueued() const { return queued_.size() > queuedSent_; }
-  // Sends as much of the queue as the terminal takes now; false when the terminal has gone away.
-  bool SendQueued();
+  // Sends as much of the queue as the terminal takes now.
+  void SendQueued();
   TerminalSize Size() const;
 
  private:
@@ -89,6 +91,8 @@ class TerminalSession {
   // The signal path's plan for the modes as they now stand.
   void ArmSignalPath();
 
+  // What is left of the queue, which is emptied.
+  std::string TakeQueued();
   // The ends' descriptor (a non-blocking one, or fd_ where /dev/tty opens only once).
   int EndFd() const { return endFd_ >= 0 ? endFd_ : fd_; }
 
@@ -98,6 +102,7 @@ class TerminalSession {
   termios found_{};
   bool nested_ = false;  // started on the alternate screen by a parent that stays on it
   bool taken_ = false;
+  bool gone_ = false;  // a write failed: the terminal has gone away
   bool mouseReports_ = false;
   KeyProtocol keyProtocol_ = KeyProtocol::kNone;
   TerminalReplies replies_;

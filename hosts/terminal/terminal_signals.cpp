@@ -13,6 +13,7 @@
 
 #include "hosts/common/command_job.h"
 #include "hosts/common/terminal_stops_blocked.h"
+#include "hosts/common/write_fully.h"
 #include "hosts/terminal/bounded_write.h"
 
 namespace host {
@@ -62,7 +63,8 @@ TerminalHolder Holder() {
 
 // A terminal nobody reads takes nothing: the handler gives up on it rather than hang there.
 void WriteAll(const SignalBytes& out) {
-  WriteUnlessStalled(restore.fd, std::string_view(out.bytes.data(), out.length));
+  WriteFully(restore.fd, std::string_view(out.bytes.data(), out.length),
+             kTerminalStallMilliseconds);
 }
 
 void RestoreTerminal() {

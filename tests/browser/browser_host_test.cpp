@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include "pc/issue_files.h"
 #include "shell/main_menu.h"
 #include "tests/browser/fake_page.h"
+#include "tests/screen_fixture.h"
 
 namespace host {
 namespace {
@@ -143,6 +145,20 @@ TEST_F(BrowserHostTest, AnErrorReportKeepsItsScreenAndItsText) {
   Run();
   ASSERT_EQ(page.end, PageEnd::kReport);
   EXPECT_NE(page.endText.find("File not found"), std::string::npos) << page.endText;
+}
+
+// A fault nothing in the program caught ends it as in every host: with the PC's report.
+TEST_F(BrowserHostTest, AnExceptionNothingCaughtEndsWithThePcsReport) {
+  const auto failing = [](console::Console& console) {
+    console.PrintText("Working", true);
+    throw std::runtime_error("a fault of the program's own");
+  };
+  const std::string expected = screen_fixture::HeadlessReportOf(failing);
+  ASSERT_FALSE(expected.empty());
+  page.Nothing().Key("Space", " ");  // the pause before the report's key wait, then its key
+  Run(failing);
+  EXPECT_EQ(page.end, PageEnd::kReport);
+  EXPECT_EQ(page.endText, expected);
 }
 
 TEST_F(BrowserHostTest, TheSaverIsPacedAndOwnsThePointer) {

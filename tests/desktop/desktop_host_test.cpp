@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -319,6 +320,21 @@ TEST_F(DesktopHost, TheErrorReportShowsInTheWindowWithItsKeyWaitAndOnStandardOut
     EXPECT_EQ(status, closed ? 129 : 0);
     EXPECT_EQ(printed, expected.report);
   }
+}
+
+// A fault nothing in the program caught ends it as in every host: with the PC's report, shown with
+// its key wait and written out, not with the exception out of the window host.
+TEST_F(DesktopHost, AnExceptionNothingCaughtEndsWithThePcsReport) {
+  const auto failing = [](console::Console& console) {
+    console.PrintText("Working", true);
+    throw std::runtime_error("a fault of the program's own");
+  };
+  const std::string expected = screen_fixture::HeadlessReportOf(failing);
+  ASSERT_FALSE(expected.empty());
+  testing::internal::CaptureStdout();
+  const int status = Run(failing, {Once([&](DesktopLoop&) { PushText(" "); })});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 }
 
 TEST_F(DesktopHost, AReportStandardOutputCannotTakeStaysInTheWindowAlone) {

@@ -25,8 +25,8 @@ set(cases
   "hosts/terminal/terminal_host.cpp|hosts/common/linux_dos_services.h|ok"
   "hosts/terminal/terminal_host.cpp|console/console.h|ok"
   # A host never stands on another host, nor the hosts' common core on any of them.
-  "hosts/terminal/host_loop.cpp|hosts/desktop/desktop_loop.h|wrong"
-  "hosts/desktop/desktop_loop.cpp|hosts/terminal/host_loop.h|wrong"
+  "hosts/terminal/terminal_loop.cpp|hosts/desktop/desktop_loop.h|wrong"
+  "hosts/desktop/desktop_loop.cpp|hosts/terminal/terminal_loop.h|wrong"
   "hosts/headless/headless_host.cpp|hosts/terminal/output_writer.h|wrong"
   "hosts/browser/browser_loop.cpp|hosts/desktop/sdl_window.h|wrong"
   "hosts/browser/browser_loop.cpp|hosts/common/frame_pace.h|ok"
@@ -47,7 +47,7 @@ set(cases
   "tools/icon/main.cpp|hosts/desktop/pc_fonts.h|ok"
   "tools/icon/icon_picture.cpp|shell/main_menu.h|wrong"
   "tests/main_menu_test.cpp|shell/main_menu.h|ok"
-  "bench/menu_session.cpp|hosts/terminal/host_loop.h|ok"
+  "bench/menu_session.cpp|hosts/terminal/terminal_loop.h|ok"
   "gui/desktop_host.cpp|console/console.h|stray"
   # A build tree inside the source tree is not the project's code.
   "build/CMakeCache.txt||ok"

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/image_readers.h"
 #include "tests/support/menu_text.h"
 #include "tests/support/pty_terminal.h"
+#include "tests/terminal/image_readers.h"
 #include "tests/terminal/terminal_fixture.h"
 #include "tests/terminal/tmux_terminal.h"
 

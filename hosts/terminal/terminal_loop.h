@@ -7,6 +7,7 @@
 #include "hosts/common/frame_pace.h"
 #include "hosts/common/local_time.h"
 #include "hosts/common/pass_pace.h"
+#include "hosts/common/run_program.h"
 #include "hosts/terminal/graphics_frame.h"
 #include "hosts/terminal/input_decoder.h"
 #include "hosts/terminal/output_writer.h"
@@ -20,14 +21,14 @@ namespace host {
 
 // Thrown out of the program when the terminal has gone away (hang-up, end of input): the program
 // ends at once instead of polling a dead terminal.
-struct TerminalGone {};
+struct TerminalGone : HostEnd {};
 
 // The terminal host's side of the PC: whenever the program finds no key waiting, the terminal is
 // brought up to date, the processor rests until input arrives (or until what is due: a lone Esc's
 // time-out, the saver's next pass), and what was typed goes into the keyboard buffer.
-class HostLoop : public pc::HostPort {
+class TerminalLoop : public pc::HostPort {
  public:
-  HostLoop(TerminalSession& session, TerminalCapabilities capabilities, pc::Pc& pc);
+  TerminalLoop(TerminalSession& session, TerminalCapabilities capabilities, pc::Pc& pc);
 
   void Idle(pc::KeyboardBuffer& keyboard) override;
   bool ReportsOnScreen() const override;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/image_readers.h"
+#include "tests/terminal/image_readers.h"
 
 namespace {
 

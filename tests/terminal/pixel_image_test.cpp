@@ -15,7 +15,7 @@
 #include "hosts/terminal/png_image.h"
 #include "hosts/terminal/sixel_image.h"
 #include "hosts/terminal/terminal_palette.h"
-#include "tests/image_readers.h"
+#include "tests/terminal/image_readers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "hosts/terminal/host_loop.h"
+#include "hosts/terminal/terminal_loop.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -146,7 +146,7 @@ bool LeavesAtNotice(pc::BiosKey key) {
 
 }  // namespace
 
-HostLoop::HostLoop(TerminalSession& session, TerminalCapabilities capabilities, pc::Pc& pc)
+TerminalLoop::TerminalLoop(TerminalSession& session, TerminalCapabilities capabilities, pc::Pc& pc)
     : session_(session),
       capabilities_(capabilities),
       pc_(pc),
@@ -164,19 +164,19 @@ HostLoop::HostLoop(TerminalSession& session, TerminalCapabilities capabilities, 
   lastInput_ = steady_clock::now();
 }
 
-bool HostLoop::ReportsOnScreen() const {
+bool TerminalLoop::ReportsOnScreen() const {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
 // A graphics picture is scaled to whatever there is; the text screen fits where its view does.
-bool HostLoop::Fits() {
+bool TerminalLoop::Fits() {
   return pc_.display.graphics() || ChooseView();
 }
 
 // The view changes only at a full draw, so it never shifts while the screen changes, unless
 // something came into a row or column it leaves out: then that is a new screen, drawn in full.
 // While the screen does not fit, every update looks again.
-bool HostLoop::ChooseView() {
+bool TerminalLoop::ChooseView() {
   const pc::DisplayAdapter& display = pc_.display;
   const auto cells = display.Cells();
   const ViewSize screen{display.textColumns(), display.textRows()};
@@ -190,12 +190,12 @@ bool HostLoop::ChooseView() {
   return view_.has_value();
 }
 
-pc::TextArea HostLoop::RoomForText() {
+pc::TextArea TerminalLoop::RoomForText() {
   HandleSignalRequests();
   return {size_.columns, size_.rows};
 }
 
-void HostLoop::Invalidate() {
+void TerminalLoop::Invalidate() {
   writer_.Invalidate();
   graphicsFrame_.Invalidate();
   clearNeeded_ = true;
@@ -203,7 +203,7 @@ void HostLoop::Invalidate() {
   noticeShown_ = false;  // a notice shown before a resize names the old size
 }
 
-void HostLoop::HandleSignalRequests() {
+void TerminalLoop::HandleSignalRequests() {
   // The signal path took the terminal again as the process came back from a stop; what it
   // showed meanwhile is unknown.
   if (TakeResumeRequest()) Invalidate();
@@ -214,7 +214,7 @@ void HostLoop::HandleSignalRequests() {
   }
 }
 
-void HostLoop::AskSixelSizes() {
+void TerminalLoop::AskSixelSizes() {
   // A terminal that did not answer at start will not now.
   if (sixelSizes_.empty() || !session_.taken()) return;
   session_.Write(kSixelSizeQueries);
@@ -222,7 +222,7 @@ void HostLoop::AskSixelSizes() {
   freshSixelSizes_.clear();
 }
 
-GraphicsOutputSettings HostLoop::GraphicsSettings() const {
+GraphicsOutputSettings TerminalLoop::GraphicsSettings() const {
   GraphicsOutputSettings settings;
   // The terminal told at start whether it draws sixels; its word counts where the environment
   // names no protocol and no multiplexer answered in its place.
@@ -256,7 +256,7 @@ GraphicsOutputSettings HostLoop::GraphicsSettings() const {
 
 // Between the text screen and a graphics picture: mouse motion reports only while a picture
 // shows, so in text mode the person can select text as usual.
-void HostLoop::SwitchPresentation() {
+void TerminalLoop::SwitchPresentation() {
   const bool graphics = pc_.display.graphics();
   if (graphics == showingGraphics_) return;
   if (!graphics) session_.Write(graphicsFrame_.Leave(GraphicsSettings()));
@@ -266,18 +266,17 @@ void HostLoop::SwitchPresentation() {
   pace_.Restart(steady_clock::now());
 }
 
-bool HostLoop::Present() {
+bool TerminalLoop::Present() {
   HandleSignalRequests();
   if (!session_.taken()) return false;
   SwitchPresentation();
-  if (showingGraphics_) {
-    PresentGraphics();
-    return false;
-  }
-  return PresentText();
+  const bool changed = showingGraphics_ ? (PresentGraphics(), false) : PresentText();
+  // Every write says a gone terminal in one way, looked at here once this pass has written.
+  if (session_.gone()) throw TerminalGone{};
+  return changed;
 }
 
-bool HostLoop::PresentText() {
+bool TerminalLoop::PresentText() {
   const pc::DisplayAdapter& display = pc_.display;
   if (!ChooseView()) {
     if (!noticeShown_) {
@@ -303,15 +302,15 @@ bool HostLoop::PresentText() {
   clearNeeded_ = false;
   frame += writer_.Update(display.Cells(), *view_);
   if (frame.empty()) return false;
-  if (!session_.Write(frame)) throw TerminalGone{};
+  session_.Write(frame);
   return true;
 }
 
-void HostLoop::PresentGraphics() {
+void TerminalLoop::PresentGraphics() {
   // A frame the terminal has not taken yet holds the next back: what changed meanwhile waits in
   // the damage record for a later frame, and the saver's passes go on at their pace.
   if (session_.HasQueued()) {
-    if (!session_.SendQueued()) throw TerminalGone{};
+    session_.SendQueued();
     if (session_.HasQueued()) return;
   }
   const auto now = steady_clock::now();
@@ -330,17 +329,17 @@ void HostLoop::PresentGraphics() {
   framePace_.Shown(now, std::chrono::duration_cast<microseconds>(steady_clock::now() - now));
   if (frame.empty()) return;
   session_.Queue(frame);
-  if (!session_.SendQueued()) throw TerminalGone{};
+  session_.SendQueued();
 }
 
 // The saver's passes keep the pace of the mode; a picture in a mode without one is looked at
 // again now and then.
-microseconds HostLoop::UntilNextPass() {
+microseconds TerminalLoop::UntilNextPass() {
   const microseconds period = PassPeriod(pc_.display.modeFacts()).value_or(kPictureRest);
   return pace_.UntilNextPass(period, steady_clock::now());
 }
 
-void HostLoop::Idle(pc::KeyboardBuffer& keyboard) {
+void TerminalLoop::Idle(pc::KeyboardBuffer& keyboard) {
   const bool screenChanged = Present();
   if (showingGraphics_) {
     // The saver polls once a pass: resting here until the pass is due paces it.
@@ -359,7 +358,7 @@ void HostLoop::Idle(pc::KeyboardBuffer& keyboard) {
   WaitForInput(screenChanged ? microseconds{0} : kUntilInput, keyboard);
 }
 
-void HostLoop::Pause(milliseconds duration) {
+void TerminalLoop::Pause(milliseconds duration) {
   const auto until = steady_clock::now() + duration;
   Present();
   for (auto now = steady_clock::now(); now < until; now = steady_clock::now()) {
@@ -367,7 +366,7 @@ void HostLoop::Pause(milliseconds duration) {
   }
 }
 
-void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
+void TerminalLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
   std::vector<InputEvent> events;
   microseconds timeout = slice;
   const bool pending = decoder_.HasPending();
@@ -394,7 +393,8 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
     throw TerminalGone{};
   }
   if (ready > 0 && (terminal.revents & POLLOUT)) {
-    if (!session_.SendQueued()) throw TerminalGone{};
+    session_.SendQueued();
+    if (session_.gone()) throw TerminalGone{};
     if (!(terminal.revents & (POLLIN | POLLERR | POLLNVAL | POLLHUP))) return;
   }
   if (ready == 0) {
@@ -423,7 +423,7 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
   Deliver(events, keyboard);
 }
 
-void HostLoop::NoteAnswers(steady_clock::time_point now) {
+void TerminalLoop::NoteAnswers(steady_clock::time_point now) {
   // The sizes asked after a resize: once both came, the picture is laid out for them (a frame
   // whose settings changed is drawn whole).
   for (const PixelSize size : decoder_.TakeSixelSizes()) {
@@ -443,7 +443,7 @@ void HostLoop::NoteAnswers(steady_clock::time_point now) {
   }
 }
 
-void HostLoop::Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer& keyboard) {
+void TerminalLoop::Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer& keyboard) {
   // Keys typed while the terminal is too small are not acted on, nothing of the screen showing,
   // but the notice's way out.
   if (!Fits()) {
@@ -463,7 +463,7 @@ void HostLoop::Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer
   }
 }
 
-void HostLoop::DropInputBeforeCommand(bool interactive) {
+void TerminalLoop::DropInputBeforeCommand(bool interactive) {
   // Keys read with the one that starts the command came on its heels: a burst's.
   const bool keysFollowed = !pc_.keyboard.Empty() || decoder_.HasPending();
   pc_.keyboard.Clear();
@@ -480,7 +480,7 @@ void HostLoop::DropInputBeforeCommand(bool interactive) {
   if (interactive || pasteOpen || !answersOutstanding_) decoder_ = InputDecoder(capabilities_.utf8);
 }
 
-void HostLoop::DropKeyBurst(bool keysFollowed) {
+void TerminalLoop::DropKeyBurst(bool keysFollowed) {
   KeyBurst burst(steady_clock::now());
   if (keysFollowed) burst.KeyCame(steady_clock::now());
   std::array<char, 4096> bytes;
@@ -498,8 +498,8 @@ void HostLoop::DropKeyBurst(bool keysFollowed) {
   }
 }
 
-void HostLoop::DropArrivingInput(milliseconds quiet, steady_clock::time_point deadline,
-                                 bool toPasteEnd) {
+void TerminalLoop::DropArrivingInput(milliseconds quiet, steady_clock::time_point deadline,
+                                     bool toPasteEnd) {
   std::vector<InputEvent> dropped;
   std::array<char, 4096> bytes;
   while (!toPasteEnd || decoder_.InPaste()) {
@@ -517,14 +517,14 @@ void HostLoop::DropArrivingInput(milliseconds quiet, steady_clock::time_point de
   }
 }
 
-void HostLoop::RetakeAfterCommand() {
+void TerminalLoop::RetakeAfterCommand() {
   size_ = WithinDisplayBounds(session_.Size());
   Invalidate();
   AskSixelSizes();
 }
 
 // The pointer goes to the pixel of the picture under the reported cell's centre.
-void HostLoop::MovePointer(const MouseReport& report) {
+void TerminalLoop::MovePointer(const MouseReport& report) {
   if (!pc_.display.graphics()) return;
   const FramePlacement place = PlaceFrame(size_.columns, size_.rows, GraphicsSettings());
   if (place.columns <= 0 || place.rows <= 0) return;
