@@ -1,6 +1,7 @@
 // The ends' bounded write on a real pipe: a terminal that takes its bytes slowly gets them all, one
 // that takes nothing is given up on.
 #include "hosts/terminal/bounded_write.h"
+#include "hosts/common/write_fully.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(BoundedWrite, ASlowButMovingTerminalGetsEveryByte) {
       received.append(buffer, static_cast<size_t>(got));
     }
   });
-  const bool written = host::WriteUnlessStalled(pipe.write, bytes);
+  const bool written = host::WriteFully(pipe.write, bytes, host::kTerminalStallMilliseconds);
   // Whatever the write did, the reader then comes to the end.
   close(pipe.write);
   pipe.write = -1;
@@ -60,7 +61,8 @@ TEST(BoundedWrite, ATerminalThatTakesNothingIsGivenUpOn) {
   Pipe pipe;
   ASSERT_GE(pipe.write, 0);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(host::WriteUnlessStalled(pipe.write, std::string(64 * 1024, 'x')));
+  EXPECT_FALSE(
+      host::WriteFully(pipe.write, std::string(64 * 1024, 'x'), host::kTerminalStallMilliseconds));
   EXPECT_GE(std::chrono::steady_clock::now() - start,
             milliseconds(host::kTerminalStallMilliseconds));
 }
