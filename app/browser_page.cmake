@@ -1,6 +1,7 @@
-# The issue in a web page: index.html with its script and style, and qpl1.js and qpl1.wasm, laid
-# out in one directory that any static web server serves.
-set(QPL1_SITE_DIRECTORY ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the web page is laid out")
+# The web page without an issue: index.html with its script and style, and qpl1.js and qpl1.wasm,
+# laid out in one directory. scripts/publish puts an issue beside it to make a site (build-web
+# does so with the demo issue).
+set(QPL1_PAGE_DIRECTORY ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the web page is laid out")
 set(QPL1_VGA_FONT_TOOL "" CACHE FILEPATH "The native qpl1_vga_font, which draws the page's font")
 if(NOT QPL1_VGA_FONT_TOOL)
   message(FATAL_ERROR "the web page needs QPL1_VGA_FONT_TOOL, the native qpl1_vga_font that "
@@ -18,25 +19,23 @@ add_executable(qpl1_page browser_main.cpp ${font_table})
 target_link_libraries(qpl1_page PRIVATE qpl1_browser qpl1_browser_dos qpl1_reader)
 target_compile_definitions(qpl1_page PRIVATE QPL1_VERSION="${PROJECT_VERSION}")
 set_target_properties(qpl1_page PROPERTIES OUTPUT_NAME qpl1 SUFFIX .js
-  RUNTIME_OUTPUT_DIRECTORY ${QPL1_SITE_DIRECTORY})
+  RUNTIME_OUTPUT_DIRECTORY ${QPL1_PAGE_DIRECTORY})
 # ASYNCIFY turns the program's waits for a key into rests that give the page back to the browser.
-# The issue's files are built into the wasm; IDBFS keeps the working copy in IndexedDB.
+# The page fetches the issue's files at start; IDBFS keeps the working copy in IndexedDB.
 target_link_options(qpl1_page PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=stringToUTF8,lengthBytesUTF8
-  -lidbfs.js
-  "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/issue1@/issue1")
-set_property(TARGET qpl1_page APPEND PROPERTY LINK_DEPENDS ${QPL1_DEMO_ISSUE_FILES})
+  -lidbfs.js)
 
 file(GLOB QPL1_SITE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/browser/site/*)
 set(site_copies "")
 foreach(file IN LISTS QPL1_SITE_FILES)
   get_filename_component(name ${file} NAME)
-  add_custom_command(OUTPUT ${QPL1_SITE_DIRECTORY}/${name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${file} ${QPL1_SITE_DIRECTORY}/${name}
+  add_custom_command(OUTPUT ${QPL1_PAGE_DIRECTORY}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${file} ${QPL1_PAGE_DIRECTORY}/${name}
     DEPENDS ${file}
     VERBATIM)
-  list(APPEND site_copies ${QPL1_SITE_DIRECTORY}/${name})
+  list(APPEND site_copies ${QPL1_PAGE_DIRECTORY}/${name})
 endforeach()
 add_custom_target(qpl1_site ALL DEPENDS ${site_copies})

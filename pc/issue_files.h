@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 namespace pc {
 
 // The issue's reader keeps its settings under one of two names in the issue's directory: at work
@@ -7,5 +9,10 @@ namespace pc {
 // rest on a confirmed quit; renread brings them back to work at the next start.
 inline constexpr char kReaderAtWork[] = "browse.com";
 inline constexpr char kReaderAtRest[] = "reader.vol";
+
+// What an issue cannot be without: the five articles the menu opens and its help page.
+inline constexpr std::array<const char*, 5> kArticleFiles = {"art1.dat", "art2.dat", "art3.dat",
+                                                             "art4.dat", "art5.dat"};
+inline constexpr char kHelpFile[] = "manual.doc";
 
 }  // namespace pc

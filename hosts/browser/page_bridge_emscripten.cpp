@@ -29,25 +29,68 @@ EM_ASYNC_JS(void, qpl1_rest, (double milliseconds), {
   await Module.qpl1Page.rest(milliseconds);
 });
 
-EM_ASYNC_JS(int, qpl1_claim_issue, (int wait), {
-  return (await Module.qpl1Page.claimIssue(wait != 0)) ? 1 : 0;
+EM_ASYNC_JS(int, qpl1_claim_issue, (const char* name, int wait), {
+  return (await Module.qpl1Page.claimIssue(UTF8ToString(name), wait != 0)) ? 1 : 0;
+});
+
+// The issue's files, fetched by the page since it started, written into `directory`; `answer`
+// gets the issue's key, or why it could not be had.
+EM_ASYNC_JS(int, qpl1_load_issue, (const char* directory, char* answer, int size), {
+  try {
+    const issue = await Module.qpl1Page.issue();
+    const path = UTF8ToString(directory);
+    FS.mkdirTree(path);
+    for (const file of issue.files) FS.writeFile(path + '/' + file.name, file.bytes);
+    stringToUTF8(issue.key, answer, size);
+    return 1;
+  } catch (e) {
+    stringToUTF8(e instanceof Error ? e.message : String(e), answer, size);
+    return 0;
+  }
+});
+
+EM_JS(void, qpl1_link_query, (char* answer, int size), {
+  stringToUTF8(location.search, answer, size);
 });
 
 // IDBFS keeps the directory in IndexedDB; without IndexedDB (or when it refuses) the directory
 // stays in memory.
-EM_ASYNC_JS(int, qpl1_open_storage, (const char* directory), {
+// A former store is opened only when its database is there: an open that would make it is
+// abandoned in its upgrade, which leaves no database behind.
+EM_ASYNC_JS(int, qpl1_open_storage, (const char* directory, int former), {
   const path = UTF8ToString(directory);
   FS.mkdirTree(path);
   // IDBFS aborts the program when the browser has no IndexedDB at all.
   if (typeof indexedDB === 'undefined' || !indexedDB) return 0;
+  if (former) {
+    const there = await new Promise((resolve) => {
+      let request;
+      try {
+        request = indexedDB.open(path);
+      } catch (e) {
+        resolve(false);
+        return;
+      }
+      request.onupgradeneeded = () => request.transaction.abort();
+      request.onsuccess = () => {
+        request.result.close();
+        resolve(true);
+      };
+      request.onerror = () => resolve(false);
+      request.onblocked = () => resolve(false);
+    });
+    if (!there) return 0;
+  }
+  let mount;
   try {
     FS.mount(IDBFS, {}, path);
+    mount = FS.lookupPath(path).node.mount;
   } catch (e) {
     return 0;
   }
-  const loaded = await new Promise((resolve) => FS.syncfs(true, (error) => resolve(!error)));
+  const loaded = await new Promise((resolve) => IDBFS.syncfs(mount, true, (error) => resolve(!error)));
   if (loaded) {
-    Module.qpl1Storage = path;
+    if (!former) Module.qpl1Storage = path;
     return 1;
   }
   try { FS.unmount(path); } catch (e) {}
@@ -145,10 +188,32 @@ class JavaScriptPage : public host::Page {
     qpl1_rest(timeout ? static_cast<double>(timeout->count()) : -1.0);
   }
 
-  bool ClaimIssue() override { return qpl1_claim_issue(0) != 0; }
-  void WaitForIssue() override { qpl1_claim_issue(1); }
+  host::PageIssue LoadIssue(std::string_view directory) override {
+    std::string answer(1024, '\0');
+    const bool loaded = qpl1_load_issue(std::string(directory).c_str(), answer.data(),
+                                        static_cast<int>(answer.size())) != 0;
+    answer.resize(std::strlen(answer.c_str()));
+    if (loaded) return {.key = answer};
+    return {.error = answer.empty() ? "The issue could not be loaded." : answer};
+  }
+  std::string LinkQuery() override {
+    std::string answer(256, '\0');
+    qpl1_link_query(answer.data(), static_cast<int>(answer.size()));
+    answer.resize(std::strlen(answer.c_str()));
+    return answer;
+  }
+
+  bool ClaimIssue(std::string_view name) override {
+    return qpl1_claim_issue(std::string(name).c_str(), 0) != 0;
+  }
+  void WaitForIssue(std::string_view name) override {
+    qpl1_claim_issue(std::string(name).c_str(), 1);
+  }
   bool OpenStorage(std::string_view directory) override {
-    return qpl1_open_storage(std::string(directory).c_str()) != 0;
+    return qpl1_open_storage(std::string(directory).c_str(), 0) != 0;
+  }
+  bool OpenFormerStorage(std::string_view directory) override {
+    return qpl1_open_storage(std::string(directory).c_str(), 1) != 0;
   }
   bool Save() override { return qpl1_save() != 0; }
 

@@ -120,10 +120,13 @@ export function referenceScreens(directory = process.env.QPL1_FRAMES) {
   return JSON.parse(fs.readFileSync(path.join(directory, 'screens.json'), 'utf8'));
 }
 
-// The names of the files of the working copy kept in the page's IndexedDB.
-export function storedFiles(page) {
-  return page.evaluate(() => new Promise((resolve, reject) => {
-    const open = indexedDB.open('/qpl1/issue1');
+// The names of the files of a working copy kept in the page's IndexedDB: the issue's own (under
+// its index's key) unless another database is named.
+export async function storedFiles(page, database) {
+  const name = database || '/qpl1/' + (await page.evaluate(
+    async () => (await (await fetch('issue/index.json')).json()).key));
+  return page.evaluate((name) => new Promise((resolve, reject) => {
+    const open = indexedDB.open(name);
     open.onerror = () => reject(open.error);
     open.onsuccess = () => {
       const db = open.result;
@@ -135,7 +138,7 @@ export function storedFiles(page) {
       keys.onsuccess = () => resolve(keys.result.map((key) => String(key).split('/').pop()).sort());
       keys.onerror = () => reject(keys.error);
     };
-  }));
+  }), name);
 }
 
 // Runs `body` in a browser context of its own (its own storage), closed afterwards.

@@ -73,8 +73,17 @@ var Module = (function () {
     }
   }
 
+  // The issue published beside the page (issue/index.json and the files it names), fetched from
+  // the start while the wasm comes.
+  const issueLoad = fetchIssue();
+  issueLoad.catch(() => {});
+
   const page = {
     stats,
+    issue() {
+      return issueLoad;
+    },
+
     showLines(rgba, lineWidth, lineHeight, first, count) {
       if (lineWidth !== width || lineHeight !== height || picture.width !== width) {
         width = lineWidth;
@@ -144,10 +153,10 @@ var Module = (function () {
     },
 
     // Web Locks where the page is a secure context; a BroadcastChannel's roll call elsewhere.
-    claimIssue(wait) {
+    claimIssue(name, wait) {
       if (navigator.locks) {
         return new Promise((resolve) => {
-          navigator.locks.request('qpl1-issue1', wait ? {} : { ifAvailable: true }, (lock) => {
+          navigator.locks.request(name, wait ? {} : { ifAvailable: true }, (lock) => {
             if (!lock) {
               resolve(false);
               return undefined;
@@ -158,7 +167,7 @@ var Module = (function () {
           });
         });
       }
-      return claimByRollCall(wait);
+      return claimByRollCall(name, wait);
     },
 
     notice(text) {
@@ -181,10 +190,10 @@ var Module = (function () {
   // goes.
   let channel = null;
   let holding = false;
-  function claimByRollCall(wait) {
+  function claimByRollCall(name, wait) {
     if (typeof BroadcastChannel === 'undefined') return Promise.resolve(true);
     if (!channel) {
-      channel = new BroadcastChannel('qpl1-issue1');
+      channel = new BroadcastChannel(name);
       channel.addEventListener('message', (message) => {
         if (message.data === 'who' && holding) channel.postMessage('here');
       });
@@ -217,7 +226,7 @@ var Module = (function () {
         const again = () => {
           channel.removeEventListener('message', gone);
           clearTimeout(timer);
-          resolve(claimByRollCall(true));
+          resolve(claimByRollCall(name, true));
         };
         const gone = (message) => {
           if (message.data === 'gone') again();
@@ -226,6 +235,56 @@ var Module = (function () {
         timer = setTimeout(again, 2000);
       });
     });
+  }
+
+  // The index names each file of the issue with its size and SHA-256, and the key its working
+  // copy is kept under. A file that is not as the index says (a publication replaced while the
+  // page loaded) is refused rather than mixed with the other publication's.
+  async function fetchIssue() {
+    const link = document.getElementById('issue-index');
+    const indexUrl = new URL(link ? link.getAttribute('href') : 'issue/index.json', document.baseURI);
+    const fetched = async (url, what) => {
+      let response;
+      try {
+        response = await fetch(url, { credentials: 'same-origin' });
+      } catch (e) {
+        throw new Error(`The issue's ${what} could not be fetched (the network failed): reload ` +
+                        'the page once it is back.');
+      }
+      if (!response.ok) {
+        throw new Error(`The issue's ${what} is missing on the server (it answered ` +
+                        `${response.status}): the site is incomplete; publish the issue again.`);
+      }
+      return response;
+    };
+    const damaged = new Error('The issue\'s index on the server is damaged: publish the issue again.');
+    let index;
+    try {
+      index = await (await fetched(indexUrl, 'index')).json();
+    } catch (e) {
+      throw e.message.startsWith('The issue') ? e : damaged;
+    }
+    if (!index || typeof index.key !== 'string' || !Array.isArray(index.files)) throw damaged;
+    const files = await Promise.all(index.files.map(async (file) => {
+      if (!file || typeof file.name !== 'string' || !/^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(file.name)) {
+        throw damaged;
+      }
+      const bytes = new Uint8Array(
+        await (await fetched(new URL(encodeURIComponent(file.name), indexUrl), 'file ' + file.name))
+          .arrayBuffer());
+      let same = bytes.length === file.size;
+      // Digests need a secure context; elsewhere the size alone is checked.
+      if (same && crypto.subtle && typeof file.sha256 === 'string') {
+        const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+        same = Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('') === file.sha256;
+      }
+      if (!same) {
+        throw new Error(`The issue's file ${file.name} on the server is not the one its index ` +
+                        'names (the issue is being published again?): reload the page.');
+      }
+      return { name: file.name, bytes };
+    }));
+    return { key: index.key, files };
   }
 
   const kShift = 1, kCtrl = 2, kAlt = 4, kMeta = 8, kAltGraph = 16, kCapsLock = 32;
