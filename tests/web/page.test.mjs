@@ -303,18 +303,18 @@ test('an error report keeps its screen and is written below it and to the consol
     // Both names of the reader's settings in the storage: the quit's rename cannot replace one.
     await page.route('**/qpl1.js', (route) => route.abort());
     await page.reload();
-    await page.evaluate(() => new Promise((resolve, reject) => {
-      const open = indexedDB.open('/qpl1/issue1');
+    await page.evaluate((name) => new Promise((resolve, reject) => {
+      const open = indexedDB.open(name);
       open.onsuccess = () => {
         const store = open.result.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
-        const read = store.get('/qpl1/issue1/browse.com');
+        const read = store.get(name + '/browse.com');
         read.onsuccess = () => {
-          store.put(read.result, '/qpl1/issue1/reader.vol').onsuccess = () => resolve();
+          store.put(read.result, name + '/reader.vol').onsuccess = () => resolve();
         };
         read.onerror = () => reject(read.error);
       };
       open.onerror = () => reject(open.error);
-    }));
+    }), await issueDatabase(page));
     await page.unroute('**/qpl1.js');
     const errors = [];
     page.on('console', (message) => {

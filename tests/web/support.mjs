@@ -11,6 +11,7 @@ const kTypes = {
   '.mjs': 'text/javascript',
   '.css': 'text/css',
   '.wasm': 'application/wasm',
+  '.json': 'application/json',
 };
 
 // Serves `root` on localhost (a secure context, so the page has Web Locks). Only files below
@@ -120,11 +121,17 @@ export function referenceScreens(directory = process.env.QPL1_FRAMES) {
   return JSON.parse(fs.readFileSync(path.join(directory, 'screens.json'), 'utf8'));
 }
 
-// The names of the files of a working copy kept in the page's IndexedDB: the issue's own (under
-// its index's key) unless another database is named.
-export async function storedFiles(page, database) {
-  const name = database || '/qpl1/' + (await page.evaluate(
+// The IndexedDB database (and the path in it) of the working copy of the issue the page shows:
+// named by its index's key.
+export async function issueDatabase(page) {
+  return '/qpl1/' + (await page.evaluate(
     async () => (await (await fetch('issue/index.json')).json()).key));
+}
+
+// The names of the files of a working copy kept in the page's IndexedDB: the issue's own unless
+// another database is named.
+export async function storedFiles(page, database) {
+  const name = database || await issueDatabase(page);
   return page.evaluate((name) => new Promise((resolve, reject) => {
     const open = indexedDB.open(name);
     open.onerror = () => reject(open.error);
