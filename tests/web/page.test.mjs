@@ -2,8 +2,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  canvasFrame, inContext, launchChromium, openIssue, press, readReferenceFrame, referenceScreens,
-  serveSite, settle, storedFiles,
+  canvasFrame, inContext, issueDatabase, launchChromium, openIssue, press, readReferenceFrame,
+  referenceScreens, serveSite, settle, storedFiles,
 } from './support.mjs';
 
 let site;

@@ -20,6 +20,17 @@ export async function serveSite(root = process.env.QPL1_WEB_SITE) {
   const base = path.resolve(root);
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    // A page built by scripts/asyncify-list reports the call stack of each of its rests here.
+    if (request.method === 'POST' && name === '/qpl1-rest-stack') {
+      const stacks = process.env.QPL1_REST_STACKS;
+      let body = '';
+      request.on('data', (chunk) => { body += chunk; });
+      request.on('end', () => {
+        if (stacks) fs.appendFileSync(stacks, body + '\n\n');
+        response.writeHead(204).end();
+      });
+      return;
+    }
     const file = path.resolve(base, '.' + (name.endsWith('/') ? name + 'index.html' : name));
     if (!file.startsWith(base + path.sep)) {
       response.writeHead(403).end();
