@@ -1,10 +1,9 @@
 #include "hosts/browser/issue_store.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "hosts/common/whole_file.h"
 #include "pc/issue_files.h"
 
 namespace host {
@@ -15,19 +14,10 @@ namespace fs = std::filesystem;
 
 constexpr size_t kLongestKey = 64;
 
-std::optional<std::string> ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return content.str();
-}
-
 bool HoldsTheArticlesOf(const fs::path& former, const fs::path& issue) {
   return std::all_of(pc::kArticleFiles.begin(), pc::kArticleFiles.end(), [&](const char* name) {
-    const std::optional<std::string> kept = ReadWhole(former / name);
-    return kept && kept == ReadWhole(issue / name);
+    const std::optional<std::string> kept = ReadWholeFile(former / name);
+    return kept && kept == ReadWholeFile(issue / name);
   });
 }
 
