@@ -40,8 +40,11 @@ bool TakeOverFormerCopy(const fs::path& former, const fs::path& issue,
   for (fs::directory_iterator entry{former, error}, end; !error && entry != end;
        entry.increment(error)) {
     if (!entry->is_regular_file(error)) continue;
-    fs::copy_file(entry->path(), workingCopy / entry->path().filename(), error);
-    if (error) break;
+    const std::optional<std::string> content = ReadWholeFile(entry->path());
+    if (!content || !WriteNewFile(workingCopy / entry->path().filename(), *content)) {
+      error = std::make_error_code(std::errc::io_error);
+      break;
+    }
   }
   if (!error) return true;
   // Half a copy would pass for the reader's: the working copy starts afresh instead.
