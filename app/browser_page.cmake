@@ -21,7 +21,21 @@ target_compile_definitions(qpl1_page PRIVATE QPL1_VERSION="${PROJECT_VERSION}")
 set_target_properties(qpl1_page PROPERTIES OUTPUT_NAME qpl1 SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${QPL1_PAGE_DIRECTORY})
 # ASYNCIFY turns the program's waits for a key into rests that give the page back to the browser.
-# The page fetches the issue's files at start; IDBFS keeps the working copy in IndexedDB.
+# Only the functions that can be on the stack during a rest are instrumented (page_rests.txt):
+# instrumenting all was most of the wasm. QPL1_PAGE_ASYNCIFY_ALL instruments all, for
+# scripts/asyncify-list, which finds them. The page fetches the issue's files at start; IDBFS
+# keeps the working copy in IndexedDB. -Oz measured smaller than -O3 (78 KB with brotli against 86).
+option(QPL1_PAGE_ASYNCIFY_ALL "Instrument every function of the page for ASYNCIFY" OFF)
+if(NOT QPL1_PAGE_ASYNCIFY_ALL)
+  set(rests_source ${CMAKE_CURRENT_SOURCE_DIR}/page_rests.txt)
+  set(rests_list ${CMAKE_CURRENT_BINARY_DIR}/asyncify_only.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${rests_source})
+  file(STRINGS ${rests_source} rests REGEX "^[^#]")
+  list(JOIN rests "\n" rests)
+  file(WRITE ${rests_list} "${rests}\n")
+  target_link_options(qpl1_page PRIVATE "SHELL:-sASYNCIFY_ONLY=@${rests_list}")
+  set_property(TARGET qpl1_page APPEND PROPERTY LINK_DEPENDS ${rests_source})
+endif()
 target_link_options(qpl1_page PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web

@@ -108,6 +108,32 @@ test('exit leaves the session', async () => {
   });
 });
 
+test('at the DOS prompt the reader runs and comes back to it, and type and dir answer', async () => {
+  await inContext(browser, {}, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    await press(page, 'KeyR', 'r');
+    await settle(page);
+    // The reader rests for keys inside the session's command.
+    await page.keyboard.type('browse art2.dat');
+    await page.keyboard.press('Enter');
+    await settle(page);
+    assert.match(await page.textContent('#screen-text'), /Sneak Previews/);
+    await press(page, 'Escape', 'Escape');
+    await settle(page);
+    await page.keyboard.type('type manual.doc');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('dir');
+    await page.keyboard.press('Enter');
+    await settle(page);
+    assert.match(await page.textContent('#screen-text'), /BROWSE +COM/);
+    await page.keyboard.type('exit');
+    await page.keyboard.press('Enter');
+    await settle(page);
+    assert.ok(await showsScreen(page, 'menu'));
+  });
+});
+
 test('the quit\'s rename is kept over a reload', async () => {
   await inContext(browser, {}, async (context) => {
     const page = await openIssue(context, site.url);
