@@ -1,30 +1,14 @@
-// The web page's program: the menu shell in the browser host, with the interpreter the page plays
-// itself (it has no processes), the reader built in, and the VGA font built in.
-#include <memory>
-#include <utility>
-
-#include "companions/reader/reader.h"
-#include "hosts/browser/browser_dos.h"
+// The web page's program: the menu shell in the browser host, with the page's DOS and the VGA
+// font built in.
+#include "app/page_dos.h"
 #include "hosts/browser/browser_host.h"
 #include "hosts/browser/page_bridge.h"
 #include "hosts/browser/vga_font.h"
 #include "shell/main_menu.h"
 
 int main() {
-  host::RunInPage(
-      host::BrowserPage(), [](console::Console& console) { shell::RunMainMenu(console); },
-      {.textFont = host::BuiltInTextFont(),
-       .dos = [](host::PageDosContext context) -> std::unique_ptr<pc::DosServices> {
-         return std::make_unique<host::BrowserDos>(
-             context.console,
-             host::BrowserDosOptions{
-                 .programs = {{.name = "browse",
-                               .run =
-                                   [](console::Console& console, std::string_view args) {
-                                     reader::RunReader(console, args);
-                                   }}},
-                 .saveWorkingCopy = std::move(context.saveWorkingCopy),
-                 .version = "qpl1 " QPL1_VERSION});
-       }});
+  host::RunInPage(host::BrowserPage(),
+                  [](console::Console& console) { shell::RunMainMenu(console); },
+                  {.textFont = host::BuiltInTextFont(), .dos = app::MakePageDos});
   return 0;
 }

@@ -6,7 +6,14 @@
 //                      and the page's renderer process's CPU share
 //   saver SECONDS      the saver's frames a second and the whole browser's CPU share, beside a
 //                      bare page that puts a 640 x 480 picture 30 times a second
+//   slow-startup       first frame on a simulated slow mobile link (1.6 Mbit/s, 150 ms round
+//                      trip), the files sent with brotli
+//   size               the bytes of every file the page loads, as their brotli and gzip copies
+//   lighthouse PRESET  Lighthouse's four scores (PRESET mobile or desktop)
+//   axe                axe's findings on the menu: violations of WCAG's rules, and of its best
+//                      practices (rules, not elements)
 import fs from 'node:fs';
+import path from 'node:path';
 import { launchChromium, openIssue, serveSite, settle } from '../tests/web/support.mjs';
 
 const [site, what, arg] = process.argv.slice(2);
@@ -53,9 +60,16 @@ function browserCpuSeconds(renderersOnly = false) {
 }
 
 const server = await serveSite(site);
+if (what === 'lighthouse') {
+  await measureLighthouse(arg || 'mobile');
+  await server.close();
+  process.exit(0);
+}
 const browser = await launchChromium();
 try {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+  // A first visit's page, without its service worker's copying of the files for later visits.
+  const context = await browser.newContext({ viewport: { width: 1000, height: 800 },
+                                             serviceWorkers: 'block' });
   if (what === 'startup') {
     const page = await openIssue(context, server.url);
     print('web_first_frame_ms', await page.evaluate(() => window.qpl1Stats.firstFrame));
@@ -133,10 +147,52 @@ try {
     const bareUsed = browserCpuSeconds() - bareCpu;
     print('web_bare_page_cpu_percent', bareUsed / seconds * 100);
     if (bareUsed > 0) print(`web_saver_${effect}_cpu_ratio`, cpuUsed / bareUsed);
+  } else if (what === 'slow-startup') {
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8,
+    });
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.qpl1Stats && window.qpl1Stats.frames > 0,
+                               null, { timeout: 60000 });
+    print('web_slow_first_frame_ms', await page.evaluate(() => window.qpl1Stats.firstFrame));
+  } else if (what === 'size') {
+    const first = server.requests.length;
+    const page = await openIssue(context, server.url);
+    await settle(page);
+    const size = (name, suffix) => {
+      const file = path.join(site, name === '/' ? 'index.html' : name);
+      return fs.existsSync(file + suffix) ? fs.statSync(file + suffix).size : fs.statSync(file).size;
+    };
+    const loaded = [...new Set(server.requests.slice(first))];
+    const sum = (suffix) => loaded.reduce((total, name) => total + size(name, suffix), 0) / 1024;
+    print('web_brotli_kib', sum('.br'));
+    print('web_gzip_kib', sum('.gz'));
+  } else if (what === 'axe') {
+    const page = await openIssue(context, server.url);
+    await settle(page);
+    await page.addScriptTag({
+      path: new URL('../tests/web/node_modules/axe-core/axe.min.js', import.meta.url).pathname,
+    });
+    const violations = await page.evaluate(async () =>
+      (await window.axe.run(document, { resultTypes: ['violations'] })).violations
+          .map((rule) => rule.tags));
+    const practices = violations.filter((tags) => tags.includes('best-practice')).length;
+    print('web_axe_violations', violations.length - practices);
+    print('web_axe_best_practice', practices);
   } else {
     throw new Error(`unknown measurement ${what}`);
   }
 } finally {
   await browser.close();
   await server.close();
+}
+
+async function measureLighthouse(preset) {
+  const { lighthouseScores } = await import('../tests/web/lighthouse.mjs');
+  for (const [name, score] of Object.entries(await lighthouseScores(server.url, preset))) {
+    print(`web_lighthouse_${preset}_${name.replace(/-/g, '_')}`, score);
+  }
 }

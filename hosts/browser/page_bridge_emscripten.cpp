@@ -1,5 +1,5 @@
 // The one file that speaks to JavaScript: the page's side of each call is in site/page.js
-// (Module.qpl1Page), the file system's in the functions below.
+// (Module.qpl1Page), the working copy's storage in site/storage_library.js.
 #include <emscripten.h>
 
 #include <cstring>
@@ -9,7 +9,19 @@
 #include "hosts/browser/changed_lines.h"
 #include "hosts/browser/page_bridge.h"
 
+// site/storage_library.js
+extern "C" int qpl1_open_storage(const char* directory, int former);
+extern "C" int qpl1_save();
+
 namespace {
+
+// The modifier bits of qpl1_key_down, told to the page when it connects.
+constexpr int kShift = 1;
+constexpr int kCtrl = 2;
+constexpr int kAlt = 4;
+constexpr int kMeta = 8;
+constexpr int kAltGraph = 16;
+constexpr int kCapsLock = 32;
 
 // clang-format off
 EM_JS(void, qpl1_show_lines, (const uint8_t* rgba, int width, int height, int first, int count), {
@@ -53,113 +65,8 @@ EM_JS(void, qpl1_link_query, (char* answer, int size), {
   stringToUTF8(location.search, answer, size);
 });
 
-// IDBFS keeps the directory in IndexedDB; without IndexedDB (or when it refuses) the directory
-// stays in memory.
-// A former store is opened only when its database is there: an open that would make it is
-// abandoned in its upgrade, which leaves no database behind.
-EM_ASYNC_JS(int, qpl1_open_storage, (const char* directory, int former), {
-  const path = UTF8ToString(directory);
-  FS.mkdirTree(path);
-  // IDBFS aborts the program when the browser has no IndexedDB at all.
-  if (typeof indexedDB === 'undefined' || !indexedDB) return 0;
-  if (former) {
-    const there = await new Promise((resolve) => {
-      let request;
-      try {
-        request = indexedDB.open(path);
-      } catch (e) {
-        resolve(false);
-        return;
-      }
-      request.onupgradeneeded = () => request.transaction.abort();
-      request.onsuccess = () => {
-        request.result.close();
-        resolve(true);
-      };
-      request.onerror = () => resolve(false);
-      request.onblocked = () => resolve(false);
-    });
-    if (!there) return 0;
-  }
-  let mount;
-  try {
-    FS.mount(IDBFS, {}, path);
-    mount = FS.lookupPath(path).node.mount;
-  } catch (e) {
-    return 0;
-  }
-  const loaded = await new Promise((resolve) => IDBFS.syncfs(mount, true, (error) => resolve(!error)));
-  if (loaded) {
-    if (!former) Module.qpl1Storage = path;
-    return 1;
-  }
-  try { FS.unmount(path); } catch (e) {}
-  FS.mkdirTree(path);
-  return 0;
-});
-
-// A save writes the whole working copy in one IndexedDB transaction, IDBFS's own entries, and
-// deletes what is gone; a write that fails abandons the transaction, so IndexedDB keeps the last
-// complete save (IDBFS's syncfs lets a failed write pass and commits the rest). A tab closed
-// during a save leaves that save uncommitted. One save at a time: each starts once the last has
-// ended.
-EM_ASYNC_JS(int, qpl1_save, (), {
-  const saveWhole = () => new Promise((resolve) => {
-    const path = Module.qpl1Storage;
-    if (!path) {
-      resolve(false);
-      return;
-    }
-    const mount = FS.lookupPath(path).node.mount;
-    IDBFS.getLocalSet(mount, (listError, local) => {
-      if (listError) {
-        resolve(false);
-        return;
-      }
-      IDBFS.getDB(mount.mountpoint, (openError, db) => {
-        if (openError) {
-          resolve(false);
-          return;
-        }
-        let transaction;
-        try {
-          transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
-        } catch (e) {
-          resolve(false);
-          return;
-        }
-        transaction.oncomplete = () => resolve(true);
-        transaction.onabort = () => resolve(false);
-        const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
-        const abandon = () => {
-          try { transaction.abort(); } catch (e) {}
-        };
-        try {
-          for (const entryPath of Object.keys(local.entries)) {
-            IDBFS.loadLocalEntry(entryPath, (readError, entry) => {
-              if (readError) throw readError;
-              store.put(entry, entryPath);
-            });
-          }
-          const keys = store.getAllKeys();
-          keys.onsuccess = () => {
-            for (const key of keys.result) {
-              if (!local.entries[key]) store.delete(key);
-            }
-          };
-        } catch (e) {
-          abandon();
-        }
-      });
-    });
-  });
-  const previous = Module.qpl1Saving || Promise.resolve(true);
-  const save = previous.then(saveWhole, saveWhole).then((saved) => {
-    if (!saved) console.error('qpl1: the issue could not be saved; the browser keeps its last save');
-    return saved;
-  });
-  Module.qpl1Saving = save;
-  return (await save) ? 1 : 0;
+EM_JS(void, qpl1_tell_modifier_bits, (int shift, int ctrl, int alt, int meta, int altGraph, int capsLock), {
+  Module.qpl1Page.setModifierBits({shift, ctrl, alt, meta, altGraph, capsLock});
 });
 
 EM_JS(void, qpl1_notice, (const char* text), { Module.qpl1Page.notice(UTF8ToString(text)); });
@@ -171,7 +78,10 @@ EM_JS(void, qpl1_show_end, (int report, const char* text), {
 
 class JavaScriptPage : public host::Page {
  public:
-  void Connect(host::PageInput* input) override { input_ = input; }
+  void Connect(host::PageInput* input) override {
+    if (input != nullptr) qpl1_tell_modifier_bits(kShift, kCtrl, kAlt, kMeta, kAltGraph, kCapsLock);
+    input_ = input;
+  }
 
   void ShowLines(const pc::IndexedFrame& frame, int firstLine, int lineCount) override {
     host::LinesToRgba(frame, {firstLine, lineCount}, rgba_);
@@ -233,14 +143,6 @@ JavaScriptPage& ThePage() {
   static JavaScriptPage page;
   return page;
 }
-
-// The modifier bits of qpl1_key_down, as page.js sets them.
-constexpr int kShift = 1;
-constexpr int kCtrl = 2;
-constexpr int kAlt = 4;
-constexpr int kMeta = 8;
-constexpr int kAltGraph = 16;
-constexpr int kCapsLock = 32;
 
 }  // namespace
 

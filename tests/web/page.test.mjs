@@ -39,8 +39,8 @@ function countCallbacks() {
   };
 }
 
-test('the idle menu makes no callbacks and draws no frames', async () => {
-  await inContext(browser, {}, async (context) => {
+test('the idle menu makes no callbacks and draws no frames, its service worker at work', async () => {
+  await inContext(browser, { serviceWorkers: 'allow' }, async (context) => {
     await context.addInitScript(countCallbacks);
     const page = await openIssue(context, site.url);
     await settle(page);
@@ -147,12 +147,12 @@ test('the quit\'s rename is kept over a reload', async () => {
     assert.deepEqual((await storedFiles(page)).filter((name) => /\.(com|vol)$/.test(name)),
                      ['reader.vol']);
     // Reloaded without the program, the storage holds the rename.
-    await page.route('**/qpl1.js', (route) => route.abort());
+    await page.route('**/qpl1.*.js', (route) => route.abort());
     await page.reload();
     assert.deepEqual((await storedFiles(page)).filter((name) => /\.(com|vol)$/.test(name)),
                      ['reader.vol']);
     // With it, the start puts the reader back to work, as renread does on disk.
-    await page.unroute('**/qpl1.js');
+    await page.unroute('**/qpl1.*.js');
     await page.reload();
     await page.waitForFunction(() => window.qpl1Stats.frames > 0);
     await settle(page);
@@ -327,7 +327,7 @@ test('an error report keeps its screen and is written below it and to the consol
     const page = await openIssue(context, site.url);
     await settle(page);
     // Both names of the reader's settings in the storage: the quit's rename cannot replace one.
-    await page.route('**/qpl1.js', (route) => route.abort());
+    await page.route('**/qpl1.*.js', (route) => route.abort());
     await page.reload();
     await page.evaluate((name) => new Promise((resolve, reject) => {
       const open = indexedDB.open(name);
@@ -341,7 +341,7 @@ test('an error report keeps its screen and is written below it and to the consol
       };
       open.onerror = () => reject(open.error);
     }), await issueDatabase(page));
-    await page.unroute('**/qpl1.js');
+    await page.unroute('**/qpl1.*.js');
     const errors = [];
     page.on('console', (message) => {
       if (message.type() === 'error') errors.push(message.text());
@@ -366,14 +366,16 @@ test('a save that fails leaves the last complete save whole', async () => {
   await inContext(browser, {}, async (context) => {
     const page = await openIssue(context, site.url);
     await settle(page);
-    // From now on the storage refuses to write the settings at rest (as a full disk would).
+    // From now on the storage takes the quit's delete of browse.com and then fails (as a disk
+    // filling up would): a save that let the failure pass would commit the delete.
     await page.evaluate(() => {
-      const put = IDBObjectStore.prototype.put;
-      IDBObjectStore.prototype.put = function (value, key) {
-        if (String(key).endsWith('/reader.vol')) {
+      const remove = IDBObjectStore.prototype.delete;
+      IDBObjectStore.prototype.delete = function (key) {
+        const request = remove.call(this, key);
+        if (String(key).endsWith('/browse.com')) {
           throw new DOMException('the disk is full', 'QuotaExceededError');
         }
-        return put.call(this, value, key);
+        return request;
       };
     });
     await press(page, 'KeyX', 'x');

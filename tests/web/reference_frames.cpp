@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "companions/reader/reader.h"
-#include "hosts/browser/browser_dos.h"
+#include "app/page_dos.h"
 #include "hosts/browser/browser_host.h"
 #include "hosts/desktop/pc_fonts.h"
 #include "pc/palette.h"
@@ -76,23 +75,11 @@ pc::IndexedFrame Take(const Screen& screen, const fs::path& builtIn, const fs::p
   for (int i = 0; i < 6; ++i) page.Nothing();
   const fs::path before = fs::current_path();
   try {
-    host::RunInPage(
-        page, [](console::Console& console) { shell::RunMainMenu(console); },
-        {.issueDirectory = (work / "issue").string(),
-         .storageRoot = (work / "store").string(),
-         .textFont = font,
-         .dos = [](host::PageDosContext context) -> std::unique_ptr<pc::DosServices> {
-           return std::make_unique<host::BrowserDos>(
-               context.console,
-               host::BrowserDosOptions{
-                   .programs = {{.name = "browse",
-                                 .run =
-                                     [](console::Console& console, std::string_view args) {
-                                       reader::RunReader(console, args);
-                                     }}},
-                   .saveWorkingCopy = context.saveWorkingCopy,
-                   .version = "qpl1 " QPL1_VERSION});
-         }});
+    host::RunInPage(page, [](console::Console& console) { shell::RunMainMenu(console); },
+                    {.issueDirectory = (work / "issue").string(),
+                     .storageRoot = (work / "store").string(),
+                     .textFont = font,
+                     .dos = app::MakePageDos});
   } catch (const host::PageScriptEnded&) {
   }
   fs::current_path(before);

@@ -12,12 +12,17 @@ const kTypes = {
   '.css': 'text/css',
   '.wasm': 'application/wasm',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
-// Serves `root` on localhost (a secure context, so the page has Web Locks). Only files below
-// the root are served.
-export async function serveSite(root = process.env.QPL1_WEB_SITE) {
+// Serves `root` on localhost (a secure context, so the page has Web Locks), as scripts/serve-web
+// does: a file's brotli copy where the browser takes one. Only files below the root are served.
+// `headers(name)` adds or replaces headers of a file's answer (a test's Content-Security-Policy);
+// `respond(name, response)` may answer a request itself (true when it did).
+export async function serveSite(root = process.env.QPL1_WEB_SITE, { headers, respond } = {}) {
   const base = path.resolve(root);
+  const requests = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     // A page built by scripts/asyncify-list reports the call stack of each of its rests here.
@@ -31,12 +36,16 @@ export async function serveSite(root = process.env.QPL1_WEB_SITE) {
       });
       return;
     }
+    requests.push(name);
+    if (respond && respond(name, response)) return;
     const file = path.resolve(base, '.' + (name.endsWith('/') ? name + 'index.html' : name));
     if (!file.startsWith(base + path.sep)) {
       response.writeHead(403).end();
       return;
     }
-    fs.readFile(file, (error, data) => {
+    const brotli = /\bbr\b/.test(request.headers['accept-encoding'] || '') &&
+                   fs.existsSync(file + '.br');
+    fs.readFile(brotli ? file + '.br' : file, (error, data) => {
       if (error) {
         response.writeHead(404).end();
         return;
@@ -44,6 +53,8 @@ export async function serveSite(root = process.env.QPL1_WEB_SITE) {
       response.writeHead(200, {
         'content-type': kTypes[path.extname(file)] || 'application/octet-stream',
         'cache-control': 'no-store',
+        ...(brotli ? { 'content-encoding': 'br', vary: 'Accept-Encoding' } : {}),
+        ...(headers ? headers(name) : {}),
       });
       response.end(data);
     });
@@ -51,6 +62,8 @@ export async function serveSite(root = process.env.QPL1_WEB_SITE) {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
     url: `http://localhost:${server.address().port}/`,
+    // The paths asked for since the server started.
+    requests,
     close: () => new Promise((resolve) => server.close(resolve)),
   };
 }
@@ -160,8 +173,10 @@ export async function storedFiles(page, database) {
 }
 
 // Runs `body` in a browser context of its own (its own storage), closed afterwards.
+// The page's service worker is kept out unless the options allow it: it would answer the page's
+// requests before a test's routes see them.
 export async function inContext(browser, options, body) {
-  const context = await browser.newContext(options);
+  const context = await browser.newContext({ serviceWorkers: 'block', ...options });
   try {
     await body(context);
   } finally {

@@ -1,9 +1,12 @@
-'use strict';
 // The page's side of the browser host (hosts/browser/page_bridge_emscripten.cpp calls
 // Module.qpl1Page): the canvas, the keys and the pointer, the rests between them, the one tab
 // that keeps the issue, and what stays when the program ends. Nothing here runs by itself: every
-// call comes from an event or from a rest's own deadline.
-var Module = (function () {
+// call comes from an event or from a rest's own deadline. Module is the object the program
+// (qpl1.js, loaded by start.js) is made on.
+import { keepOffline, keepSettings } from './offline.js';
+import { startProgram } from './start.js';
+
+const Module = (function () {
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   // The picture at the mode's own size (720 x 400, 640 x 350, 640 x 480), drawn from there onto
@@ -36,6 +39,7 @@ var Module = (function () {
   let news = false;  // something came while the program was not resting
   let frameOpen = false;
   let keyboardOpened = false;  // by the person, on a phone
+  let modifierBits = null;  // the program's, told when it connects
 
   // The largest 4:3 box the page has room for; the canvas at the smallest whole multiple of the
   // picture that has a pixel for each of the box's display pixels. The browser then only shrinks
@@ -83,7 +87,6 @@ var Module = (function () {
     issue() {
       return issueLoad;
     },
-
     showLines(rgba, lineWidth, lineHeight, first, count) {
       if (lineWidth !== width || lineHeight !== height || picture.width !== width) {
         width = lineWidth;
@@ -105,7 +108,10 @@ var Module = (function () {
         queueMicrotask(() => { frameOpen = false; });
       }
       stats.lastFrame = performance.now();
-      if (stats.frames === 1 && stats.firstFrame === 0) stats.firstFrame = stats.lastFrame;
+      if (stats.frames === 1 && stats.firstFrame === 0) {
+        stats.firstFrame = stats.lastFrame;
+        document.getElementById('loading').hidden = true;
+      }
     },
 
     // The canvas's fallback content: what a screen reader reads of the screen.
@@ -119,6 +125,10 @@ var Module = (function () {
       } else if (document.activeElement === typing && !keyboardOpened) {
         typing.blur();
       }
+    },
+
+    setModifierBits(bits) {
+      modifierBits = bits;
     },
 
     setPointerOwned(owned) {
@@ -152,19 +162,30 @@ var Module = (function () {
       });
     },
 
-    // Web Locks where the page is a secure context; a BroadcastChannel's roll call elsewhere.
+    // Web Locks where the page is a secure context; a BroadcastChannel's roll call elsewhere. A
+    // lock the browser refuses (blocked, or storage partitioned in an embedding) cannot keep the
+    // issue to one tab: the issue runs, but keeps nothing, as without storage.
     claimIssue(name, wait) {
       if (navigator.locks) {
         return new Promise((resolve) => {
-          navigator.locks.request(name, wait ? {} : { ifAvailable: true }, (lock) => {
-            if (!lock) {
-              resolve(false);
-              return undefined;
-            }
+          const refused = (error) => {
+            console.error('qpl1: the Web Lock was refused; nothing will be kept', error);
+            Module.qpl1StorageRefused = true;
             resolve(true);
-            // Held as long as the page is open.
-            return new Promise(() => {});
-          });
+          };
+          try {
+            navigator.locks.request(name, wait ? {} : { ifAvailable: true }, (lock) => {
+              if (!lock) {
+                resolve(false);
+                return undefined;
+              }
+              resolve(true);
+              // Held as long as the page is open.
+              return new Promise(() => {});
+            }).catch(refused);
+          } catch (error) {
+            refused(error);
+          }
         });
       }
       return claimByRollCall(name, wait);
@@ -182,6 +203,7 @@ var Module = (function () {
       // The program takes no more keys: only the button to open it again is left.
       touchKeys.hidden = true;
       if (isReport && text !== '') console.error(text);
+      if (!isReport) keepSettings();
       layout();
     },
   };
@@ -287,13 +309,13 @@ var Module = (function () {
     return { key: index.key, files };
   }
 
-  const kShift = 1, kCtrl = 2, kAlt = 4, kMeta = 8, kAltGraph = 16, kCapsLock = 32;
-
   function modifiersOf(event) {
-    return (event.shiftKey ? kShift : 0) | (event.ctrlKey ? kCtrl : 0) |
-           (event.altKey ? kAlt : 0) | (event.metaKey ? kMeta : 0) |
-           (event.getModifierState && event.getModifierState('AltGraph') ? kAltGraph : 0) |
-           (event.getModifierState && event.getModifierState('CapsLock') ? kCapsLock : 0);
+    const bits = modifierBits;
+    if (!bits) return 0;
+    return (event.shiftKey ? bits.shift : 0) | (event.ctrlKey ? bits.ctrl : 0) |
+           (event.altKey ? bits.alt : 0) | (event.metaKey ? bits.meta : 0) |
+           (event.getModifierState && event.getModifierState('AltGraph') ? bits.altGraph : 0) |
+           (event.getModifierState && event.getModifierState('CapsLock') ? bits.capsLock : 0);
   }
 
   // The event's strings go into the program's buffer for them (ccall would take the program's
@@ -410,6 +432,8 @@ var Module = (function () {
   });
 
   document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
+  // Only where the page may go full screen (not in a frame that does not allow it).
+  document.getElementById('full-screen').hidden = !document.fullscreenEnabled;
   document.getElementById('reopen').addEventListener('click', () => location.reload());
   window.addEventListener('resize', layout);
   picture.width = width;
@@ -423,3 +447,8 @@ var Module = (function () {
     onAbort: (what) => page.showEnd(true, 'qpl1 stopped: ' + what),
   };
 })();
+
+startProgram(Module);
+keepOffline();
+// For index.html's own check that this script ran.
+window.qpl1PageStarted = true;
