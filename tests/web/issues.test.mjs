@@ -89,6 +89,12 @@ test('publish refuses an issue without its articles or help page, and a director
   const again = publish(path.join(source, 'issue1'), site);
   assert.equal(again.status, 0, again.stderr);
   assert.ok(!fs.existsSync(path.join(site, 'issue/extra.txt')));
+  // A file put into an earlier site by hand is not the site's to replace.
+  fs.writeFileSync(path.join(site, 'mine.txt'), 'mine\n');
+  const added = publish(path.join(source, 'issue1'), site);
+  assert.notEqual(added.status, 0);
+  assert.match(added.stderr, /mine\.txt/);
+  assert.ok(fs.existsSync(path.join(site, 'mine.txt')));
 });
 
 test('two issues on one origin keep their own working copies', async () => {
