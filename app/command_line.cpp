@@ -23,7 +23,17 @@ constexpr Option kOptions[] = {
 CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
   CommandLine line;
   std::optional<Host> chosen;
-  for (std::string_view argument : arguments) {
+  for (size_t at = 0; at < arguments.size(); ++at) {
+    const std::string_view argument = arguments[at];
+    if (argument == "--publish") {
+      if (at + 2 >= arguments.size()) {
+        line.error = "--publish needs ISSUE_DIR and OUT_DIR";
+        return line;
+      }
+      line.publish.emplace(arguments[at + 1], arguments[at + 2]);
+      at += 2;
+      continue;
+    }
     const Option* known = nullptr;
     for (const Option& option : kOptions) {
       if (option.name == argument) known = &option;
@@ -54,12 +64,17 @@ std::string Usage(std::string_view program) {
   const std::string name(program);
   return "Usage: " + name +
          " [--demo] [--terminal | --window]\n"
+         "       " +
+         name +
+         " --publish ISSUE_DIR OUT_DIR\n"
          "Shows the issue in the current directory: in the terminal it is started from, else in a\n"
          "window on the desktop.\n"
          "\n"
          "  --demo      open your working copy of the demo issue instead, made when missing\n"
          "  --terminal  run in the terminal\n"
          "  --window    run in a desktop window\n"
+         "  --publish   write a web site for the issue in ISSUE_DIR into OUT_DIR (new, empty, or\n"
+         "              an earlier publication), from the web page installed with the program\n"
          "  --help      show this help and exit\n"
          "  --version   show the version and exit\n";
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -15,6 +16,8 @@ struct CommandLine {
   std::optional<Host> host;
   // Open the person's working copy of the demo issue instead of the current directory.
   bool demo = false;
+  // Write a web site for the issue in publish->first into publish->second, then exit.
+  std::optional<std::pair<std::string, std::string>> publish;
   bool help = false;
   bool version = false;
   // What was wrong with the arguments, for the person to read; empty when they were fine.

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -86,6 +88,27 @@ int OpenWindow(const char* name, const std::string& windowHost, std::string comp
   return 1;
 }
 
+// The web page and the script that publishes an issue with it lie beside the program's bin/, in
+// the build tree's install and once installed: share/qpl1/web and libexec/qpl1/publish.
+int Publish(const std::pair<std::string, std::string>& directories) {
+  std::error_code error;
+  const std::filesystem::path prefix =
+      std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path();
+  const std::string script = (prefix / "libexec/qpl1/publish").string();
+  const std::string page = (prefix / "share/qpl1/web").string();
+  setenv("QPL1_PUBLISH_NAME", "qpl1 --publish", 1);
+  const char* arguments[] = {script.c_str(),
+                             "--page",
+                             page.c_str(),
+                             "--",
+                             directories.first.c_str(),
+                             directories.second.c_str(),
+                             nullptr};
+  execv(script.c_str(), const_cast<char* const*>(arguments));
+  std::fprintf(stderr, "qpl1 --publish: cannot run %s: %s\n", script.c_str(), std::strerror(errno));
+  return 1;
+}
+
 void Program(console::Console& console) {
   shell::RunMainMenu(console);
 }
@@ -108,6 +131,7 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", name, QPL1_VERSION);
     return 0;
   }
+  if (line.publish) return Publish(*line.publish);
 
   // Whatever would refuse to run is found before the demo's working copy is touched.
   const std::filesystem::path demo = line.demo ? host::DemoIssueDirectory() : "";

@@ -46,5 +46,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window draws with the PC's fonts, which it finds through fontconfig, not by linking.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-pc)
+# qpl1 --publish lays out a site with them (scripts/assemble-site).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3, brotli")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -14,4 +14,9 @@ inline constexpr std::array<const char*, 6> kIssueDocuments = {
 inline constexpr char kReaderAtWork[] = "browse.com";
 inline constexpr char kReaderAtRest[] = "reader.vol";
 
+// What an issue cannot be without: the five articles the menu opens and its help page.
+inline constexpr std::array<const char*, 5> kArticleFiles = {"art1.dat", "art2.dat", "art3.dat",
+                                                             "art4.dat", "art5.dat"};
+inline constexpr char kHelpFile[] = "manual.doc";
+
 }  // namespace pc

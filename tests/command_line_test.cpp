@@ -42,10 +42,19 @@ TEST(CommandLine, WhatItCannotUseIsAnErrorThatSaysWhat) {
        {Case{{"--fullscreen"}, "unknown option --fullscreen"},
         Case{{"issue1"}, "unexpected argument issue1"},
         Case{{"--terminal", "--window"}, "--terminal and --window exclude each other"},
-        Case{{"--window", "--terminal"}, "--terminal and --window exclude each other"}}) {
+        Case{{"--window", "--terminal"}, "--terminal and --window exclude each other"},
+        Case{{"--publish", "issue1"}, "--publish needs ISSUE_DIR and OUT_DIR"}}) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     EXPECT_EQ(app::ParseCommandLine(c.arguments).error, c.error);
   }
+}
+
+TEST(CommandLine, PublishTakesTheIssueAndTheSitesDirectories) {
+  const app::CommandLine line = app::ParseCommandLine({"--publish", "--odd name", "site"});
+  EXPECT_EQ(line.error, "");
+  ASSERT_TRUE(line.publish);
+  EXPECT_EQ(line.publish->first, "--odd name");
+  EXPECT_EQ(line.publish->second, "site");
 }
 
 TEST(CommandLine, TheTerminalWinsWhereTheProgramStartsUnlessAHostIsChosen) {

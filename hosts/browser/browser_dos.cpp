@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <new>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "hosts/browser/teletype.h"
 #include "hosts/common/dos_outcomes.h"
 #include "hosts/common/reader_to_work.h"
+#include "hosts/common/whole_file.h"
 #include "pc/issue_files.h"
 #include "pc/program_end.h"
 
@@ -160,19 +160,17 @@ void BrowserDos::TypeFile(std::string_view name) {
   std::string path(name);
   std::replace(path.begin(), path.end(), '\\', '/');
   const std::optional<std::string> found = FindDosName("", path);
-  std::ifstream file;
-  if (found) file.open(*found, std::ios::binary);
   std::error_code ignored;
   if (found && std::filesystem::is_directory(*found, ignored)) {
     Say("Access denied - " + DosCapitals(name));
     return;
   }
-  if (!file.is_open()) {
+  const std::optional<std::string> bytes = found ? ReadWholeFile(*found) : std::nullopt;
+  if (!bytes) {
     Say("File not found - " + DosCapitals(name));
     return;
   }
-  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  Teletype(console_.display(), console_.CurrentAttribute()).Write(TypedText(bytes));
+  Teletype(console_.display(), console_.CurrentAttribute()).Write(TypedText(*bytes));
 }
 
 void BrowserDos::PutReaderToWork() {

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "hosts/browser/issue_store.h"
+#include "hosts/browser/opening_link.h"
 #include "hosts/common/demo_issue.h"
 #include "hosts/common/run_program.h"
 #include "pc/pc.h"
@@ -20,6 +22,9 @@ constexpr std::string_view kOpenElsewhere =
 constexpr std::string_view kNothingKept =
     "This browser keeps no storage for the page (a private window, or no room left): the issue "
     "runs from its built-in copy, and nothing will be kept.";
+constexpr std::string_view kDamagedIndex =
+    "The issue's index on the server names no working copy this page can keep (it is damaged): "
+    "publish the issue again.";
 constexpr std::string_view kNotSaved =
     "The browser's storage could not save the issue: what it kept last stays, and this visit's "
     "changes may not be kept.";
@@ -52,14 +57,34 @@ struct Connection {
 
 void RunInPage(Page& page, const std::function<void(console::Console&)>& program,
                BrowserHostOptions options) {
-  if (!page.ClaimIssue()) {
+  const PageIssue loaded = page.LoadIssue(options.issueDirectory);
+  if (!loaded.error.empty()) {
+    page.ShowEnd(PageEnd::kReport, loaded.error);
+    return;
+  }
+  const std::optional<IssueStore> store = StoreOfIssue(loaded.key, options.storageRoot);
+  if (!store) {
+    page.ShowEnd(PageEnd::kReport, std::string(kDamagedIndex));
+    return;
+  }
+  if (!page.ClaimIssue(store->tabName)) {
     page.Notice(kOpenElsewhere);
-    page.WaitForIssue();
+    page.WaitForIssue(store->tabName);
     page.Notice("");
   }
-  const bool kept = page.OpenStorage(options.workingCopy);
+  const bool kept = page.OpenStorage(store->workingCopy);
   if (!kept) page.Notice(kNothingKept);
-  const DemoIssue issue = KeepWorkingCopy(options.builtInIssue, options.workingCopy);
+  const std::filesystem::path former =
+      std::filesystem::path(options.storageRoot) / kFormerWorkingCopyName;
+  if (kept) {
+    std::error_code error;
+    // Only an issue not kept yet can be the one the former page kept.
+    if (std::filesystem::is_empty(store->workingCopy, error) && !error &&
+        page.OpenFormerStorage(former.string())) {
+      TakeOverFormerCopy(former, options.issueDirectory, store->workingCopy);
+    }
+  }
+  const DemoIssue issue = KeepWorkingCopy(options.issueDirectory, store->workingCopy);
   if (!issue.error.empty()) {
     page.ShowEnd(PageEnd::kReport, issue.error);
     return;
@@ -74,9 +99,9 @@ void RunInPage(Page& page, const std::function<void(console::Console&)>& program
   };
   save();
   std::error_code error;
-  std::filesystem::current_path(options.workingCopy, error);
+  std::filesystem::current_path(store->workingCopy, error);
   if (error) {
-    page.ShowEnd(PageEnd::kReport, "cannot open the issue's working copy " + options.workingCopy +
+    page.ShowEnd(PageEnd::kReport, "cannot open the issue's working copy " + store->workingCopy +
                                        ": " + error.message());
     return;
   }
@@ -92,6 +117,8 @@ void RunInPage(Page& page, const std::function<void(console::Console&)>& program
   std::string report;
   {
     const Connection connection(page, loop);
+    // A link's keys wait in the keyboard for the menu, as if pressed before it showed.
+    for (const BrowserKey& key : OpeningKeys(page.LinkQuery())) loop.KeyDown(key);
     if (const std::optional<pc::ProgramEnd> end = RunProgram(program, console)) {
       report = end->report;
     }

@@ -22,10 +22,10 @@ struct PageDosContext {
 };
 
 struct BrowserHostOptions {
-  // The issue as built into the page, and where its working copy is kept (in the browser's
-  // storage when there is any).
-  std::string builtInIssue = "/issue1";
-  std::string workingCopy = "/qpl1/issue1";
+  // Where the issue the page loads is put (in memory), and below which each issue's working copy
+  // is kept (in the browser's storage when there is any).
+  std::string issueDirectory = "/issue";
+  std::string storageRoot = "/qpl1";
   pc::GlyphSet textFont{};
   // The DOS services the program gets: the page has no processes, so the entry point brings
   // commands of its own.
@@ -34,8 +34,9 @@ struct BrowserHostOptions {
   console::RandomSource* random = nullptr;
 };
 
-// Runs `program` in the page: the issue's working copy loaded (or made) and kept in the browser's
-// storage, the PC's screen drawn on the page's canvas and its keys and pointer fed to the PC.
+// Runs `program` in the page: the issue loaded, its working copy loaded (or made, or taken over
+// from the page that kept one issue only) and kept in the browser's storage, a link's article
+// opened, the PC's screen drawn on the page's canvas and its keys and pointer fed to the PC.
 // Only one tab keeps the issue at a time. When the program ends, its last screen stays, blinking
 // as it does, with what ended it said below; the page's rests then end only for a blink.
 void RunInPage(Page& page, const std::function<void(console::Console&)>& program,

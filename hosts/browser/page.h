@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "hosts/browser/browser_keys.h"
@@ -32,6 +33,12 @@ enum class SaveOutcome {
   kSaved,
   kLastSaveKept,  // not saved: the browser keeps the last complete save
   kNothingKept,   // not saved, and the browser has cleared what it kept before
+};
+
+// The issue the page was published with, as the page loaded it.
+struct PageIssue {
+  std::string key{};    // what its working copy is kept under (a digest of its articles and help)
+  std::string error{};  // why it could not be loaded, for a person; empty on success
 };
 
 // What the browser host asks of the web page that shows it. The one implementation that speaks to
@@ -65,13 +72,22 @@ class Page {
   // What came is handed over through the host's input, not here.
   virtual void Rest(std::optional<std::chrono::milliseconds> timeout) = 0;
 
-  // Whether this tab may keep the issue: no other tab of the page has it open. When another has,
-  // the page says so and WaitForIssue waits until that tab lets it go.
-  virtual bool ClaimIssue() = 0;
-  virtual void WaitForIssue() = 0;
+  // Writes the issue's files (published beside the page) into `directory`, in memory.
+  virtual PageIssue LoadIssue(std::string_view directory) = 0;
+  // The query of the page's address ("?read=3"), which may open an article at once.
+  virtual std::string LinkQuery() = 0;
+
+  // Whether this tab may keep the issue: no other tab of the page has the claim `name` (one per
+  // issue). When another has, WaitForIssue waits until that tab lets it go.
+  virtual bool ClaimIssue(std::string_view name) = 0;
+  virtual void WaitForIssue(std::string_view name) = 0;
   // Loads the saved working copy into `directory` from the browser's storage; false when there is
-  // no storage to keep it in (a private window, no quota), the directory then stays in memory only.
+  // no storage to keep it in (a private window, no quota, a refused claim), the directory then
+  // stays in memory only.
   virtual bool OpenStorage(std::string_view directory) = 0;
+  // Loads a working copy an earlier page kept into `directory`, only when the browser has one:
+  // false, and nothing made in the storage, when it has not. Never saved to.
+  virtual bool OpenFormerStorage(std::string_view directory) = 0;
   // Saves the working copy and returns once the save has completed.
   virtual SaveOutcome Save() = 0;
 

@@ -10,7 +10,7 @@
 #include "hosts/browser/page_bridge.h"
 
 // site/storage_library.js
-extern "C" int qpl1_open_storage(const char* directory);
+extern "C" int qpl1_open_storage(const char* directory, int former);
 extern "C" int qpl1_save();
 
 namespace {
@@ -45,8 +45,28 @@ EM_ASYNC_JS(void, qpl1_rest, (double milliseconds), {
   await Module.qpl1Page.rest(milliseconds);
 });
 
-EM_ASYNC_JS(int, qpl1_claim_issue, (int wait), {
-  return (await Module.qpl1Page.claimIssue(wait != 0)) ? 1 : 0;
+EM_ASYNC_JS(int, qpl1_claim_issue, (const char* name, int wait), {
+  return (await Module.qpl1Page.claimIssue(UTF8ToString(name), wait != 0)) ? 1 : 0;
+});
+
+// The issue's files, fetched by the page since it started, written into `directory`; `answer`
+// gets the issue's key, or why it could not be had.
+EM_ASYNC_JS(int, qpl1_load_issue, (const char* directory, char* answer, int size), {
+  try {
+    const issue = await Module.qpl1Page.issue();
+    const path = UTF8ToString(directory);
+    FS.mkdirTree(path);
+    for (const file of issue.files) FS.writeFile(path + '/' + file.name, file.bytes);
+    stringToUTF8(issue.key, answer, size);
+    return 1;
+  } catch (e) {
+    stringToUTF8(e instanceof Error ? e.message : String(e), answer, size);
+    return 0;
+  }
+});
+
+EM_JS(void, qpl1_link_query, (char* answer, int size), {
+  stringToUTF8(location.search, answer, size);
 });
 
 EM_JS(void, qpl1_tell_modifier_bits, (int shift, int ctrl, int alt, int meta, int altGraph, int capsLock), {
@@ -85,10 +105,32 @@ class JavaScriptPage : public host::Page {
     qpl1_rest(timeout ? static_cast<double>(timeout->count()) : -1.0);
   }
 
-  bool ClaimIssue() override { return qpl1_claim_issue(0) != 0; }
-  void WaitForIssue() override { qpl1_claim_issue(1); }
+  host::PageIssue LoadIssue(std::string_view directory) override {
+    std::string answer(1024, '\0');
+    const bool loaded = qpl1_load_issue(std::string(directory).c_str(), answer.data(),
+                                        static_cast<int>(answer.size())) != 0;
+    answer.resize(std::strlen(answer.c_str()));
+    if (loaded) return {.key = answer};
+    return {.error = answer.empty() ? "The issue could not be loaded." : answer};
+  }
+  std::string LinkQuery() override {
+    std::string answer(256, '\0');
+    qpl1_link_query(answer.data(), static_cast<int>(answer.size()));
+    answer.resize(std::strlen(answer.c_str()));
+    return answer;
+  }
+
+  bool ClaimIssue(std::string_view name) override {
+    return qpl1_claim_issue(std::string(name).c_str(), 0) != 0;
+  }
+  void WaitForIssue(std::string_view name) override {
+    qpl1_claim_issue(std::string(name).c_str(), 1);
+  }
   bool OpenStorage(std::string_view directory) override {
-    return qpl1_open_storage(std::string(directory).c_str()) != 0;
+    return qpl1_open_storage(std::string(directory).c_str(), 0) != 0;
+  }
+  bool OpenFormerStorage(std::string_view directory) override {
+    return qpl1_open_storage(std::string(directory).c_str(), 1) != 0;
   }
   host::SaveOutcome Save() override {
     switch (qpl1_save()) {

@@ -12,13 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "hosts/common/whole_file.h"
 #include "pc/issue_files.h"
 
 namespace host {
@@ -46,19 +46,10 @@ std::string Quoted(const fs::path& path) {
   return "'" + path.string() + "'";
 }
 
-std::optional<std::string> ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return content.str();
-}
-
 bool SameContent(const std::string& content, const fs::path& path) {
   std::error_code error;
   if (!fs::is_regular_file(path, error)) return false;
-  const std::optional<std::string> other = ReadWhole(path);
+  const std::optional<std::string> other = ReadWholeFile(path);
   return other && *other == content;
 }
 
@@ -123,13 +114,16 @@ constexpr char kManifestHeading[] =
 // Name to digest, from a manifest's lines "DIGEST NAME"; empty when there is none.
 std::map<std::string, std::string> ReadManifest(const fs::path& workingCopy) {
   std::map<std::string, std::string> files;
-  const std::optional<std::string> text = ReadWhole(workingCopy / kDemoManifestName);
+  const std::optional<std::string> text = ReadWholeFile(workingCopy / kDemoManifestName);
   if (!text) return files;
-  std::istringstream lines(*text);
-  for (std::string line; std::getline(lines, line);) {
+  for (size_t start = 0; start < text->size();) {
+    size_t end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    const std::string_view line = std::string_view(*text).substr(start, end - start);
+    start = end + 1;
     const size_t space = line.find(' ');
-    if (line.starts_with('#') || space == std::string::npos) continue;
-    files[line.substr(space + 1)] = line.substr(0, space);
+    if (line.starts_with('#') || space == std::string_view::npos) continue;
+    files[std::string(line.substr(space + 1))] = std::string(line.substr(0, space));
   }
   return files;
 }
@@ -150,7 +144,7 @@ std::optional<Copy> PlanCopy(const fs::path& target, std::string content,
   const fs::file_status status = fs::symlink_status(target, error);
   if (!fs::exists(status)) return Copy{target, std::move(content), true};
   if (!fs::is_regular_file(status)) return std::nullopt;
-  const std::optional<std::string> present = ReadWhole(target);
+  const std::optional<std::string> present = ReadWholeFile(target);
   if (!present) return std::nullopt;
   if (*present == content) return Copy{target, std::move(content), false};
   const auto known = manifest.find(target.filename().string());
@@ -209,7 +203,7 @@ DemoIssue KeepWorkingCopy(const fs::path& demo, const fs::path& workingCopy) {
     if (!entry->is_regular_file(error)) continue;
     const fs::path name = entry->path().filename();
     if (name == pc::kReaderAtRest && keepReaderSettings) continue;
-    std::optional<std::string> content = ReadWhole(entry->path());
+    std::optional<std::string> content = ReadWholeFile(entry->path());
     if (!content) return {.error = "cannot read " + Quoted(entry->path())};
     std::optional<Copy> copy = PlanCopy(workingCopy / name, std::move(*content), manifest);
     if (!copy) {

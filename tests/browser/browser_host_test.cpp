@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
+#include "hosts/browser/opening_link.h"
 #include "pc/issue_files.h"
 #include "shell/main_menu.h"
 #include "tests/browser/fake_page.h"
@@ -26,8 +29,10 @@ using std::chrono::milliseconds;
 // The interpreter's part the menu needs here: renread, and the no-replace rename with its save.
 class IssueDos : public pc::DosServices {
  public:
-  explicit IssueDos(std::function<bool()> save) : save_(std::move(save)) {}
+  IssueDos(std::function<bool()> save, std::vector<std::string>& lines)
+      : save_(std::move(save)), lines_(lines) {}
   pc::DosError RunCommandLine(std::string_view line) override {
+    lines_.emplace_back(line);
     if (line == "renread") RenameFile(pc::kReaderAtRest, pc::kReaderAtWork);
     return pc::DosError::kNone;
   }
@@ -41,7 +46,15 @@ class IssueDos : public pc::DosServices {
 
  private:
   std::function<bool()> save_;
+  std::vector<std::string>& lines_;
 };
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
 
 class BrowserHostTest : public ::testing::Test {
  protected:
@@ -52,7 +65,8 @@ class BrowserHostTest : public ::testing::Test {
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_);
-    fs::copy(fs::path(QPL1_SOURCE_DIR) / "issue1", root_ / "built-in");
+    fs::copy(fs::path(QPL1_SOURCE_DIR) / "issue1", root_ / "published");
+    page.issueFiles = root_ / "published";
     saved_ = fs::current_path();
   }
   void TearDown() override {
@@ -61,26 +75,31 @@ class BrowserHostTest : public ::testing::Test {
     fs::remove_all(root_, ignored);
   }
 
-  fs::path Working() const { return root_ / "work"; }
+  fs::path Store() const { return root_ / "store"; }
+  fs::path Working() const { return Store() / page.issueKey; }
+  fs::path Published() const { return root_ / "published"; }
 
   void Run(const std::function<void(console::Console&)>& program = shell::RunMainMenu) {
     try {
       RunInPage(page, program,
-                {.builtInIssue = (root_ / "built-in").string(),
-                 .workingCopy = Working().string(),
+                {.issueDirectory = (root_ / "issue").string(),
+                 .storageRoot = Store().string(),
                  .textFont = pc::GlyphSet(9, 16),
-                 .dos = [](PageDosContext context) -> std::unique_ptr<pc::DosServices> {
-                   return std::make_unique<IssueDos>(context.saveWorkingCopy);
+                 .dos = [this](PageDosContext context) -> std::unique_ptr<pc::DosServices> {
+                   return std::make_unique<IssueDos>(context.saveWorkingCopy, commandLines);
                  }});
     } catch (const PageScriptEnded&) {
     }
   }
 
   FakePage page;
+  std::vector<std::string> commandLines;
 
  private:
-  fs::path root_;
   fs::path saved_;
+
+ protected:
+  fs::path root_;
 };
 
 TEST_F(BrowserHostTest, TheIdleMenuRestsWithNoDeadline) {
@@ -116,8 +135,11 @@ TEST_F(BrowserHostTest, AConfirmedQuitKeepsTheFarewellAndSavesTheRename) {
   EXPECT_TRUE(fs::exists(Working() / pc::kReaderAtRest));
   EXPECT_FALSE(fs::exists(Working() / pc::kReaderAtWork));
   // The working copy made, then each rename (renread's, the quit's) saved.
-  EXPECT_EQ(page.asked, (std::vector<std::string>{"claim", "open " + Working().string(), "save",
-                                                  "save", "save"}));
+  EXPECT_EQ(page.asked,
+            (std::vector<std::string>{"load " + (root_ / "issue").string(),
+                                      "claim qpl1-" + page.issueKey, "open " + Working().string(),
+                                      "open former " + (Store() / "issue1").string(), "save",
+                                      "save", "save"}));
 }
 
 TEST_F(BrowserHostTest, KeysTypedDuringTheQuitsSaveLeaveTheLastScreenResting) {
@@ -262,10 +284,10 @@ TEST_F(BrowserHostTest, AnotherTabsIssueIsWaitedForNotLoaded) {
   page.otherTabHasIt = true;
   page.Nothing();
   Run();
-  ASSERT_GE(page.asked.size(), 3u);
-  EXPECT_EQ(page.asked[0], "claim");
-  EXPECT_EQ(page.asked[1], "wait");
-  EXPECT_EQ(page.asked[2], "open " + Working().string());
+  ASSERT_GE(page.asked.size(), 4u);
+  EXPECT_EQ(page.asked[1], "claim qpl1-" + page.issueKey);
+  EXPECT_EQ(page.asked[2], "wait qpl1-" + page.issueKey);
+  EXPECT_EQ(page.asked[3], "open " + Working().string());
   ASSERT_FALSE(page.notices.empty());
   EXPECT_NE(page.notices.front().find("another tab"), std::string::npos);
 }
@@ -300,6 +322,115 @@ TEST_F(BrowserHostTest, AFailedSaveAfterTheBrowserClearedItsStorageSaysNothingIs
   ASSERT_FALSE(page.notices.empty());
   EXPECT_NE(page.notices.back().find("nothing of it is kept"), std::string::npos);
   EXPECT_EQ(page.notices.back().find("kept last stays"), std::string::npos);
+}
+
+TEST_F(BrowserHostTest, EachIssueKeepsAWorkingCopyOfItsOwn) {
+  page.Key("KeyX", "x").Key("Enter", "Enter");
+  Run();
+  const fs::path first = Working();
+  ASSERT_TRUE(fs::exists(first / pc::kReaderAtRest));
+
+  // Another issue from the same origin: another key, another working copy.
+  { std::ofstream(Published() / "art1.dat") << "Another issue\n"; }
+  page = FakePage{};
+  page.issueFiles = Published();
+  page.issueKey = "fedcba9876543210";
+  page.Nothing();
+  Run();
+  EXPECT_EQ(Read(Working() / "art1.dat"), "Another issue\n");
+  EXPECT_TRUE(fs::exists(Working() / pc::kReaderAtWork)) << "its own settings, brought to work";
+  EXPECT_NE(Read(first / "art1.dat"), "Another issue\n");
+  EXPECT_TRUE(fs::exists(first / pc::kReaderAtRest)) << "the first issue's quit stays its own";
+}
+
+// The page once kept every issue under one name; its working copy goes on as the issue's whose
+// articles it holds, and stays where it was.
+TEST_F(BrowserHostTest, TheFormerPagesWorkingCopyIsTakenOverByItsIssueOnly) {
+  struct Case {
+    const char* name;
+    bool sameArticles;
+    bool alreadyKept;
+    bool takenOver;
+  };
+  for (const Case& c :
+       {Case{"its issue", true, false, true}, Case{"another issue", false, false, false},
+        Case{"an issue kept already", true, true, false}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Store());
+    const fs::path former = Store() / "issue1";
+    fs::create_directories(former);
+    fs::copy(Published(), former);
+    fs::remove(former / pc::kReaderAtRest);
+    { std::ofstream(former / pc::kReaderAtWork) << "the reader's own settings\n"; }
+    if (!c.sameArticles) {
+      std::ofstream(former / "art5.dat") << "Another article\n";
+    }
+    if (c.alreadyKept) {
+      fs::create_directories(Working());
+      { std::ofstream(Working() / "art1.dat") << "kept here\n"; }
+    }
+    page = FakePage{};
+    page.issueFiles = Published();
+    page.Nothing();
+    Run();
+    EXPECT_EQ(Read(Working() / pc::kReaderAtWork) == "the reader's own settings\n", c.takenOver);
+    EXPECT_EQ(Read(former / pc::kReaderAtWork), "the reader's own settings\n") << "left as it was";
+  }
+}
+
+TEST_F(BrowserHostTest, AnIssueThatCannotBeLoadedOrKeptIsSaidAndNothingRuns) {
+  struct Case {
+    const char* name;
+    std::string error;
+    std::string key;
+    const char* said;
+  };
+  for (const Case& c :
+       {Case{"not loaded", "The issue's files could not be fetched.", "abc", "fetched"},
+        Case{"a key that is a path", "", "../x", "damaged"}, Case{"no key", "", "", "damaged"}}) {
+    SCOPED_TRACE(c.name);
+    page = FakePage{};
+    page.issueFiles = Published();
+    page.issueError = c.error;
+    page.issueKey = c.key;
+    Run();
+    EXPECT_EQ(page.end, PageEnd::kReport);
+    EXPECT_NE(page.endText.find(c.said), std::string::npos) << page.endText;
+    EXPECT_EQ(page.asked.size(), 1u) << "nothing claimed or opened";
+    EXPECT_TRUE(commandLines.empty());
+  }
+}
+
+TEST_F(BrowserHostTest, ALinkOpensItsArticleOverTheMenuAndEscComesBack) {
+  page.query = "?read=3";
+  page.Nothing().Key("Escape", "Escape").Nothing();
+  Run();
+  EXPECT_EQ(commandLines, (std::vector<std::string>{"renread", "browse art3.dat"}));
+}
+
+TEST(OpeningLinkTest, ReadAndHelpPressTheMenusKeys) {
+  struct Case {
+    const char* query;
+    std::vector<std::string> codes;
+  };
+  const std::vector<std::string> none;
+  for (const Case& c : {
+           Case{"?read=1", {"Enter"}},
+           Case{"?read=3", {"ArrowDown", "ArrowDown", "Enter"}},
+           Case{"?read=5", {"ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "Enter"}},
+           Case{"?help", {"KeyH"}},
+           Case{"?touch&read=2", {"ArrowDown", "Enter"}},
+           Case{"?read=0", none},
+           Case{"?read=6", none},
+           Case{"?read=33", none},
+           Case{"?read=", none},
+           Case{"?reader=1", none},
+           Case{"", none},
+       }) {
+    std::vector<std::string> codes;
+    for (const BrowserKey& key : OpeningKeys(c.query)) codes.emplace_back(key.code);
+    EXPECT_EQ(codes, c.codes) << c.query;
+  }
 }
 
 }  // namespace

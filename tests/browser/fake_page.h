@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -65,14 +66,31 @@ class FakePage : public Page {
     script.pop_front();
     if (input != nullptr) step(*input);
   }
-  bool ClaimIssue() override {
-    asked.push_back("claim");
+  PageIssue LoadIssue(std::string_view directory) override {
+    asked.push_back("load " + std::string(directory));
+    if (!issueError.empty()) return {.error = issueError};
+    // Each page load starts from nothing in memory.
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    std::filesystem::copy(issueFiles, directory);
+    return {.key = issueKey};
+  }
+  std::string LinkQuery() override { return query; }
+  bool ClaimIssue(std::string_view name) override {
+    asked.push_back("claim " + std::string(name));
     return !otherTabHasIt;
   }
-  void WaitForIssue() override { asked.push_back("wait"); }
+  void WaitForIssue(std::string_view name) override {
+    asked.push_back("wait " + std::string(name));
+  }
   bool OpenStorage(std::string_view directory) override {
     asked.push_back("open " + std::string(directory));
+    std::filesystem::create_directories(directory);
     return storageWorks;
+  }
+  bool OpenFormerStorage(std::string_view directory) override {
+    asked.push_back("open former " + std::string(directory));
+    return std::filesystem::is_directory(directory);
   }
   SaveOutcome Save() override {
     asked.push_back("save");
@@ -89,6 +107,10 @@ class FakePage : public Page {
 
   // What the test sets.
   std::deque<Step> script;
+  std::filesystem::path issueFiles;  // what the issue published beside the page holds
+  std::string issueKey = "0123456789abcdef";
+  std::string issueError;
+  std::string query;
   bool otherTabHasIt = false;
   bool storageWorks = true;
   bool savesWork = true;

@@ -58,7 +58,9 @@ std::string Project(bool fails) {
       "file(CHMOD ${CMAKE_BINARY_DIR}/bin/qpl1_icon PERMISSIONS OWNER_READ OWNER_WRITE "
       "OWNER_EXECUTE)\n"
       "if(QPL1_SITE_DIRECTORY)\n"
-      "  file(WRITE ${QPL1_SITE_DIRECTORY}/index.html \"stand-in page\")\n"
+      "  foreach(name index.html page.js qpl1.js qpl1.wasm)\n"
+      "    file(WRITE ${QPL1_SITE_DIRECTORY}/${name} \"stand-in ${name}\")\n"
+      "  endforeach()\n"
       "endif()\n";
   return text + "add_custom_target(program ALL DEPENDS bin/qpl1)\n";
 }
@@ -111,11 +113,13 @@ class RunScript : public ::testing::Test {
     fs::create_directories(tree / "scripts");
     fs::copy_file(fs::path(QPL1_SOURCE_DIR) / "run", tree / "run");
     fs::copy_file(fs::path(QPL1_SOURCE_DIR) / "CMakePresets.json", tree / "CMakePresets.json");
-    for (const char* script :
-         {"assemble-site", "build-progress", "build-web", "emscripten-env", "serve-web"}) {
+    for (const char* script : {"assemble-site", "build-progress", "build-web", "emscripten-env",
+                               "publish", "serve-web"}) {
       fs::copy_file(fs::path(QPL1_SOURCE_DIR) / "scripts" / script, tree / "scripts" / script);
     }
     WriteFile(tree / "scripts/setup", "#!/bin/sh\nexit 0\n", true);
+    // The demo issue, which the web build publishes beside the page.
+    fs::copy(fs::path(QPL1_SOURCE_DIR) / "issue1", tree / "issue1");
     WriteFile(tree / "compile-broken",
               std::string("echo \"") + kCompilerError + "\" >&2; exit 1\n");
     WriteFile(tree / "qpl1", std::string("#!/bin/sh\necho \"stand-in menu ($*)\"\n"), true);

@@ -2,8 +2,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  canvasFrame, inContext, launchChromium, openIssue, press, readReferenceFrame, referenceScreens,
-  serveSite, settle, storedFiles,
+  canvasFrame, inContext, issueDatabase, launchChromium, openIssue, press, readReferenceFrame,
+  referenceScreens, serveSite, settle, storedFiles,
 } from './support.mjs';
 
 let site;
@@ -103,6 +103,32 @@ test('exit leaves the session', async () => {
     await press(page, 'KeyR', 'r');
     await settle(page);
     assert.ok(!(await showsScreen(page, 'menu')));
+    await page.keyboard.type('exit');
+    await page.keyboard.press('Enter');
+    await settle(page);
+    assert.ok(await showsScreen(page, 'menu'));
+  });
+});
+
+test('at the DOS prompt the reader runs and comes back to it, and type and dir answer', async () => {
+  await inContext(browser, {}, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    await press(page, 'KeyR', 'r');
+    await settle(page);
+    // The reader rests for keys inside the session's command.
+    await page.keyboard.type('browse art2.dat');
+    await page.keyboard.press('Enter');
+    await settle(page);
+    assert.match(await page.textContent('#screen-text'), /Sneak Previews/);
+    await press(page, 'Escape', 'Escape');
+    await settle(page);
+    await page.keyboard.type('type manual.doc');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('dir');
+    await page.keyboard.press('Enter');
+    await settle(page);
+    assert.match(await page.textContent('#screen-text'), /BROWSE +COM/);
     await page.keyboard.type('exit');
     await page.keyboard.press('Enter');
     await settle(page);
@@ -309,18 +335,18 @@ test('an error report keeps its screen and is written below it and to the consol
     // Both names of the reader's settings in the storage: the quit's rename cannot replace one.
     await page.route('**/qpl1.*.js', (route) => route.abort());
     await page.reload();
-    await page.evaluate(() => new Promise((resolve, reject) => {
-      const open = indexedDB.open('/qpl1/issue1');
+    await page.evaluate((name) => new Promise((resolve, reject) => {
+      const open = indexedDB.open(name);
       open.onsuccess = () => {
         const store = open.result.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
-        const read = store.get('/qpl1/issue1/browse.com');
+        const read = store.get(name + '/browse.com');
         read.onsuccess = () => {
-          store.put(read.result, '/qpl1/issue1/reader.vol').onsuccess = () => resolve();
+          store.put(read.result, name + '/reader.vol').onsuccess = () => resolve();
         };
         read.onerror = () => reject(read.error);
       };
       open.onerror = () => reject(open.error);
-    }));
+    }), await issueDatabase(page));
     await page.unroute('**/qpl1.*.js');
     const errors = [];
     page.on('console', (message) => {

@@ -7,8 +7,9 @@ import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
 import { chromium } from 'playwright-core';
-import { inContext, launchChromium, openIssue, press, serveSite, settle, storedFiles }
-  from './support.mjs';
+import {
+  inContext, issueDatabase, launchChromium, openIssue, press, serveSite, settle, storedFiles,
+} from './support.mjs';
 
 const siteDir = process.env.QPL1_WEB_SITE;
 const digested = /\.[0-9a-f]{12}\.(js|css|wasm)$/;
@@ -126,8 +127,11 @@ test('only files named by their digests are loaded, beside index.html, the manif
     await settle(page);
     const asked = site.requests.slice(first);
     assert.ok(asked.some((name) => /\/qpl1\.[0-9a-f]{12}\.wasm$/.test(name)), asked.join(' '));
+    // The issue's files keep their names: its index, which the page checks them against,
+    // names each with its digest.
     for (const name of asked) {
-      assert.ok(fixed.has(name) || digested.test(name), `${name} is named by its digest`);
+      assert.ok(fixed.has(name) || digested.test(name) || name.startsWith('/issue/'),
+                `${name} is named by its digest`);
     }
   });
 });
@@ -166,18 +170,18 @@ test('while the wasm comes the loading line counts its bytes; then the full scre
 });
 
 // A record of the working copy written straight into the page's IndexedDB.
-function putRecord(page, name, text) {
-  return page.evaluate(([name, text]) => new Promise((resolve, reject) => {
-    const open = indexedDB.open('/qpl1/issue1');
+async function putRecord(page, name, text) {
+  return page.evaluate(([database, name, text]) => new Promise((resolve, reject) => {
+    const open = indexedDB.open(database);
     open.onsuccess = () => {
       const put = open.result.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA')
           .put({ timestamp: new Date(), mode: 0o100666, contents: new TextEncoder().encode(text) },
-               '/qpl1/issue1/' + name);
+               database + '/' + name);
       put.onsuccess = () => resolve();
       put.onerror = () => reject(put.error);
     };
     open.onerror = () => reject(open.error);
-  }), [name, text]);
+  }), [await issueDatabase(page), name, text]);
 }
 
 test('with the network gone after a visit a reload opens the issue with its working copy', async () => {
@@ -234,9 +238,9 @@ test('a new build is taken on the next visit, never in the middle of one, and ne
   const page = path.join(dir, 'page');
   const built = path.resolve(siteDir, '../page');
   fs.cpSync(built, page, { recursive: true });
-  const assemble = () => execFileSync(
-      path.resolve(process.env.QPL1_SOURCE_DIR || '../..', 'scripts/assemble-site'),
-      [page, path.join(dir, 'site')]);
+  const source = path.resolve(process.env.QPL1_SOURCE_DIR || '../..');
+  const assemble = () => execFileSync(path.join(source, 'scripts/publish'),
+      ['--page', page, path.join(source, 'issue1'), path.join(dir, 'site')]);
   assemble();
   const server = await serveSite(path.join(dir, 'site'));
   try {

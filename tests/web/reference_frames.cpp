@@ -1,6 +1,6 @@
 // The screens the web page is checked against, drawn natively: for each, the browser host run on
 // a page in memory with the same keys, through the renderer and the font the window uses.
-// qpl1_reference_frames BUILT_IN_ISSUE DIRECTORY writes DIRECTORY/NAME.pgm (one PC colour a
+// qpl1_reference_frames ISSUE DIRECTORY writes DIRECTORY/NAME.pgm (one PC colour a
 // pixel, 0-15) for each screen, and DIRECTORY/screens.json: the screens' keys, whether a cursor
 // blinks on them, and the palette.
 #include <unistd.h>
@@ -61,6 +61,7 @@ pc::IndexedFrame Take(const Screen& screen, const fs::path& builtIn, const fs::p
                       const pc::GlyphSet& font) {
   fs::remove_all(work);
   host::FakePage page;
+  page.issueFiles = builtIn;
   page.Nothing();
   for (const KeyPress& press : screen.keys) {
     if (press.code[0] == '\0') {
@@ -75,8 +76,8 @@ pc::IndexedFrame Take(const Screen& screen, const fs::path& builtIn, const fs::p
   const fs::path before = fs::current_path();
   try {
     host::RunInPage(page, [](console::Console& console) { shell::RunMainMenu(console); },
-                    {.builtInIssue = builtIn.string(),
-                     .workingCopy = work.string(),
+                    {.issueDirectory = (work / "issue").string(),
+                     .storageRoot = (work / "store").string(),
                      .textFont = font,
                      .dos = app::MakePageDos});
   } catch (const host::PageScriptEnded&) {
@@ -100,7 +101,7 @@ pc::IndexedFrame Take(const Screen& screen, const fs::path& builtIn, const fs::p
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: qpl1_reference_frames BUILT_IN_ISSUE DIRECTORY\n", stderr);
+    std::fputs("usage: qpl1_reference_frames ISSUE DIRECTORY\n", stderr);
     return 2;
   }
   try {

@@ -74,6 +74,12 @@ test('the site names each file by its digest, the names inside follow, and each 
     const again = fs.readdirSync(site);
     for (const name of [wasm, program, start, page]) assert.ok(!again.includes(name), name);
     assert.ok(again.includes(style));
+    // Another issue beside the same page is another build: its worker takes the new files.
+    const build = () => read('sw.js').match(/const kBuild = '([0-9a-f]+)'/)[1];
+    const before = build();
+    fs.writeFileSync(path.join(dir, 'page/issue/art1.dat'), 'another article');
+    await run(path.join(source, 'scripts/assemble-site'), [path.join(dir, 'page'), path.join(dir, 'site')]);
+    assert.notEqual(build(), before);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }

@@ -11,6 +11,7 @@ const kTypes = {
   '.mjs': 'text/javascript',
   '.css': 'text/css',
   '.wasm': 'application/wasm',
+  '.json': 'application/json',
   '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
 };
@@ -24,6 +25,17 @@ export async function serveSite(root = process.env.QPL1_WEB_SITE, { headers, res
   const requests = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    // A page built by scripts/asyncify-list reports the call stack of each of its rests here.
+    if (request.method === 'POST' && name === '/qpl1-rest-stack') {
+      const stacks = process.env.QPL1_REST_STACKS;
+      let body = '';
+      request.on('data', (chunk) => { body += chunk; });
+      request.on('end', () => {
+        if (stacks) fs.appendFileSync(stacks, body + '\n\n');
+        response.writeHead(204).end();
+      });
+      return;
+    }
     requests.push(name);
     if (respond && respond(name, response)) return;
     const file = path.resolve(base, '.' + (name.endsWith('/') ? name + 'index.html' : name));
@@ -133,10 +145,19 @@ export function referenceScreens(directory = process.env.QPL1_FRAMES) {
   return JSON.parse(fs.readFileSync(path.join(directory, 'screens.json'), 'utf8'));
 }
 
-// The names of the files of the working copy kept in the page's IndexedDB.
-export function storedFiles(page) {
-  return page.evaluate(() => new Promise((resolve, reject) => {
-    const open = indexedDB.open('/qpl1/issue1');
+// The IndexedDB database (and the path in it) of the working copy of the issue the page shows:
+// named by its index's key.
+export async function issueDatabase(page) {
+  return '/qpl1/' + (await page.evaluate(
+    async () => (await (await fetch('issue/index.json')).json()).key));
+}
+
+// The names of the files of a working copy kept in the page's IndexedDB: the issue's own unless
+// another database is named.
+export async function storedFiles(page, database) {
+  const name = database || await issueDatabase(page);
+  return page.evaluate((name) => new Promise((resolve, reject) => {
+    const open = indexedDB.open(name);
     open.onerror = () => reject(open.error);
     open.onsuccess = () => {
       const db = open.result;
@@ -148,7 +169,7 @@ export function storedFiles(page) {
       keys.onsuccess = () => resolve(keys.result.map((key) => String(key).split('/').pop()).sort());
       keys.onerror = () => reject(keys.error);
     };
-  }));
+  }), name);
 }
 
 // Runs `body` in a browser context of its own (its own storage), closed afterwards.

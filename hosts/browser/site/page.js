@@ -3,7 +3,6 @@
 // that keeps the issue, and what stays when the program ends. Nothing here runs by itself: every
 // call comes from an event or from a rest's own deadline. Module is the object the program
 // (qpl1.js, loaded by start.js) is made on.
-import { issueNames } from './issue.js';
 import { keepOffline, keepSettings } from './offline.js';
 import { startProgram } from './start.js';
 
@@ -92,8 +91,16 @@ const Module = (function () {
     }
   }
 
+  // The issue published beside the page (issue/index.json and the files it names), fetched from
+  // the start while the wasm comes.
+  const issueLoad = fetchIssue();
+  issueLoad.catch(() => {});
+
   const page = {
     stats,
+    issue() {
+      return issueLoad;
+    },
     showLines(rgba, lineWidth, lineHeight, first, count) {
       if (lineWidth !== width || lineHeight !== height || picture.width !== width) {
         width = lineWidth;
@@ -181,7 +188,7 @@ const Module = (function () {
     // Web Locks where the page is a secure context; a BroadcastChannel's roll call elsewhere. A
     // lock the browser refuses (blocked, or storage partitioned in an embedding) cannot keep the
     // issue to one tab: the issue runs, but keeps nothing, as without storage.
-    claimIssue(wait) {
+    claimIssue(name, wait) {
       if (navigator.locks) {
         return new Promise((resolve) => {
           const refused = (error) => {
@@ -190,7 +197,7 @@ const Module = (function () {
             resolve(true);
           };
           try {
-            navigator.locks.request(issueNames.lock, wait ? {} : { ifAvailable: true }, (lock) => {
+            navigator.locks.request(name, wait ? {} : { ifAvailable: true }, (lock) => {
               if (!lock) {
                 resolve(false);
                 return undefined;
@@ -204,7 +211,7 @@ const Module = (function () {
           }
         });
       }
-      return claimByRollCall(wait);
+      return claimByRollCall(name, wait);
     },
 
     notice(text) {
@@ -246,8 +253,8 @@ const Module = (function () {
            typeof data.draw === 'number';
   }
 
-  function openChannel() {
-    channel = new BroadcastChannel(issueNames.lock);
+  function openChannel(name) {
+    channel = new BroadcastChannel(name);
     channel.addEventListener('message', ({ data }) => {
       if (!isClaim(data)) return;
       if (holding) {
@@ -281,9 +288,9 @@ const Module = (function () {
     });
   }
 
-  function claimByRollCall(wait) {
+  function claimByRollCall(name, wait) {
     if (typeof BroadcastChannel === 'undefined') return Promise.resolve(true);
-    if (!channel) openChannel();
+    if (!channel) openChannel(name);
     return rollCall().then((free) => {
       if (free || !wait) return free;
       // A closing tab's goodbye may never be sent: the roll call is also made again now and then,
@@ -293,7 +300,7 @@ const Module = (function () {
         const again = () => {
           channel.removeEventListener('message', gone);
           clearTimeout(timer);
-          resolve(claimByRollCall(true));
+          resolve(claimByRollCall(name, true));
         };
         const gone = ({ data }) => {
           if (data && data.type === 'gone') again();
@@ -302,6 +309,56 @@ const Module = (function () {
         timer = setTimeout(again, 2000);
       });
     });
+  }
+
+  // The index names each file of the issue with its size and SHA-256, and the key its working
+  // copy is kept under. A file that is not as the index says (a publication replaced while the
+  // page loaded) is refused rather than mixed with the other publication's.
+  async function fetchIssue() {
+    const link = document.getElementById('issue-index');
+    const indexUrl = new URL(link ? link.getAttribute('href') : 'issue/index.json', document.baseURI);
+    const fetched = async (url, what) => {
+      let response;
+      try {
+        response = await fetch(url, { credentials: 'same-origin' });
+      } catch (e) {
+        throw new Error(`The issue's ${what} could not be fetched (the network failed): reload ` +
+                        'the page once it is back.');
+      }
+      if (!response.ok) {
+        throw new Error(`The issue's ${what} is missing on the server (it answered ` +
+                        `${response.status}): the site is incomplete; publish the issue again.`);
+      }
+      return response;
+    };
+    const damaged = new Error('The issue\'s index on the server is damaged: publish the issue again.');
+    let index;
+    try {
+      index = await (await fetched(indexUrl, 'index')).json();
+    } catch (e) {
+      throw e.message.startsWith('The issue') ? e : damaged;
+    }
+    if (!index || typeof index.key !== 'string' || !Array.isArray(index.files)) throw damaged;
+    const files = await Promise.all(index.files.map(async (file) => {
+      if (!file || typeof file.name !== 'string' || !/^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(file.name)) {
+        throw damaged;
+      }
+      const bytes = new Uint8Array(
+        await (await fetched(new URL(encodeURIComponent(file.name), indexUrl), 'file ' + file.name))
+          .arrayBuffer());
+      let same = bytes.length === file.size;
+      // Digests need a secure context; elsewhere the size alone is checked.
+      if (same && crypto.subtle && typeof file.sha256 === 'string') {
+        const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+        same = Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('') === file.sha256;
+      }
+      if (!same) {
+        throw new Error(`The issue's file ${file.name} on the server is not the one its index ` +
+                        'names (the issue is being published again?): reload the page.');
+      }
+      return { name: file.name, bytes };
+    }));
+    return { key: index.key, files };
   }
 
   function modifiersOf(event) {
@@ -498,7 +555,6 @@ const Module = (function () {
 
   return {
     qpl1Page: page,
-    qpl1Issue: issueNames,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
     onAbort: (what) => page.showEnd(true, 'qpl1 stopped: ' + what),

@@ -1,7 +1,7 @@
 // The working copy kept in the browser's IndexedDB (linked into qpl1.js with --js-library): loaded
 // into the program's in-memory files at start, and saved whole, in one transaction, whenever the
-// program saves. The database's name comes from the page (Module.qpl1Issue.database); its records
-// are one a path (a directory or a file: {timestamp, mode, contents}), as the page kept them
+// program saves. The database is named after the working copy's directory (one an issue: the
+// program names it), as the page's earlier IDBFS named it; its records are one a path (a directory or a file: {timestamp, mode, contents}), as the page kept them
 // before, so a reader's earlier working copy loads as it was.
 // (Emscripten's optimiser here reads no destructuring: none is used.)
 mergeInto(LibraryManager.library, {
@@ -15,7 +15,9 @@ mergeInto(LibraryManager.library, {
     directory: null,
     saving: null,  // the last save's promise
 
-    open: function(name) {
+    // An open with `onlyIfThere` that would make the database is abandoned in its upgrade, which
+    // leaves none behind.
+    open: function(name, onlyIfThere) {
       return new Promise((resolve) => {
         let request;
         try {
@@ -38,7 +40,11 @@ mergeInto(LibraryManager.library, {
           console.error('qpl1: IndexedDB did not answer; nothing will be kept');
           settle(null);
         }, qpl1Storage.kOpenTimeoutMs);
-        request.onupgradeneeded = () => {
+        request.onupgradeneeded = (event) => {
+          if (onlyIfThere && event.oldVersion === 0) {
+            request.transaction.abort();
+            return;
+          }
           const db = request.result;
           if (!db.objectStoreNames.contains(qpl1Storage.kStore)) {
             db.createObjectStore(qpl1Storage.kStore).createIndex('timestamp', 'timestamp',
@@ -166,24 +172,22 @@ mergeInto(LibraryManager.library, {
   },
 
   // Loads the saved working copy into `directory`: 1 when the browser keeps it, 0 when there is
-  // no storage to keep it in (the directory then stays in memory only).
+  // no storage to keep it in (the directory then stays in memory only). A former working copy
+  // (`former`) is loaded only when its database is there, and never saved to.
   qpl1_open_storage__deps: ['$qpl1Storage', '$FS'],
-  qpl1_open_storage__sig: 'ii',
-  qpl1_open_storage: function(directoryPointer) {
+  qpl1_open_storage__sig: 'iii',
+  qpl1_open_storage: function(directoryPointer, former) {
     return Asyncify.handleAsync(async () => {
       const directory = UTF8ToString(directoryPointer);
       FS.mkdirTree(directory);
-      const issue = Module.qpl1Issue || {};
-      if (Module.qpl1StorageRefused || typeof indexedDB === 'undefined' || !indexedDB ||
-          !issue.database) {
-        return 0;
-      }
-      const db = await qpl1Storage.open(issue.database);
+      if (Module.qpl1StorageRefused || typeof indexedDB === 'undefined' || !indexedDB) return 0;
+      const db = await qpl1Storage.open(directory, former !== 0);
       if (!db) return 0;
       const records = await qpl1Storage.readAll(db);
-      if (!records || !qpl1Storage.writeFiles(directory, records)) {
+      const loaded = records && qpl1Storage.writeFiles(directory, records);
+      if (!loaded || former) {
         db.close();
-        return 0;
+        return loaded ? 1 : 0;
       }
       qpl1Storage.db = db;
       qpl1Storage.directory = directory;
