@@ -293,7 +293,21 @@ void SdlWindow::Draw(bool full) {
 
 void SdlWindow::ToggleFullScreen() {
   fullScreen_ = !fullScreen_;
-  SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (fullScreen_) {
+    SDL_GetWindowSize(window_, &windowedSize_.x, &windowedSize_.y);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_SetWindowFullscreen(window_, 0);
+  // Without a window manager nothing gives the window its size back, and SDL goes on taking it
+  // for the full screen's: the picture would be laid out for that and cut off. The window is
+  // told its own size again (a window manager has restored the same already).
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (windowedSize_.x > 0 && (width != windowedSize_.x || height != windowedSize_.y)) {
+    SDL_SetWindowSize(window_, windowedSize_.x, windowedSize_.y);
+  }
 }
 
 void SdlWindow::SetPointerHidden(bool hidden) {

@@ -62,6 +62,8 @@ class SdlWindow {
   // Each line of shown_ scaled across, in 0x00RRGGBB: a window line blends one or a few of them.
   std::vector<uint32_t> acrossScaled_;
   bool fullScreen_ = false;
+  // The window's size before full screen, which it gets back on leaving it.
+  SDL_Point windowedSize_{0, 0};
 };
 
 }  // namespace host

@@ -26,6 +26,7 @@
 #include "hosts/desktop/sdl_window.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/display_renderer.h"
+#include "pc/issue_files.h"
 #include "pc/palette.h"
 #include "shell/main_menu.h"
 #include "tests/support/x_server.h"
@@ -201,9 +202,13 @@ class RealWindow : public testing::Test {
       dup2(output, STDOUT_FILENO);
       if (chdir(directory_.c_str()) != 0) _exit(127);
       const char* argv[] = {QPL1_BINARY, "--window", nullptr};
-      const char* environment[] = {display.c_str(),     home.c_str(),
-                                   interpreter.c_str(), "PATH=/usr/local/bin:/usr/bin:/bin",
-                                   "LANG=C.UTF-8",      nullptr};
+      const char* environment[] = {display.c_str(),
+                                   home.c_str(),
+                                   interpreter.c_str(),
+                                   "PATH=/usr/local/bin:/usr/bin:/bin",
+                                   "LANG=C.UTF-8",
+                                   leaks.c_str(),
+                                   nullptr};
       execve(QPL1_BINARY, const_cast<char* const*>(argv), const_cast<char* const*>(environment));
       _exit(127);
     }
@@ -405,6 +410,41 @@ TEST_F(RealWindow, ACommandInterpretersColouredTextShowsInTheWindowAndTheMenuCom
   const std::string recorded((std::istreambuf_iterator<char>(runs)),
                              std::istreambuf_iterator<char>());
   EXPECT_EQ(recorded, "run: -c renread\nrun: \n");
+}
+
+// Without a window manager nothing gives the window its size back after full screen: Alt+Enter
+// twice must leave the picture laid out for the window, not for the whole display.
+TEST_F(RealWindow, FullScreenTwiceLaysThePictureOutForTheWindowAgain) {
+  const MenuFrames expected = ExpectedMenuFrames();
+  Start("/bin/true");
+  ASSERT_TRUE(Shows(expected.menu, "menu"));
+  ASSERT_TRUE(X("xdotool key alt+Return"));
+  std::this_thread::sleep_for(milliseconds(300));
+  ASSERT_TRUE(X("xdotool key alt+Return"));
+  EXPECT_TRUE(Shows(expected.menu, "after-full-screen"));
+}
+
+// After a confirmed quit the farewell stays its two seconds, and the process ends with its
+// window: nothing of the end lingers once the window has gone.
+TEST_F(RealWindow, TheProcessEndsWhenTheFarewellsWindowCloses) {
+  // Quitting renames the reader's settings back.
+  std::ofstream(directory_ / pc::kReaderAtWork) << "settings";
+  Start("/bin/true");
+  ASSERT_TRUE(Shows(ExpectedMenuFrames().menu, "menu"));
+  ASSERT_TRUE(X("xdotool key x"));
+  std::this_thread::sleep_for(milliseconds(300));
+  ASSERT_TRUE(X("xdotool key Return"));
+  const auto quit = Clock::now();
+  // The window is there while the farewell is.
+  while (X("xwininfo -id " + window_ + " 2>/dev/null | grep -q IsViewable") &&
+         Clock::now() - quit < kShowTimeout) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  const auto windowGone = Clock::now();
+  EXPECT_GE(windowGone - quit, milliseconds(1500)) << "the farewell did not stay its time";
+  EXPECT_EQ(ExitStatus(milliseconds(500)), std::optional<int>(0))
+      << "the process outlived its window by more than half a second";
+  EXPECT_TRUE(fs::exists(directory_ / pc::kReaderAtRest));
 }
 
 // Whether process `pid` is gone: ended, or a zombie that nothing has reaped yet.
