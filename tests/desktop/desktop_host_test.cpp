@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/graphics.h"
 #include "hosts/headless/headless_host.h"
 #include "shell/main_menu.h"
 #include "shell/screen_saver.h"
@@ -476,6 +477,42 @@ TEST_F(DesktopHost, TheSaverEndsWhenThePointerLeavesItsCellNotWhenTheWindowChang
         &circles);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(endedByKey, change != Change::kOutOfTheCell);
+  }
+}
+
+// The driver's point is the middle of the window pixel the pointer is on, not its top-left
+// corner: at 900 window pixels across the driver's 640, window pixels 18 and 28 have their middle
+// in the driver's pixels 13 and 20, where the cells (rounded, counted from 1) turn to 3 and 4,
+// and their corners in the pixels before.
+TEST_F(DesktopHost, ThePointersCellIsTheOneUnderTheMiddleOfItsPixel) {
+  struct Case {
+    int x;
+    int16_t column;
+  };
+  for (const Case c : {Case{17, 2}, Case{18, 3}, Case{27, 3}, Case{28, 4}}) {
+    SCOPED_TRACE(c.x);
+    int16_t row = 0;
+    int16_t column = 0;
+    host::DesktopHostOptions options;
+    options.dos = &dos_;
+    options.loop.lastScreenHeld = 0ms;
+    const int status = Run(
+        [&](console::Console& console) {
+          while (console.ReadKey() != "a") {
+          }
+          console::GetMouseCell(console, row, column, 1);
+          console.EndProgram();
+        },
+        {Once([&](DesktopLoop& loop) {
+          SDL_SetWindowSize(loop.window().sdlWindow(), 900, 675);
+          ASSERT_EQ(loop.window().PictureInWindow().w, 900);
+          PushMotion(c.x, 60);  // the driver's pixel 17 down: row 3
+          PushText("a");
+        })},
+        std::move(options));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(column, c.column);
+    EXPECT_EQ(row, 3);
   }
 }
 
