@@ -186,8 +186,9 @@ class RealWindow : public testing::Test {
   }
 
   // Starts `qpl1 --window` in the scratch directory, with `comspec` as its command interpreter,
-  // and finds its window.
-  void Start(const std::string& comspec, const std::string& standardOutput = "/dev/null") {
+  // and finds its window. Its standard error is `standardError` where that is 0 or more.
+  void Start(const std::string& comspec, const std::string& standardOutput = "/dev/null",
+             int standardError = -1) {
     const std::string display = "DISPLAY=" + server_->display();
     const std::string home = "HOME=" + directory_.string();
     const std::string interpreter = "COMSPEC=" + comspec;
@@ -200,6 +201,7 @@ class RealWindow : public testing::Test {
       dup2(devNull, STDIN_FILENO);
       const int output = open(standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(output, STDOUT_FILENO);
+      if (standardError >= 0) dup2(standardError, STDERR_FILENO);
       if (chdir(directory_.c_str()) != 0) _exit(127);
       const char* argv[] = {QPL1_BINARY, "--window", nullptr};
       const char* environment[] = {display.c_str(),
@@ -458,7 +460,7 @@ bool Gone(pid_t pid) {
 
 // Xlib ends the process where it stands when the X server goes; the window host first ends the
 // command's session, a job deaf to the hang-up too, and writes the report showing, then ends
-// with 129.
+// with 129: also when what it says on standard error goes into a pipe nobody reads any more.
 TEST_F(RealWindow, LosingTheDisplayEndsTheSessionsJobsAndKeepsTheReportShowing) {
   const fs::path jobFile = directory_ / "job.pid";
   const fs::path interpreter = directory_ / "interpreter";
@@ -469,12 +471,24 @@ TEST_F(RealWindow, LosingTheDisplayEndsTheSessionsJobsAndKeepsTheReportShowing) 
                              << "read answer\n";
   fs::permissions(interpreter, fs::perms::owner_all);
   const fs::path output = directory_ / "stdout";
-  for (bool report : {false, true}) {
+  struct Case {
+    bool report;
+    bool errorUnread;  // standard error a pipe whose reader has gone
+  };
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+    const bool report = c.report;
     SCOPED_TRACE(report ? "the report showing" : "a job deaf to the hang-up running");
+    SCOPED_TRACE(c.errorUnread ? "standard error unread" : "standard error read");
     Stop();
     server_.reset();
     server_.emplace();
-    Start(interpreter.string(), output.string());
+    int unread[2] = {-1, -1};
+    if (c.errorUnread) {
+      ASSERT_EQ(pipe(unread), 0);
+      close(unread[0]);
+    }
+    Start(interpreter.string(), output.string(), unread[1]);
+    if (unread[1] >= 0) close(unread[1]);
     ASSERT_TRUE(Shows(ExpectedMenuFrames().menu, "menu"));
     pid_t job = -1;
     if (report) {
