@@ -68,8 +68,10 @@ uint32_t PixelRgb(XImage* image, int x, int y) {
 
 }  // namespace
 
-WindowSession::WindowSession(std::string qpl1)
-    : qpl1_(std::move(qpl1)), directory_(MakeScratchDirectory()) {
+WindowSession::WindowSession(std::string qpl1, int displayWidth, int displayHeight)
+    : server_(displayWidth, displayHeight),
+      qpl1_(std::move(qpl1)),
+      directory_(MakeScratchDirectory()) {
   display_ = XOpenDisplay(server_.display().c_str());
   if (display_ == nullptr) throw std::runtime_error("cannot reach the X server");
   int damageError = 0;
