@@ -20,9 +20,9 @@ const [site, what, arg] = process.argv.slice(2);
 const print = (name, value) => console.log(`${name} ${Number(value).toFixed(3)}`);
 const ticks = 100;  // USER_HZ
 
-// Processor seconds of every process below this one (the browser and its children), or only of
-// the renderers when `renderersOnly`.
-function browserCpuSeconds(renderersOnly = false) {
+// Processor seconds of each process below this one (the browser and its children), or only of
+// the renderers when `renderersOnly`, by process id.
+function browserCpuTimes(renderersOnly = false) {
   const rootPid = process.pid;
   const parents = new Map();
   const times = new Map();
@@ -47,16 +47,25 @@ function browserCpuSeconds(renderersOnly = false) {
     }
     times.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / ticks);
   }
-  let total = 0;
+  const below = new Map();
   for (const [pid, time] of times) {
     for (let p = parents.get(pid) ?? 0; p > 1; p = parents.get(p) ?? 0) {
       if (p === rootPid) {
-        total += time;
+        below.set(pid, time);
         break;
       }
     }
   }
-  return total;
+  return below;
+}
+
+// The processor seconds those processes used since `before` (browserCpuTimes): a process that
+// ended meanwhile (a page's renderer closed) takes none of its time away, one that started
+// counts whole.
+function browserCpuSince(before, renderersOnly = false) {
+  let used = 0;
+  for (const [pid, time] of browserCpuTimes(renderersOnly)) used += time - (before.get(pid) ?? 0);
+  return used;
 }
 
 const server = await serveSite(site);
@@ -101,10 +110,10 @@ try {
     const state = () => page.evaluate(() => [window.qpl1Callbacks, window.qpl1Stats.frames,
                                              window.qpl1Stats.rests]);
     const [callbacks, frames, rests] = await state();
-    const busyBefore = browserCpuSeconds(true);
+    const busyBefore = browserCpuTimes(true);
     const seconds = Number(arg || 10);
     await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-    const busy = browserCpuSeconds(true) - busyBefore;
+    const busy = browserCpuSince(busyBefore, true);
     const [callbacksAfter, framesAfter, restsAfter] = await state();
     print('web_idle_callbacks', callbacksAfter - callbacks + (restsAfter - rests));
     print('web_idle_frames', framesAfter - frames);
@@ -118,9 +127,9 @@ try {
     const height = await page.evaluate(() => window.qpl1Stats.pictureHeight);
     const effect = height === 350 ? 'circles' : 'bubbles';
     const frames = await page.evaluate(() => window.qpl1Stats.frames);
-    const cpu = browserCpuSeconds();
+    const cpu = browserCpuTimes();
     await page.waitForTimeout(seconds * 1000);
-    const cpuUsed = browserCpuSeconds() - cpu;
+    const cpuUsed = browserCpuSince(cpu);
     const framesShown = (await page.evaluate(() => window.qpl1Stats.frames)) - frames;
     print(`web_saver_${effect}_fps`, framesShown / seconds);
     print(`web_saver_${effect}_cpu_percent`, cpuUsed / seconds * 100);
@@ -142,9 +151,9 @@ try {
       setInterval(() => context.putImageData(pictures[n++ & 1], 0, 0), 1000 / 30);
     });
     await bare.waitForTimeout(500);
-    const bareCpu = browserCpuSeconds();
+    const bareCpu = browserCpuTimes();
     await bare.waitForTimeout(seconds * 1000);
-    const bareUsed = browserCpuSeconds() - bareCpu;
+    const bareUsed = browserCpuSince(bareCpu);
     print('web_bare_page_cpu_percent', bareUsed / seconds * 100);
     if (bareUsed > 0) print(`web_saver_${effect}_cpu_ratio`, cpuUsed / bareUsed);
   } else if (what === 'slow-startup') {

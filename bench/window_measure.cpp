@@ -3,7 +3,9 @@
 //   qpl1_window_measure idle SECONDS
 //   qpl1_window_measure keys COUNT
 //   qpl1_window_measure startup
-//   qpl1_window_measure saver SECONDS RUNS
+//   qpl1_window_measure saver SECONDS RUNS [WIDTHxHEIGHT]
+// (the saver on a display of that size, the window's own size the largest that fits it: 1600x1200
+// gives 1440 x 1080, 640x480 the display's size; 1280x1024 and 1080 x 810 unless said)
 // The program measured is this tree's qpl1, or $QPL1 when set.
 #include <X11/keysym.h>
 
@@ -116,8 +118,8 @@ double LitShare(const WindowPicture& picture) {
   return static_cast<double>(lit) / std::max(1.0, static_cast<double>(place.w) * place.h);
 }
 
-int Saver(const std::string& qpl1, double seconds, int runs) {
-  WindowSession session(qpl1);
+int Saver(const std::string& qpl1, double seconds, int runs, int displayWidth, int displayHeight) {
+  WindowSession session(qpl1, displayWidth, displayHeight);
   session.Start();
   session.CountFrames(kSettle);
   const auto span = std::chrono::duration_cast<Clock::duration>(duration<double>(seconds));
@@ -146,7 +148,8 @@ int Saver(const std::string& qpl1, double seconds, int runs) {
 
 int Usage() {
   std::fputs(
-      "usage: qpl1_window_measure idle SECONDS | keys COUNT | startup | saver SECONDS RUNS\n",
+      "usage: qpl1_window_measure idle SECONDS | keys COUNT | startup | saver SECONDS RUNS "
+      "[WIDTHxHEIGHT]\n",
       stderr);
   return 2;
 }
@@ -160,8 +163,13 @@ int Measure(const std::vector<std::string>& args) {
   if (what == "idle" && args.size() == 2) return Idle(qpl1, std::stod(args[1]));
   if (what == "keys" && args.size() == 2) return Keys(qpl1, std::stoi(args[1]));
   if (what == "startup" && args.size() == 1) return Startup(qpl1);
-  if (what == "saver" && args.size() == 3) {
-    return Saver(qpl1, std::stod(args[1]), std::stoi(args[2]));
+  if (what == "saver" && (args.size() == 3 || args.size() == 4)) {
+    int width = 1280;
+    int height = 1024;
+    if (args.size() == 4 && std::sscanf(args[3].c_str(), "%dx%d", &width, &height) != 2) {
+      return Usage();
+    }
+    return Saver(qpl1, std::stod(args[1]), std::stoi(args[2]), width, height);
   }
   return Usage();
 }

@@ -86,8 +86,8 @@ uint32_t PixelRgb(XImage* image, int x, int y) {
 
 }  // namespace
 
-WindowSession::WindowSession(std::string qpl1)
-    : server_(kScreenWidth, kScreenHeight, DisplayAsked()),
+WindowSession::WindowSession(std::string qpl1, int displayWidth, int displayHeight)
+    : server_(displayWidth, displayHeight, DisplayAsked()),
       qpl1_(std::move(qpl1)),
       directory_(MakeScratchDirectory()) {
   // Which display each measurement ran on, for bench/run to say.

@@ -32,7 +32,9 @@ class WindowSession {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit WindowSession(std::string qpl1);
+  // On a display of `displayWidth` x `displayHeight`: the window opens at the largest of its
+  // opening sizes that fits (1080 x 810 on the default 1280 x 1024).
+  explicit WindowSession(std::string qpl1, int displayWidth = 1280, int displayHeight = 1024);
   ~WindowSession();
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;

@@ -17,9 +17,11 @@ constexpr int kRetracesPerCursorPhase = 8;
 constexpr int kRetracesPerCharacterPhase = 16;
 
 // The VGA's cursor in its default shape: the two lines above the glyph's last, where the
-// underline of a character would go.
+// underline of a character would go, across the character's eight dots: a ninth dot column is the
+// gap between characters, which the cursor leaves out.
 constexpr int kCursorLinesFromBottom = 3;
 constexpr int kCursorLines = 2;
+constexpr int kCursorWidest = 8;
 
 // Eight pixels of a glyph row at once: for each pattern of eight bits, eight bytes that are all
 // ones where the pattern's pixel is lit, in the order the pixels lie in memory.
@@ -50,8 +52,9 @@ uint8_t* DrawGlyphRow(uint8_t* pixel, unsigned bits, int width, uint8_t foregrou
   return pixel;
 }
 
-bool PhaseShown(nanoseconds sinceStart, int retracesPerPhase) {
-  return sinceStart / (kRetrace * retracesPerPhase) % 2 == 0;
+// Which half of its cycle a blink is in: the first (0) or the second (1).
+int Phase(nanoseconds sinceStart, int retracesPerPhase) {
+  return static_cast<int>(sinceStart / (kRetrace * retracesPerPhase) % 2);
 }
 
 nanoseconds UntilPhaseChange(nanoseconds sinceStart, int retracesPerPhase) {
@@ -62,8 +65,10 @@ nanoseconds UntilPhaseChange(nanoseconds sinceStart, int retracesPerPhase) {
 }  // namespace
 
 BlinkPhase BlinkPhaseAt(nanoseconds sinceStart) {
-  return {.charactersShown = PhaseShown(sinceStart, kRetracesPerCharacterPhase),
-          .cursorShown = PhaseShown(sinceStart, kRetracesPerCursorPhase)};
+  // Both count the same retraces, the cursor on its lower bit: it goes off at each turn of the
+  // characters and comes on half-way through their phase.
+  return {.charactersShown = Phase(sinceStart, kRetracesPerCharacterPhase) == 0,
+          .cursorShown = Phase(sinceStart, kRetracesPerCursorPhase) == 1};
 }
 
 nanoseconds UntilBlinkChange(nanoseconds sinceStart, bool cursorToo) {
@@ -146,11 +151,12 @@ void DisplayRenderer::RenderTextRows(std::span<const TextCell> cells, const Rend
   const auto color = static_cast<uint8_t>(attribute::Foreground(cell.attribute));
   const int firstLine = std::max(0, glyphHeight - kCursorLinesFromBottom);
   const int lastLine = std::min(glyphHeight - 1, firstLine + kCursorLines - 1);
+  const int cursorWidth = std::min(glyphWidth, kCursorWidest);
   for (int y = firstLine; y <= lastLine; ++y) {
     uint8_t* start =
         frame.pixels.data() + static_cast<size_t>(((at.row - 1) * glyphHeight + y) * frame.width +
                                                   (at.column - 1) * glyphWidth);
-    std::fill(start, start + glyphWidth, color);
+    std::fill(start, start + cursorWidth, color);
   }
 }
 

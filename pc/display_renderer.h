@@ -26,7 +26,8 @@ struct IndexedFrame {
 
 // What blinks shows at a moment. The VGA counts its vertical retraces (70 a second in the text
 // mode): the cursor turns on and off every 8 of them, blinking characters every 16, so a blinking
-// character shows and hides a little more than twice a second.
+// character shows and hides a little more than twice a second. The two are in step: the cursor
+// goes off at the very retrace the characters turn.
 struct BlinkPhase {
   bool charactersShown = true;
   bool cursorShown = true;
@@ -50,7 +51,8 @@ struct CellPosition {
 
 struct RenderOptions {
   BlinkPhase blink{};
-  // A cursor to draw as the VGA's underline, in the cell's foreground colour, while
+  // A cursor to draw as the VGA's underline (the character's 8 dots, not the ninth column), in the
+  // cell's foreground colour, while
   // blink.cursorShown. The program's own screen has none; a child's terminal does.
   std::optional<CellPosition> cursor{};
   // 80 x 25 cells to draw instead of the program's screen (a child's terminal); empty for none.

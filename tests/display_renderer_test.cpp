@@ -92,22 +92,25 @@ TEST(DisplayRenderer, BlinkPhasesFollowTheVgasRetraceCount) {
     bool characters;
     bool cursor;
   };
-  // 70 retraces a second: the cursor turns every 8 (114 ms), characters every 16 (229 ms).
-  for (const Case& c : {Case{0, true, true}, Case{100, true, true}, Case{120, true, false},
-                        Case{230, false, true}, Case{350, false, false}, Case{460, true, true}}) {
+  // 70 retraces a second: the cursor turns every 8 (114 ms), characters every 16 (229 ms), the
+  // cursor going off whenever the characters turn.
+  for (const Case& c : {Case{0, true, false}, Case{100, true, false}, Case{120, true, true},
+                        Case{230, false, false}, Case{350, false, true}, Case{460, true, false}}) {
     SCOPED_TRACE(c.atMs);
     const pc::BlinkPhase phase = pc::BlinkPhaseAt(milliseconds{c.atMs});
     EXPECT_EQ(phase.charactersShown, c.characters);
     EXPECT_EQ(phase.cursorShown, c.cursor);
   }
-  // About twice a second; the next change is the one a host must wake for.
-  const auto untilCharacters = pc::UntilBlinkChange(milliseconds{100}, false);
-  EXPECT_EQ(pc::BlinkPhaseAt(milliseconds{100} + untilCharacters).charactersShown, false);
-  EXPECT_EQ(pc::BlinkPhaseAt(milliseconds{100} + untilCharacters - milliseconds{1}).charactersShown,
-            true);
+  // About twice a second; the next change is the one a host must wake for, and at the
+  // characters' turn the cursor goes off in the same instant, not half a cursor phase later.
+  const auto turn = milliseconds{130} + pc::UntilBlinkChange(milliseconds{130}, false);
+  const pc::BlinkPhase before = pc::BlinkPhaseAt(turn - std::chrono::nanoseconds{1});
+  const pc::BlinkPhase after = pc::BlinkPhaseAt(turn);
+  EXPECT_EQ(before, (pc::BlinkPhase{.charactersShown = true, .cursorShown = true}));
+  EXPECT_EQ(after, (pc::BlinkPhase{.charactersShown = false, .cursorShown = false}));
   EXPECT_EQ(pc::BlinkPhaseAt(milliseconds{100} + pc::UntilBlinkChange(milliseconds{100}, true))
                 .cursorShown,
-            false);
+            true);
 }
 
 TEST(DisplayRenderer, TheCursorIsAnUnderlineInTheCellsForegroundWhileItsPhaseShows) {
@@ -116,9 +119,10 @@ TEST(DisplayRenderer, TheCursorIsAnUnderlineInTheCellsForegroundWhileItsPhaseSho
   CellAt(cells, 10, 40) = {' ', pc::attribute::Make(12, 1)};
   pc::IndexedFrame frame;
   renderer.RenderText(cells, {.cursor = pc::CellPosition{10, 40}}, frame);
+  // The character's eight dots, as the VGA draws it: the ninth column is the gap to the next.
   for (int y = 0; y < 16; ++y) {
     SCOPED_TRACE(y);
-    EXPECT_EQ(CellLine(frame, 10, 40, y), y == 13 || y == 14 ? "CCCCCCCCC" : "111111111");
+    EXPECT_EQ(CellLine(frame, 10, 40, y), y == 13 || y == 14 ? "CCCCCCCC1" : "111111111");
   }
 
   pc::IndexedFrame off;

@@ -67,4 +67,30 @@ TEST(ScreenSchedule, BlinkingTextWakesTheHostAtEachTurn) {
   EXPECT_EQ(schedule.Consider(after, late), ScreenSchedule::Frame::kDue);
 }
 
+// A DOS prompt's cursor beside blinking text: the cursor comes on half-way through the
+// characters' phase and goes off at their turn, both changes drawn in the one frame of that turn.
+TEST(ScreenSchedule, TheCursorGoesOffAtTheVeryTurnOfBlinkingText) {
+  ScreenSchedule schedule(kStart);
+  ScreenContent prompt = Text(0x87);
+  prompt.cursor = pc::CellPosition{.row = 1, .column = 2};
+  schedule.SetBlink(prompt, kStart);
+  EXPECT_EQ(prompt.blink, (pc::BlinkPhase{.charactersShown = true, .cursorShown = false}));
+  schedule.Shown(prompt, kStart);
+
+  const auto turn = kStart + pc::UntilBlinkChange(std::chrono::nanoseconds{0}, false);
+  const auto cursorOn = schedule.NextRedraw(kStart);
+  ASSERT_TRUE(cursorOn);
+  EXPECT_EQ(*cursorOn - kStart, (turn - kStart) / 2) << "the cursor comes on half-way";
+  ScreenContent lit = prompt;
+  schedule.SetBlink(lit, *cursorOn);
+  EXPECT_EQ(lit.blink, (pc::BlinkPhase{.charactersShown = true, .cursorShown = true}));
+  ASSERT_EQ(schedule.Consider(lit, *cursorOn), ScreenSchedule::Frame::kDue);
+  schedule.Shown(lit, *cursorOn);
+
+  EXPECT_EQ(schedule.NextRedraw(*cursorOn), turn) << "the next wake is the characters' turn";
+  ScreenContent turned = lit;
+  schedule.SetBlink(turned, turn);
+  EXPECT_EQ(turned.blink, (pc::BlinkPhase{.charactersShown = false, .cursorShown = false}));
+}
+
 }  // namespace

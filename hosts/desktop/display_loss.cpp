@@ -32,7 +32,11 @@ void* XlibFunction(const char* name) {
 // Xlib's process-wide handler takes no data of its own: the one watch that set it.
 DisplayLossWatch* processWideWatch = nullptr;
 
+// The first word of a lost connection. From here on the dead connection is written to again (by
+// SDL's other threads, by Xlib as it flushes) and so may a standard error nobody reads any more:
+// no broken pipe may end the process before the session has been ended.
 void SayLost() {
+  signal(SIGPIPE, SIG_IGN);
   std::fprintf(stderr, "%s: the connection to the display was lost\n",
                program_invocation_short_name);
 }
@@ -87,9 +91,7 @@ DisplayLossWatch::~DisplayLossWatch() {
 }
 
 void DisplayLossWatch::Lost() {
-  // The dead connection is written to again meanwhile (by SDL's other threads, by Xlib as it
-  // flushes): its broken pipe must not end the process before the session has been ended.
-  signal(SIGPIPE, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);  // said already, unless Xlib ends without its I/O error handler
   if (onLoss_) onLoss_();
   std::fflush(nullptr);
   // Nothing of the window can be unwound any more: its library calls would only fail again.

@@ -23,6 +23,10 @@ constexpr std::array<SDL_Point, 3> kOpeningSizes = {{{1440, 1080}, {1080, 810}, 
 // A frame's changed lines go to the display as at most this many rectangles.
 constexpr size_t kMostBands = 8;
 
+// Changed pixels of a line closer than this are scaled as one run, the unchanged ones between
+// them too.
+constexpr int kRunGap = 24;
+
 // The desktop's room for windows; none known, the smallest opening size.
 SDL_Point UsableSize() {
   SDL_Rect usable{0, 0, 0, 0};
@@ -102,76 +106,49 @@ SdlWindow::~SdlWindow() {
 }
 
 void SdlWindow::Show(const pc::IndexedFrame& frame, const pc::PictureDamage& changed) {
-  const size_t lines = static_cast<size_t>(std::max(0, frame.height));
   if (frame.width != shown_.width || frame.height != shown_.height) {
     shown_ = frame;
-    changedLines_.assign(lines, 1);
     Draw(true);
     return;
   }
-  // Only the lines the frame's update drew are taken: a bar move or a saver pass touches few.
-  changedLines_.assign(lines, 0);
-  bool anyChanged = false;
-  for (int y = changed.firstLine(); !changed.Empty() && y <= changed.lastLine(); ++y) {
-    const std::optional<pc::PictureDamage::Span> span = changed.Line(y);
-    if (!span) continue;
-    const auto from = static_cast<ptrdiff_t>(y) * frame.width;
-    std::copy(frame.pixels.begin() + from + span->firstX,
-              frame.pixels.begin() + from + span->lastX + 1,
-              shown_.pixels.begin() + from + span->firstX);
-    changedLines_[static_cast<size_t>(y)] = 1;
-    anyChanged = true;
+  // Only the lines the frame's update drew are looked at (a bar move or a saver pass touches
+  // few), and of those only the pixels that differ from what shows are taken.
+  runs_.clear();
+  runStart_.assign(1, 0);
+  for (int y = 0; y < frame.height; ++y) {
+    const std::optional<pc::PictureDamage::Span> span =
+        changed.Empty() || y < changed.firstLine() || y > changed.lastLine() ? std::nullopt
+                                                                             : changed.Line(y);
+    if (span) TakeChangedRuns(frame, y, *span);
+    runStart_.push_back(runs_.size());
   }
-  if (anyChanged) Draw(false);
+  if (!runs_.empty()) Draw(false);
+}
+
+void SdlWindow::TakeChangedRuns(const pc::IndexedFrame& frame, int y,
+                                pc::PictureDamage::Span span) {
+  const auto from = static_cast<ptrdiff_t>(y) * frame.width;
+  const uint8_t* in = frame.pixels.data() + from;
+  uint8_t* was = shown_.pixels.data() + from;
+  const int last = std::min(frame.width - 1, span.lastX);
+  const size_t firstRun = runs_.size();
+  for (int x = std::max(0, span.firstX); x <= last; ++x) {
+    if (in[x] == was[x]) continue;
+    was[x] = in[x];
+    // A gap shorter than kRunGap joins the run before: scaling it costs less than a run's start.
+    if (runs_.size() > firstRun && x - runs_.back().last <= kRunGap) {
+      runs_.back().last = x;
+    } else {
+      runs_.push_back({x, x});
+    }
+  }
 }
 
 void SdlWindow::Repaint() {
-  changedLines_.assign(static_cast<size_t>(std::max(0, shown_.height)), 1);
   Draw(true);
 }
 
 namespace {
-
-// A colour as three 8-bit channels in one word: 0x00RRGGBB.
-constexpr uint32_t Rgb(int red, int green, int blue) {
-  return static_cast<uint32_t>(red << 16 | green << 8 | blue);
-}
-
-// The mean of the taps' colours, their weights adding up to AxisTaps::kWhole.
-template <typename ColourOf>
-uint32_t Blend(std::span<const AxisTaps::Tap> taps, ColourOf colourOf) {
-  if (taps.size() == 1) return colourOf(taps[0].source);
-  int red = AxisTaps::kWhole / 2;
-  int green = AxisTaps::kWhole / 2;
-  int blue = AxisTaps::kWhole / 2;
-  for (const AxisTaps::Tap& tap : taps) {
-    const uint32_t colour = colourOf(tap.source);
-    red += static_cast<int>(colour >> 16 & 0xFF) * tap.weight;
-    green += static_cast<int>(colour >> 8 & 0xFF) * tap.weight;
-    blue += static_cast<int>(colour & 0xFF) * tap.weight;
-  }
-  return Rgb(red / AxisTaps::kWhole, green / AxisTaps::kWhole, blue / AxisTaps::kWhole);
-}
-
-// a x weight + b x (kWhole - weight), channel by channel: a blend of two neighbours.
-inline uint32_t Mix(uint32_t a, uint32_t b, int weight) {
-  if (a == b) return a;
-  const int rest = AxisTaps::kWhole - weight;
-  const auto channel = [&](int shift) {
-    return ((static_cast<int>(a >> shift & 0xFF) * weight +
-             static_cast<int>(b >> shift & 0xFF) * rest + AxisTaps::kWhole / 2) /
-            AxisTaps::kWhole)
-           << shift;
-  };
-  return static_cast<uint32_t>(channel(16) | channel(8) | channel(0));
-}
-
-// The mean of the taps' colours, where the taps are neighbours, at most two (an enlargement).
-template <typename ColourOf>
-inline uint32_t BlendPair(std::span<const AxisTaps::Tap> taps, ColourOf colourOf) {
-  if (taps.size() == 1) return colourOf(taps[0].source);
-  return Mix(colourOf(taps[0].source), colourOf(taps[1].source), taps[0].weight);
-}
 
 // Whether the window's pixels are 0x00RRGGBB already, with at most an alpha byte above.
 bool IsRgbWord(const SDL_PixelFormat& format) {
@@ -186,6 +163,12 @@ uint32_t ToWindowPixel(uint32_t rgb, const SDL_PixelFormat& format) {
   const uint32_t blue = rgb & 0xFF;
   return (red >> format.Rloss) << format.Rshift | (green >> format.Gloss) << format.Gshift |
          (blue >> format.Bloss) << format.Bshift | format.Amask;
+}
+
+AxisTaps::Range Union(AxisTaps::Range a, AxisTaps::Range b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return {std::min(a.first, b.first), std::max(a.last, b.last)};
 }
 
 }  // namespace
@@ -209,56 +192,52 @@ void SdlWindow::Draw(bool full) {
     down_ = AxisTaps(shown_.height, place.h);
     full = true;
   }
-  if (full) {
+  const auto frameLines = static_cast<size_t>(std::max(0, shown_.height));
+  if (full || runStart_.size() != frameLines + 1) {
+    full = true;
     SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, 0, 0, 0));
-    std::fill(changedLines_.begin(), changedLines_.end(), 1);
+    runs_.assign(frameLines, {0, shown_.width - 1});
+    runStart_.resize(frameLines + 1);
+    for (size_t line = 0; line <= frameLines; ++line) runStart_[line] = line;
   }
 
   std::array<uint32_t, 16> palette{};
   for (size_t i = 0; i < palette.size(); ++i) {
     palette[i] = Rgb(pc::kPalette[i].red, pc::kPalette[i].green, pc::kPalette[i].blue);
   }
-  // Each changed frame line scaled across once, however many window lines it takes part in.
+  // Each changed run of a frame line scaled across once, however many window lines it takes part
+  // in, over the window columns it falls on.
   const auto rowWidth = static_cast<size_t>(std::max(0, place.w));
+  targetRuns_.resize(runs_.size());
   if (drawable) {
-    acrossScaled_.resize(static_cast<size_t>(shown_.height) * rowWidth);
-    for (int line = 0; line < shown_.height; ++line) {
-      if (changedLines_[static_cast<size_t>(line)] == 0) continue;
-      const uint8_t* in = shown_.pixels.data() + static_cast<size_t>(line * shown_.width);
-      uint32_t* out = acrossScaled_.data() + static_cast<size_t>(line) * rowWidth;
-      const auto colourOf = [&](int source) { return palette[in[source] & 0x0F]; };
-      if (across_.enlarges()) {
-        for (int x = 0; x < place.w; ++x) out[x] = BlendPair(across_.Of(x), colourOf);
-      } else {
-        for (int x = 0; x < place.w; ++x) out[x] = Blend(across_.Of(x), colourOf);
+    acrossScaled_.resize(frameLines * rowWidth);
+    for (size_t line = 0; line < frameLines; ++line) {
+      const uint8_t* in = shown_.pixels.data() + line * static_cast<size_t>(shown_.width);
+      for (size_t run = runStart_[line]; run < runStart_[line + 1]; ++run) {
+        targetRuns_[run] = across_.TargetsOf(runs_[run]);
+        ScaleAcross(
+            across_, targetRuns_[run], [&](int source) { return palette[in[source] & 0x0F]; },
+            acrossScaled_.data() + line * rowWidth);
       }
     }
   }
 
   const bool rgbWord = IsRgbWord(*canvas->format);
   const uint32_t alpha = canvas->format->Amask;
-  // The bands of window lines drawn, each sent to the display as one rectangle.
-  std::vector<SDL_Rect> bands;
-  if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
-  for (int y = 0; drawable && y < place.h; ++y) {
-    const std::span<const AxisTaps::Tap> lines = down_.Of(y);
-    if (std::none_of(lines.begin(), lines.end(), [&](const AxisTaps::Tap& tap) {
-          return changedLines_[static_cast<size_t>(tap.source)] != 0;
-        })) {
-      continue;
-    }
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(canvas->pixels) +
-                                            (place.y + y) * canvas->pitch) +
-                place.x;
+  // The window pixels `columns` of window line y, from the frame lines `lines` under it.
+  const auto drawColumns = [&](uint32_t* out, std::span<const AxisTaps::Tap> lines,
+                               AxisTaps::Range columns) {
     const uint32_t* first = acrossScaled_.data() + static_cast<size_t>(lines[0].source) * rowWidth;
     if (lines.size() == 1 && rgbWord) {
       // A line inside one of the frame's: the scaled line as it is.
-      for (int x = 0; x < place.w; ++x) out[x] = first[x] | alpha;
+      for (int x = columns.first; x <= columns.last; ++x) out[x] = first[x] | alpha;
     } else if (lines.size() == 2 && rgbWord) {
       const uint32_t* second = first + rowWidth;
-      for (int x = 0; x < place.w; ++x) out[x] = Mix(first[x], second[x], lines[0].weight) | alpha;
+      for (int x = columns.first; x <= columns.last; ++x) {
+        out[x] = Mix(first[x], second[x], lines[0].weight) | alpha;
+      }
     } else {
-      for (int x = 0; x < place.w; ++x) {
+      for (int x = columns.first; x <= columns.last; ++x) {
         out[x] = ToWindowPixel(Blend(lines,
                                      [&](int line) {
                                        return acrossScaled_[static_cast<size_t>(line) * rowWidth +
@@ -267,13 +246,40 @@ void SdlWindow::Draw(bool full) {
                                *canvas->format);
       }
     }
-    if (!bands.empty() && bands.back().y + bands.back().h == place.y + y) {
-      ++bands.back().h;
+  };
+  // The bands of window lines drawn, each sent to the display as one rectangle round them.
+  std::vector<SDL_Rect> bands;
+  if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
+  for (int y = 0; drawable && y < place.h; ++y) {
+    const std::span<const AxisTaps::Tap> lines = down_.Of(y);
+    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(canvas->pixels) +
+                                            (place.y + y) * canvas->pitch) +
+                place.x;
+    // The runs of every frame line under this window line; where two overlap, drawn twice.
+    AxisTaps::Range drawnColumns{0, -1};
+    for (const AxisTaps::Tap& tap : lines) {
+      const auto line = static_cast<size_t>(tap.source);
+      for (size_t run = runStart_[line]; run < runStart_[line + 1]; ++run) {
+        drawColumns(out, lines, targetRuns_[run]);
+        drawnColumns = Union(drawnColumns, targetRuns_[run]);
+      }
+    }
+    if (drawnColumns.Empty()) continue;
+    const SDL_Rect drawn{place.x + drawnColumns.first, place.y + y,
+                         drawnColumns.last - drawnColumns.first + 1, 1};
+    if (!bands.empty() && bands.back().y + bands.back().h == drawn.y) {
+      SDL_Rect& band = bands.back();
+      const int right = std::max(band.x + band.w, drawn.x + drawn.w);
+      band.x = std::min(band.x, drawn.x);
+      band.w = right - band.x;
+      ++band.h;
     } else {
-      bands.push_back({place.x, place.y + y, place.w, 1});
+      bands.push_back(drawn);
     }
   }
   if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+  runs_.clear();
+  runStart_.assign(frameLines + 1, 0);
 
   if (canvas != surface) {
     SDL_BlitSurface(canvas, nullptr, surface, nullptr);
@@ -282,9 +288,9 @@ void SdlWindow::Draw(bool full) {
   if (full) {
     SDL_UpdateWindowSurface(window_);
   } else if (bands.size() > kMostBands) {
-    // Many scattered lines go as the one band that holds them all.
-    const SDL_Rect all{place.x, bands.front().y, place.w,
-                       bands.back().y + bands.back().h - bands.front().y};
+    // Many scattered lines go as the one rectangle that holds them all.
+    SDL_Rect all = bands.front();
+    for (const SDL_Rect& band : bands) SDL_UnionRect(&all, &band, &all);
     SDL_UpdateWindowSurfaceRects(window_, &all, 1);
   } else if (!bands.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(bands.size()));
@@ -293,7 +299,21 @@ void SdlWindow::Draw(bool full) {
 
 void SdlWindow::ToggleFullScreen() {
   fullScreen_ = !fullScreen_;
-  SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (fullScreen_) {
+    SDL_GetWindowSize(window_, &windowedSize_.x, &windowedSize_.y);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_SetWindowFullscreen(window_, 0);
+  // Without a window manager nothing gives the window its size back, and SDL goes on taking it
+  // for the full screen's: the picture would be laid out for that and cut off. The window is
+  // told its own size again (a window manager has restored the same already).
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (windowedSize_.x > 0 && (width != windowedSize_.x || height != windowedSize_.y)) {
+    SDL_SetWindowSize(window_, windowedSize_.x, windowedSize_.y);
+  }
 }
 
 void SdlWindow::SetPointerHidden(bool hidden) {

@@ -26,7 +26,9 @@ SDL_Rect PlacePicture(int areaWidth, int areaHeight);
 // and the last frame. A frame is scaled sharply (see AxisTaps: every pixel of the PC an even
 // block, blended only at its edges; averaged where the window is the smaller) straight into the
 // window's own pixels with the PC's palette; only the lines that changed since the last frame are
-// taken, drawn and sent to the display, so a saver pass or a bar move costs what it drew.
+// taken, drawn and sent to the display, and of those only the pixels that differ from what shows
+// (a scroll marks every line, but on the bubbles' black moves only their outlines), so a saver
+// pass or a bar move costs what it changed.
 class SdlWindow {
  public:
   explicit SdlWindow(const std::string& title);
@@ -44,25 +46,36 @@ class SdlWindow {
   void SetPointerHidden(bool hidden);
 
   SDL_Window* sdlWindow() const { return window_; }
+  // The frame the window shows, unscaled.
+  const pc::IndexedFrame& shownFrame() const { return shown_; }
 
   // The picture's place in the window's own coordinates, the ones mouse events use.
   SDL_Rect PictureInWindow() const;
 
  private:
-  // Draws the frame's lines marked in changedLines_ into the window and sends them to the
+  // Draws the runs of the frame's lines marked in runs_ into the window and sends them to the
   // display; a full draw blackens the bars too and sends the whole window.
   void Draw(bool full);
+  // The changed runs of line y of `frame` against shown_, noted in runs_ and taken into shown_.
+  void TakeChangedRuns(const pc::IndexedFrame& frame, int y, pc::PictureDamage::Span span);
 
   SDL_Window* window_ = nullptr;
   pc::IndexedFrame shown_;
-  // One flag a line of shown_: whether the next Draw draws it.
-  std::vector<uint8_t> changedLines_;
+  // The runs of pixels of shown_ that changed since the last Draw, line by line (those of line y
+  // are runs_[runStart_[y]] up to runs_[runStart_[y + 1]]): the next Draw draws only the
+  // window's pixels they fall on.
+  std::vector<AxisTaps::Range> runs_;
+  std::vector<size_t> runStart_;
+  // The same runs in window columns, for the Draw under way.
+  std::vector<AxisTaps::Range> targetRuns_;
   // How the frame falls on the window's picture, across and down, for the sizes last drawn.
   AxisTaps across_;
   AxisTaps down_;
   // Each line of shown_ scaled across, in 0x00RRGGBB: a window line blends one or a few of them.
   std::vector<uint32_t> acrossScaled_;
   bool fullScreen_ = false;
+  // The window's size before full screen, which it gets back on leaving it.
+  SDL_Point windowedSize_{0, 0};
 };
 
 }  // namespace host

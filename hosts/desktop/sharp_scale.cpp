@@ -26,4 +26,14 @@ AxisTaps::AxisTaps(int from, int to) : from_(from), to_(to) {
   start_.push_back(taps_.size());
 }
 
+AxisTaps::Range AxisTaps::TargetsOf(Range sources) const {
+  const int first = std::max(sources.first, 0);
+  const int last = std::min(sources.last, from_ - 1);
+  if (first > last || to_ <= 0) return {0, -1};
+  // In the units above: target t spans [t x from, (t + 1) x from), source s [s x to, (s + 1) x to).
+  const auto firstTarget = static_cast<int>(static_cast<int64_t>(first) * to_ / from_);
+  const auto lastTarget = static_cast<int>((static_cast<int64_t>(last + 1) * to_ - 1) / from_);
+  return {firstTarget, std::min(lastTarget, to_ - 1)};
+}
+
 }  // namespace host

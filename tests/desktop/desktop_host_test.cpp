@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/graphics.h"
 #include "hosts/headless/headless_host.h"
 #include "shell/main_menu.h"
 #include "shell/screen_saver.h"
@@ -195,6 +196,57 @@ TEST_F(DesktopHost, TheSaverShowsEachEffectsPixelsExactlyAndAKeyEndsIt) {
     EXPECT_EQ(seen.height, effect < 0.5f ? 350 : 480);
     EXPECT_TRUE(seen.pixels == expected) << "the window's frame differs from the pixel plane";
     EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](uint8_t p) { return p != 0; }), 0);
+  }
+}
+
+// The window draws only the runs of pixels that changed since its last frame: after many passes
+// of each effect (the bubbles scroll every line) at a size that is no whole multiple, what it
+// shows is what a whole redraw of the same frame shows.
+TEST_F(DesktopHost, AfterManyPartialFramesTheWindowShowsWhatAWholeRedrawDoes) {
+  constexpr size_t kLook = 16;  // passes before the window is looked at
+  const auto pixelsOf = [](SDL_Surface* surface) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < surface->h; ++y) {
+      const auto* line = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                           y * surface->pitch);
+      pixels.insert(pixels.end(), line, line + surface->w);
+    }
+    return pixels;
+  };
+  for (float effect : {0.25f, 0.5f}) {
+    SCOPED_TRACE(effect);
+    host::ScriptedRandom random({effect, 0.1f, 0.7f, 0.35f, 0.9f, 0.55f, 0.2f, 0.8f, 0.45f});
+    size_t idles = 0;
+    uint64_t framesBefore = 0;
+    std::vector<uint32_t> shown;
+    std::vector<uint32_t> whole;
+    int width = 0;
+    bool sameFrame = false;
+    const int status = Run([](console::Console& console) { shell::ScreenSaver(console); },
+                           {[&](DesktopLoop& loop) {
+                             SDL_Window* window = loop.window().sdlWindow();
+                             if (++idles == 1) SDL_SetWindowSize(window, 1000, 750);
+                             const bool fresh = loop.framesShown() != framesBefore;
+                             framesBefore = loop.framesShown();
+                             if (idles < kLook || !fresh) return false;
+                             width = SDL_GetWindowSurface(window)->w;
+                             sameFrame = loop.window().shownFrame() == loop.frame();
+                             shown = pixelsOf(SDL_GetWindowSurface(window));
+                             // The same frame drawn whole, as after the window was uncovered.
+                             const_cast<host::SdlWindow&>(loop.window()).Repaint();
+                             whole = pixelsOf(SDL_GetWindowSurface(window));
+                             PushText(" ");
+                             return true;
+                           }},
+                           &random);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(width, 1000);
+    EXPECT_TRUE(sameFrame) << "the window's frame is not the one it was given";
+    ASSERT_EQ(shown.size(), whole.size());
+    ASSERT_FALSE(shown.empty());
+    size_t differing = 0;
+    for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != whole[i];
+    EXPECT_EQ(differing, 0u) << "of " << shown.size() << " window pixels";
   }
 }
 
@@ -492,6 +544,42 @@ TEST_F(DesktopHost, TheSaverEndsWhenThePointerLeavesItsCellNotWhenTheWindowChang
         &circles);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(endedByKey, change != Change::kOutOfTheCell);
+  }
+}
+
+// The driver's point is the middle of the window pixel the pointer is on, not its top-left
+// corner: at 900 window pixels across the driver's 640, window pixels 18 and 28 have their middle
+// in the driver's pixels 13 and 20, where the cells (rounded, counted from 1) turn to 3 and 4,
+// and their corners in the pixels before.
+TEST_F(DesktopHost, ThePointersCellIsTheOneUnderTheMiddleOfItsPixel) {
+  struct Case {
+    int x;
+    int16_t column;
+  };
+  for (const Case c : {Case{17, 2}, Case{18, 3}, Case{27, 3}, Case{28, 4}}) {
+    SCOPED_TRACE(c.x);
+    int16_t row = 0;
+    int16_t column = 0;
+    host::DesktopHostOptions options;
+    options.dos = &dos_;
+    options.loop.lastScreenHeld = 0ms;
+    const int status = Run(
+        [&](console::Console& console) {
+          while (console.ReadKey() != "a") {
+          }
+          console::GetMouseCell(console, row, column, 1);
+          console.EndProgram();
+        },
+        {Once([&](DesktopLoop& loop) {
+          SDL_SetWindowSize(loop.window().sdlWindow(), 900, 675);
+          ASSERT_EQ(loop.window().PictureInWindow().w, 900);
+          PushMotion(c.x, 60);  // the driver's pixel 17 down: row 3
+          PushText("a");
+        })},
+        std::move(options));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(column, c.column);
+    EXPECT_EQ(row, 3);
   }
 }
 

@@ -26,6 +26,7 @@
 #include "hosts/desktop/sdl_window.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/display_renderer.h"
+#include "pc/issue_files.h"
 #include "pc/palette.h"
 #include "shell/main_menu.h"
 #include "tests/support/x_server.h"
@@ -185,8 +186,9 @@ class RealWindow : public testing::Test {
   }
 
   // Starts `qpl1 --window` in the scratch directory, with `comspec` as its command interpreter,
-  // and finds its window.
-  void Start(const std::string& comspec, const std::string& standardOutput = "/dev/null") {
+  // and finds its window. Its standard error is `standardError` where that is 0 or more.
+  void Start(const std::string& comspec, const std::string& standardOutput = "/dev/null",
+             int standardError = -1) {
     const std::string display = "DISPLAY=" + server_->display();
     const std::string home = "HOME=" + directory_.string();
     const std::string interpreter = "COMSPEC=" + comspec;
@@ -199,11 +201,16 @@ class RealWindow : public testing::Test {
       dup2(devNull, STDIN_FILENO);
       const int output = open(standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(output, STDOUT_FILENO);
+      if (standardError >= 0) dup2(standardError, STDERR_FILENO);
       if (chdir(directory_.c_str()) != 0) _exit(127);
       const char* argv[] = {QPL1_BINARY, "--window", nullptr};
-      const char* environment[] = {display.c_str(),     home.c_str(),
-                                   interpreter.c_str(), "PATH=/usr/local/bin:/usr/bin:/bin",
-                                   "LANG=C.UTF-8",      nullptr};
+      const char* environment[] = {display.c_str(),
+                                   home.c_str(),
+                                   interpreter.c_str(),
+                                   "PATH=/usr/local/bin:/usr/bin:/bin",
+                                   "LANG=C.UTF-8",
+                                   leaks.c_str(),
+                                   nullptr};
       execve(QPL1_BINARY, const_cast<char* const*>(argv), const_cast<char* const*>(environment));
       _exit(127);
     }
@@ -407,6 +414,41 @@ TEST_F(RealWindow, ACommandInterpretersColouredTextShowsInTheWindowAndTheMenuCom
   EXPECT_EQ(recorded, "run: -c renread\nrun: \n");
 }
 
+// Without a window manager nothing gives the window its size back after full screen: Alt+Enter
+// twice must leave the picture laid out for the window, not for the whole display.
+TEST_F(RealWindow, FullScreenTwiceLaysThePictureOutForTheWindowAgain) {
+  const MenuFrames expected = ExpectedMenuFrames();
+  Start("/bin/true");
+  ASSERT_TRUE(Shows(expected.menu, "menu"));
+  ASSERT_TRUE(X("xdotool key alt+Return"));
+  std::this_thread::sleep_for(milliseconds(300));
+  ASSERT_TRUE(X("xdotool key alt+Return"));
+  EXPECT_TRUE(Shows(expected.menu, "after-full-screen"));
+}
+
+// After a confirmed quit the farewell stays its two seconds, and the process ends with its
+// window: nothing of the end lingers once the window has gone.
+TEST_F(RealWindow, TheProcessEndsWhenTheFarewellsWindowCloses) {
+  // Quitting renames the reader's settings back.
+  std::ofstream(directory_ / pc::kReaderAtWork) << "settings";
+  Start("/bin/true");
+  ASSERT_TRUE(Shows(ExpectedMenuFrames().menu, "menu"));
+  ASSERT_TRUE(X("xdotool key x"));
+  std::this_thread::sleep_for(milliseconds(300));
+  ASSERT_TRUE(X("xdotool key Return"));
+  const auto quit = Clock::now();
+  // The window is there while the farewell is.
+  while (X("xwininfo -id " + window_ + " 2>/dev/null | grep -q IsViewable") &&
+         Clock::now() - quit < kShowTimeout) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  const auto windowGone = Clock::now();
+  EXPECT_GE(windowGone - quit, milliseconds(1500)) << "the farewell did not stay its time";
+  EXPECT_EQ(ExitStatus(milliseconds(500)), std::optional<int>(0))
+      << "the process outlived its window by more than half a second";
+  EXPECT_TRUE(fs::exists(directory_ / pc::kReaderAtRest));
+}
+
 // Whether process `pid` is gone: ended, or a zombie that nothing has reaped yet.
 bool Gone(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -418,7 +460,7 @@ bool Gone(pid_t pid) {
 
 // Xlib ends the process where it stands when the X server goes; the window host first ends the
 // command's session, a job deaf to the hang-up too, and writes the report showing, then ends
-// with 129.
+// with 129: also when what it says on standard error goes into a pipe nobody reads any more.
 TEST_F(RealWindow, LosingTheDisplayEndsTheSessionsJobsAndKeepsTheReportShowing) {
   const fs::path jobFile = directory_ / "job.pid";
   const fs::path interpreter = directory_ / "interpreter";
@@ -429,12 +471,24 @@ TEST_F(RealWindow, LosingTheDisplayEndsTheSessionsJobsAndKeepsTheReportShowing) 
                              << "read answer\n";
   fs::permissions(interpreter, fs::perms::owner_all);
   const fs::path output = directory_ / "stdout";
-  for (bool report : {false, true}) {
+  struct Case {
+    bool report;
+    bool errorUnread;  // standard error a pipe whose reader has gone
+  };
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+    const bool report = c.report;
     SCOPED_TRACE(report ? "the report showing" : "a job deaf to the hang-up running");
+    SCOPED_TRACE(c.errorUnread ? "standard error unread" : "standard error read");
     Stop();
     server_.reset();
     server_.emplace();
-    Start(interpreter.string(), output.string());
+    int unread[2] = {-1, -1};
+    if (c.errorUnread) {
+      ASSERT_EQ(pipe(unread), 0);
+      close(unread[0]);
+    }
+    Start(interpreter.string(), output.string(), unread[1]);
+    if (unread[1] >= 0) close(unread[1]);
     ASSERT_TRUE(Shows(ExpectedMenuFrames().menu, "menu"));
     pid_t job = -1;
     if (report) {

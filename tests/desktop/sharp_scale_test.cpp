@@ -64,4 +64,58 @@ TEST(AxisTaps, ABlocksMiddleIsThePixelAloneFromTwiceTheSizeUp) {
   }
 }
 
+// A changed run of the picture's pixels is drawn again over exactly the window pixels whose taps
+// take any of it: none that does is left out, none beyond it drawn.
+TEST(AxisTaps, TheWindowPixelsOfAChangedRunAreThoseWhoseTapsTakeIt) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+    const AxisTaps taps(c.from, c.to);
+    for (const AxisTaps::Range run :
+         {AxisTaps::Range{0, 0}, AxisTaps::Range{1, 1}, AxisTaps::Range{7, 19},
+          AxisTaps::Range{c.from - 1, c.from - 1}, AxisTaps::Range{0, c.from - 1}}) {
+      SCOPED_TRACE(testing::Message() << "run " << run.first << ".." << run.last);
+      const AxisTaps::Range targets = taps.TargetsOf(run);
+      for (int target = 0; target < c.to; ++target) {
+        bool takes = false;
+        for (const AxisTaps::Tap& tap : taps.Of(target)) {
+          takes |= tap.source >= run.first && tap.source <= run.last;
+        }
+        const bool drawn = target >= targets.first && target <= targets.last;
+        // Drawn beyond only where a weight rounded to nothing.
+        if (takes) {
+          EXPECT_TRUE(drawn) << "window pixel " << target << " is left out";
+        } else if (drawn) {
+          EXPECT_TRUE(target == targets.first || target == targets.last)
+              << "window pixel " << target << " is drawn for nothing";
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(AxisTaps(640, 1440).TargetsOf({5, 4}).Empty());
+}
+
+// The blends of the scaling: rounded to the nearest, a colour with itself untouched, and the
+// mean of many the same as the mix of two where there are two.
+TEST(SharpScale, BlendsAreRoundedMeansOfTheirTapsChannelByChannel) {
+  constexpr int kHalf = AxisTaps::kWhole / 2;
+  constexpr int kQuarter = AxisTaps::kWhole / 4;
+  const uint32_t red = host::Rgb(0xAA, 0, 0);
+  const uint32_t cyan = host::Rgb(0, 0xAA, 0xAA);
+  const uint32_t white = host::Rgb(0xFF, 0xFF, 0xFF);
+  EXPECT_EQ(host::Mix(red, red, 1), red);
+  EXPECT_EQ(host::Mix(red, cyan, kHalf), host::Rgb(0x55, 0x55, 0x55));
+  EXPECT_EQ(host::Mix(white, 0, kQuarter), host::Rgb(0x40, 0x40, 0x40)) << "63.75 rounds up";
+  EXPECT_EQ(host::Mix(white, 0, AxisTaps::kWhole), white);
+
+  const std::vector<uint32_t> colours = {red, cyan, white};
+  const auto colourOf = [&](int source) { return colours[static_cast<size_t>(source)]; };
+  const std::vector<AxisTaps::Tap> pair = {{0, kQuarter}, {1, AxisTaps::kWhole - kQuarter}};
+  EXPECT_EQ(host::Blend(pair, colourOf), host::Mix(red, cyan, kQuarter));
+  const std::vector<AxisTaps::Tap> three = {{0, kQuarter}, {1, kHalf}, {2, kQuarter}};
+  // (0xAA / 4 + 0xFF / 4, 0xAA / 2 + 0xFF / 4, the same): 106.25 and 148.75.
+  EXPECT_EQ(host::Blend(three, colourOf), host::Rgb(106, 149, 149));
+  const std::vector<AxisTaps::Tap> one = {{2, AxisTaps::kWhole}};
+  EXPECT_EQ(host::Blend(one, colourOf), white);
+}
+
 }  // namespace
