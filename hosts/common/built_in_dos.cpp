@@ -1,4 +1,4 @@
-#include "hosts/browser/browser_dos.h"
+#include "hosts/common/built_in_dos.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,12 +11,11 @@
 #include <optional>
 #include <system_error>
 
-#include "hosts/browser/dos_files.h"
-#include "hosts/browser/dos_session.h"
-#include "hosts/browser/look_then_rename.h"
-#include "hosts/browser/teletype.h"
+#include "hosts/common/dos_files.h"
 #include "hosts/common/dos_outcomes.h"
+#include "hosts/common/dos_session.h"
 #include "hosts/common/reader_to_work.h"
+#include "hosts/common/teletype.h"
 #include "pc/issue_files.h"
 #include "pc/program_end.h"
 
@@ -86,10 +85,10 @@ class ConsoleAsAfterAChild {
 
 }  // namespace
 
-BrowserDos::BrowserDos(console::Console& console, BrowserDosOptions options)
+BuiltInDos::BuiltInDos(console::Console& console, BuiltInDosOptions options)
     : console_(console), options_(std::move(options)) {}
 
-pc::DosError BrowserDos::RunCommandLine(std::string_view line) {
+pc::DosError BuiltInDos::RunCommandLine(std::string_view line) {
   try {
     if (!line.empty()) return RunLine(line).error;
     RunDosSession(console_, options_.version, [this](std::string_view typed) {
@@ -111,7 +110,7 @@ pc::DosError BrowserDos::RunCommandLine(std::string_view line) {
   }
 }
 
-BrowserDos::LineOutcome BrowserDos::RunLine(std::string_view line) {
+BuiltInDos::LineOutcome BuiltInDos::RunLine(std::string_view line) {
   const CommandWords words = SplitCommandLine(line);
   const std::string& name = words.name;
   if (name.empty()) return {};
@@ -139,7 +138,7 @@ BrowserDos::LineOutcome BrowserDos::RunLine(std::string_view line) {
   return {};
 }
 
-pc::DosError BrowserDos::RunBuiltIn(const BuiltInProgram& program, std::string_view args) {
+pc::DosError BuiltInDos::RunBuiltIn(const BuiltInProgram& program, std::string_view args) {
   ConsoleAsAfterAChild restore(console_);
   try {
     program.run(console_, args);
@@ -151,7 +150,7 @@ pc::DosError BrowserDos::RunBuiltIn(const BuiltInProgram& program, std::string_v
   return pc::DosError::kNone;
 }
 
-void BrowserDos::TypeFile(std::string_view name) {
+void BuiltInDos::TypeFile(std::string_view name) {
   if (name.empty()) {
     Say("Required parameter missing");
     return;
@@ -175,16 +174,16 @@ void BrowserDos::TypeFile(std::string_view name) {
   Teletype(console_.display(), console_.CurrentAttribute()).Write(TypedText(bytes));
 }
 
-void BrowserDos::PutReaderToWork() {
-  const ReaderToWork outcome = host::PutReaderToWork(LookThenRename);
+void BuiltInDos::PutReaderToWork() {
+  const ReaderToWork outcome = host::PutReaderToWork(options_.rename);
   if (!outcome.failure.empty()) std::fprintf(stderr, "renread: %s\n", outcome.failure.c_str());
   if (outcome.renamed)
     SaveWorkingCopy(std::string("the rename of ") + pc::kReaderAtRest + " to " + pc::kReaderAtWork);
 }
 
-pc::DosError BrowserDos::RenameFile(std::string_view oldName, std::string_view newName) {
+pc::DosError BuiltInDos::RenameFile(std::string_view oldName, std::string_view newName) {
   const std::string oldPath(oldName), newPath(newName);
-  const RenameOutcome outcome = LookThenRename(oldPath, newPath);
+  const RenameOutcome outcome = options_.rename(oldPath, newPath);
   const pc::DosError error = RenameError(outcome, oldPath, newPath);
   if (error != pc::DosError::kNone) return error;
   // Renamed in the page, but not kept: the rename did not reach the disk, which a reader of the
@@ -195,7 +194,7 @@ pc::DosError BrowserDos::RenameFile(std::string_view oldName, std::string_view n
   return pc::DosError::kNone;
 }
 
-bool BrowserDos::SaveWorkingCopy(std::string_view what) {
+bool BuiltInDos::SaveWorkingCopy(std::string_view what) {
   if (!options_.saveWorkingCopy || options_.saveWorkingCopy()) return true;
   std::fprintf(stderr,
                "qpl1: the working copy could not be saved: %.*s is kept in this page only\n",
@@ -203,7 +202,7 @@ bool BrowserDos::SaveWorkingCopy(std::string_view what) {
   return false;
 }
 
-void BrowserDos::Say(std::string_view line) {
+void BuiltInDos::Say(std::string_view line) {
   Teletype(console_.display(), console_.CurrentAttribute()).Line(line);
 }
 

@@ -1,4 +1,4 @@
-#include "hosts/browser/browser_dos.h"
+#include "hosts/common/built_in_dos.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "companions/reader/reader.h"
-#include "hosts/browser/dos_files.h"
 #include "hosts/browser/look_then_rename.h"
+#include "hosts/common/dos_files.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/bios_key.h"
 #include "pc/issue_files.h"
@@ -26,8 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using console::Console;
-using host::BrowserDos;
-using host::BrowserDosOptions;
+using host::BuiltInDos;
+using host::BuiltInDosOptions;
 using host::HeadlessHost;
 using host::RunOutcome;
 using pc::BiosKey;
@@ -50,9 +50,9 @@ class LaterDos : public pc::DosServices {
 
 // A headless PC whose DOS is the page's, working in a temporary directory of real files (the
 // current directory for the test's length, as the page's is its working copy).
-class BrowserDosTest : public ::testing::Test {
+class BuiltInDosTest : public ::testing::Test {
  protected:
-  BrowserDosTest() : host_(Settings(later_)) {}
+  BuiltInDosTest() : host_(Settings(later_)) {}
 
   void SetUp() override {
     before_ = fs::current_path();
@@ -67,8 +67,9 @@ class BrowserDosTest : public ::testing::Test {
   }
 
   // The page's DOS with these programs and a save that is counted and answers `saves`.
-  BrowserDos& Dos(std::vector<host::BuiltInProgram> programs = {}) {
-    BrowserDosOptions options{.programs = std::move(programs),
+  BuiltInDos& Dos(std::vector<host::BuiltInProgram> programs = {}) {
+    BuiltInDosOptions options{.programs = std::move(programs),
+                              .rename = host::LookThenRename,
                               .saveWorkingCopy =
                                   [this] {
                                     ++saveCalls_;
@@ -133,7 +134,7 @@ class BrowserDosTest : public ::testing::Test {
 
   LaterDos later_;
   HeadlessHost host_;
-  std::optional<BrowserDos> dos_;
+  std::optional<BuiltInDos> dos_;
   TempDirectory directory_;
   fs::path before_;
   RunOutcome outcome_{};
@@ -157,7 +158,7 @@ std::string Prompted(std::string_view typed) {
 
 // --- The session --------------------------------------------------------------------------------
 
-TEST_F(BrowserDosTest, TheSessionShowsAPromptWithABlinkingCursorAndExitComesBack) {
+TEST_F(BuiltInDosTest, TheSessionShowsAPromptWithABlinkingCursorAndExitComesBack) {
   Dos();
   bool cursorAtPrompt = false;
   host_.Then([&] {
@@ -174,7 +175,7 @@ TEST_F(BrowserDosTest, TheSessionShowsAPromptWithABlinkingCursorAndExitComesBack
                          {Prompted("ver"), "", std::string(kVersion), "", Prompted("exit")}));
 }
 
-TEST_F(BrowserDosTest, TheSessionEditsAndRunsLinesAsDosDoes) {
+TEST_F(BuiltInDosTest, TheSessionEditsAndRunsLinesAsDosDoes) {
   const std::string longest(pc::kLongestCommandLine, 'a');
   struct Case {
     const char* what;
@@ -213,7 +214,7 @@ TEST_F(BrowserDosTest, TheSessionEditsAndRunsLinesAsDosDoes) {
   }
 }
 
-TEST_F(BrowserDosTest, TheSessionScrollsTheWholeScreenAsDosDoes) {
+TEST_F(BuiltInDosTest, TheSessionScrollsTheWholeScreenAsDosDoes) {
   for (int line = 0; line < 30; ++line) TypeLine("");
   TypeLine("exit");
   ASSERT_TRUE(RunSession());
@@ -223,7 +224,7 @@ TEST_F(BrowserDosTest, TheSessionScrollsTheWholeScreenAsDosDoes) {
   EXPECT_EQ(host_.display().cursorRow(), 25);
 }
 
-TEST_F(BrowserDosTest, DirListsTheWorkingDirectoryAsDosDoes) {
+TEST_F(BuiltInDosTest, DirListsTheWorkingDirectoryAsDosDoes) {
   WriteFiles({{"art1.dat", std::string(1234, 'x')}, {"Note.txt", "n"}, {".hidden", "h"}});
   fs::create_directory(directory_.path() / "extras");
   fs::create_directory(directory_.path() / "a long name.text");
@@ -245,7 +246,7 @@ TEST_F(BrowserDosTest, DirListsTheWorkingDirectoryAsDosDoes) {
                         "        2 file(s)          1,235 bytes", "", Prompted("exit")}));
 }
 
-TEST_F(BrowserDosTest, DirListsWhatItsArgumentsName) {
+TEST_F(BuiltInDosTest, DirListsWhatItsArgumentsName) {
   WriteFiles({{"art1.dat", "1"},
               {"art2.dat", "22"},
               {"manual.doc", "m"},
@@ -298,7 +299,7 @@ TEST_F(BrowserDosTest, DirListsWhatItsArgumentsName) {
   }
 }
 
-TEST_F(BrowserDosTest, TypeShowsAFileAsDosDoes) {
+TEST_F(BuiltInDosTest, TypeShowsAFileAsDosDoes) {
   WriteFiles({{"note.txt", "one\r\ntwo\nA\tB\rend\x1Anot shown"},
               {"cafe.txt", "caf\xC3\xA9\n"},
               {"extras/inner.txt", "inside"}});
@@ -327,7 +328,7 @@ TEST_F(BrowserDosTest, TypeShowsAFileAsDosDoes) {
 
 // --- Built-in programs --------------------------------------------------------------------------
 
-TEST_F(BrowserDosTest, ABuiltInProgramRunsOverTheConsoleAndLeavesItAsAChildDoes) {
+TEST_F(BuiltInDosTest, ABuiltInProgramRunsOverTheConsoleAndLeavesItAsAChildDoes) {
   std::vector<std::string> seen;
   Dos({{.name = "browse", .run = [&](Console& console, std::string_view args) {
           seen.emplace_back(args);
@@ -349,7 +350,7 @@ TEST_F(BrowserDosTest, ABuiltInProgramRunsOverTheConsoleAndLeavesItAsAChildDoes)
   EXPECT_FALSE(host_.display().cursorVisible());
 }
 
-TEST_F(BrowserDosTest, AProgramsOwnEndOrFailureEndsOnlyThatProgram) {
+TEST_F(BuiltInDosTest, AProgramsOwnEndOrFailureEndsOnlyThatProgram) {
   Dos({{.name = "ends", .run = [](Console& console, std::string_view) { console.EndProgram(); }},
        {.name = "fails",
         .run = [](Console& console, std::string_view) { console.LocateCursor(0, 0); }},
@@ -367,7 +368,7 @@ TEST_F(BrowserDosTest, AProgramsOwnEndOrFailureEndsOnlyThatProgram) {
   EXPECT_TRUE(screen_fixture::EndedWithReport(outcome, "Out of memory"));
 }
 
-TEST_F(BrowserDosTest, TheSessionRunsTheBuiltInProgramsToo) {
+TEST_F(BuiltInDosTest, TheSessionRunsTheBuiltInProgramsToo) {
   std::vector<std::string> seen;
   Dos({{.name = "browse", .run = [&](Console& console, std::string_view args) {
           seen.emplace_back(args);
@@ -385,7 +386,7 @@ TEST_F(BrowserDosTest, TheSessionRunsTheBuiltInProgramsToo) {
 
 // The issue in the page: articles through the reader, the session and the quit's rename, each
 // back at a freshly drawn menu.
-TEST_F(BrowserDosTest, TheIssueRunsItsArticlesSessionAndQuitThroughThePage) {
+TEST_F(BuiltInDosTest, TheIssueRunsItsArticlesSessionAndQuitThroughThePage) {
   for (const auto& entry : fs::directory_iterator(fs::path(QPL1_SOURCE_DIR) / "issue1")) {
     fs::copy(entry.path(), directory_.path() / entry.path().filename());
   }
@@ -417,7 +418,7 @@ TEST_F(BrowserDosTest, TheIssueRunsItsArticlesSessionAndQuitThroughThePage) {
 
 // --- renread and the rename ---------------------------------------------------------------------
 
-TEST_F(BrowserDosTest, RenreadBringsTheReaderBackAndNeverReplacesAFile) {
+TEST_F(BuiltInDosTest, RenreadBringsTheReaderBackAndNeverReplacesAFile) {
   struct Case {
     const char* what;
     Files before;
@@ -455,7 +456,7 @@ TEST_F(BrowserDosTest, RenreadBringsTheReaderBackAndNeverReplacesAFile) {
   }
 }
 
-TEST_F(BrowserDosTest, TheRenameNeverReplacesAndFailsAsTheNativeOneDoes) {
+TEST_F(BuiltInDosTest, TheRenameNeverReplacesAndFailsAsTheNativeOneDoes) {
   struct Case {
     const char* what;
     Files before;
@@ -512,7 +513,7 @@ TEST_F(BrowserDosTest, TheRenameNeverReplacesAndFailsAsTheNativeOneDoes) {
   }
 }
 
-TEST_F(BrowserDosTest, ARenameThatCannotBeSavedIsReportedAndKeptInThePage) {
+TEST_F(BuiltInDosTest, ARenameThatCannotBeSavedIsReportedAndKeptInThePage) {
   WriteFiles({{"browse.com", "settings"}});
   savesWork_ = false;
   const RunOutcome outcome = host_.Run([&](Console& console) {

@@ -1,4 +1,4 @@
-#include "hosts/browser/dos_files.h"
+#include "hosts/common/dos_files.h"
 
 #include <sys/stat.h>
 
