@@ -1,16 +1,17 @@
 #include "hosts/common/built_in_dos.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <optional>
-#include <system_error>
 
+#include "hosts/common/confined_names.h"
 #include "hosts/common/dos_files.h"
 #include "hosts/common/dos_outcomes.h"
 #include "hosts/common/dos_session.h"
@@ -83,6 +84,33 @@ class ConsoleAsAfterAChild {
   bool cursorVisible_;
 };
 
+std::string_view RefusalWords(NameRefusal refusal) {
+  return refusal == NameRefusal::kPathNotFound ? "Path not found" : "File not found";
+}
+
+// The bytes of one of the copy's files, read without following a link or waiting on a device;
+// nothing when it cannot be read as a file.
+std::optional<std::string> ReadCopyFile(const std::string& name) {
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      bytes.append(buffer, static_cast<size_t>(got));
+    }
+  } else {
+    close(fd);
+    return std::nullopt;
+  }
+  close(fd);
+  return bytes;
+}
+
 }  // namespace
 
 BuiltInDos::BuiltInDos(console::Console& console, BuiltInDosOptions options)
@@ -139,9 +167,21 @@ BuiltInDos::LineOutcome BuiltInDos::RunLine(std::string_view line) {
 }
 
 pc::DosError BuiltInDos::RunBuiltIn(const BuiltInProgram& program, std::string_view args) {
+  // The program opens the file it is given: only the copy's own, or a plain name that is not
+  // there at all (which the program says it cannot find, as from a real prompt).
+  std::string file(args);
+  if (!args.empty()) {
+    const NamedFile named = NameInCopy(args);
+    if (named.refusal == NameRefusal::kNone) {
+      file = named.name;
+    } else if (!IsPlainNameOfNothing(args)) {
+      Say(std::string(RefusalWords(named.refusal)) + " - " + DosCapitals(args));
+      return pc::DosError::kNone;
+    }
+  }
   ConsoleAsAfterAChild restore(console_);
   try {
-    program.run(console_, args);
+    program.run(console_, file);
   } catch (const pc::ProgramEnd& end) {
     // The program ended itself, maybe with an error report: the end of a child, not of the issue.
     if (!end.report.empty())
@@ -155,23 +195,14 @@ void BuiltInDos::TypeFile(std::string_view name) {
     Say("Required parameter missing");
     return;
   }
-  // DOS separates a path's names with backslashes.
-  std::string path(name);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  const std::optional<std::string> found = FindDosName("", path);
-  std::ifstream file;
-  if (found) file.open(*found, std::ios::binary);
-  std::error_code ignored;
-  if (found && std::filesystem::is_directory(*found, ignored)) {
-    Say("Access denied - " + DosCapitals(name));
+  const NamedFile file = NameInCopy(name);
+  std::optional<std::string> bytes;
+  if (file.refusal == NameRefusal::kNone) bytes = ReadCopyFile(file.name);
+  if (!bytes) {
+    Say(std::string(RefusalWords(file.refusal)) + " - " + DosCapitals(name));
     return;
   }
-  if (!file.is_open()) {
-    Say("File not found - " + DosCapitals(name));
-    return;
-  }
-  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  Teletype(console_.display(), console_.CurrentAttribute()).Write(TypedText(bytes));
+  Teletype(console_.display(), console_.CurrentAttribute()).Write(TypedText(*bytes));
 }
 
 void BuiltInDos::PutReaderToWork() {
