@@ -197,6 +197,26 @@ TEST_F(GuestInTmux, KeysDoNotKeepASessionPastItsWholeBound) {
   ExpectNothingLeft();
 }
 
+TEST_F(GuestInTmux, AnErrorReportLeavesNothing) {
+  // Without the reader's settings the quit's rename fails: the program's error report.
+  fs::remove(issue_ / "reader.vol");
+  fs::remove(issue_ / "browse.com");
+  before_ = Files(issue_);
+  Start(QPL1_BINARY, "", true);
+  ASSERT_TRUE(tmux_.WaitForText(menu::kHeading));
+  tmux_.SendKeys("x");
+  ASSERT_TRUE(tmux_.WaitForText(menu::kQuitQuestion));
+  tmux_.SendKeys("Enter");
+  ASSERT_TRUE(tmux_.WaitForText(menu::kHitAnyKey)) << tmux_.CaptureText();
+  // The report takes no key typed ahead of it: keys until it has taken one.
+  ASSERT_TRUE(tmux_.WaitFor([&] {
+    tmux_.SendKeys("Enter");
+    std::this_thread::sleep_for(milliseconds(200));
+    return tmux_.CaptureText().find(kStatusMark) != std::string::npos;
+  })) << tmux_.CaptureText();
+  ExpectNothingLeft();
+}
+
 TEST_F(GuestInTmux, WithoutATerminalItSaysSoInOneLine) {
   const fs::path said = scratch_ / "said";
   // As `ssh -T` runs it: no terminal at all.
