@@ -217,6 +217,19 @@ TEST_F(GuestInTmux, AnErrorReportLeavesNothing) {
   ExpectNothingLeft();
 }
 
+TEST_F(GuestInTmux, ATerminalThatCannotShowItIsRefusedInOneLineBeforeAnyCopy) {
+  const std::string guest = ShellQuote(QPL1_BINARY) + " --guest " + ShellQuote(issue_.string());
+  tmux_.Start(
+      "/bin/sh -c " + ShellQuote(guest + " 2>&1; echo " + kStatusMark + "$?; /bin/sleep 60"),
+      scratch_.string(), {{"TERM", "dumb"}, {"XDG_RUNTIME_DIR", runtime_.string()}});
+  ASSERT_TRUE(tmux_.WaitForText(kStatusMark)) << tmux_.CaptureText();
+  const std::string shown = tmux_.CaptureText();
+  EXPECT_NE(shown.find(std::string(kStatusMark) + "1"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("qpl1: this terminal (TERM=dumb) cannot move the cursor"), std::string::npos)
+      << shown;
+  EXPECT_EQ(CopiesIn(runtime_), 0u);
+}
+
 TEST_F(GuestInTmux, WithoutATerminalItSaysSoInOneLine) {
   const fs::path said = scratch_ / "said";
   // As `ssh -T` runs it: no terminal at all.
