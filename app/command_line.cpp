@@ -34,6 +34,15 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
       at += 2;
       continue;
     }
+    if (argument == "--guest") {
+      // The one option with a value: the issue's directory.
+      if (at + 1 == arguments.size() || arguments[at + 1].empty()) {
+        line.error = "--guest needs the issue's directory";
+        return line;
+      }
+      line.guestIssue = arguments[++at];
+      continue;
+    }
     const Option* known = nullptr;
     for (const Option& option : kOptions) {
       if (option.name == argument) known = &option;
@@ -49,6 +58,10 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
       return line;
     }
     chosen = line.host;
+  }
+  // A guest has its own terminal and its own copy of the issue, and nothing else to choose.
+  if (!line.guestIssue.empty() && (line.demo || line.host || line.publish)) {
+    line.error = "--guest takes no --demo, --terminal, --window or --publish";
   }
   return line;
 }
@@ -67,6 +80,9 @@ std::string Usage(std::string_view program) {
          "       " +
          name +
          " --publish ISSUE_DIR OUT_DIR\n"
+         "       " +
+         name +
+         " --guest ISSUE_DIR\n"
          "Shows the issue in the current directory: in the terminal it is started from, else in a\n"
          "window on the desktop.\n"
          "\n"
@@ -75,6 +91,11 @@ std::string Usage(std::string_view program) {
          "  --window    run in a desktop window\n"
          "  --publish   write a web site for the issue in ISSUE_DIR into OUT_DIR (new, empty, or\n"
          "              an earlier publication), from the web page installed with the program\n"
+         "  --guest ISSUE_DIR\n"
+         "              serve one reader on this terminal (as an SSH forced command): the issue "
+         "in\n"
+         "              ISSUE_DIR, only read, in a private working copy removed at the end; no\n"
+         "              program is started and the prompt names only the copy's files\n"
          "  --help      show this help and exit\n"
          "  --version   show the version and exit\n";
 }

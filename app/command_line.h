@@ -18,6 +18,9 @@ struct CommandLine {
   bool demo = false;
   // Write a web site for the issue in publish->first into publish->second, then exit.
   std::optional<std::pair<std::string, std::string>> publish;
+  // Serve one reader as a guest (`--guest ISSUE_DIR`): the issue in that directory, which is only
+  // read, in a working copy of the reader's own; empty otherwise.
+  std::string guestIssue{};
   bool help = false;
   bool version = false;
   // What was wrong with the arguments, for the person to read; empty when they were fine.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/guest.h"
 #include "hosts/common/companion_directory.h"
 #include "hosts/common/demo_issue.h"
 #include "hosts/common/issue_directory_note.h"
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (line.publish) return Publish(*line.publish);
+  if (!line.guestIssue.empty()) return app::RunGuest(name, line.guestIssue);
 
   // Whatever would refuse to run is found before the demo's working copy is touched.
   const std::filesystem::path demo = line.demo ? host::DemoIssueDirectory() : "";

@@ -43,7 +43,14 @@ TEST(CommandLine, WhatItCannotUseIsAnErrorThatSaysWhat) {
         Case{{"issue1"}, "unexpected argument issue1"},
         Case{{"--terminal", "--window"}, "--terminal and --window exclude each other"},
         Case{{"--window", "--terminal"}, "--terminal and --window exclude each other"},
-        Case{{"--publish", "issue1"}, "--publish needs ISSUE_DIR and OUT_DIR"}}) {
+        Case{{"--publish", "issue1"}, "--publish needs ISSUE_DIR and OUT_DIR"},
+
+        Case{{"--guest"}, "--guest needs the issue's directory"},
+        Case{{"--guest", ""}, "--guest needs the issue's directory"},
+        Case{{"--guest", "issue1", "--demo"}, "--guest takes no --demo, --terminal, --window or --publish"},
+        Case{{"--window", "--guest", "issue1"}, "--guest takes no --demo, --terminal, --window or --publish"},
+        Case{{"--guest", "issue1", "--publish", "a", "b"}, "--guest takes no --demo, --terminal, --window or --publish"},
+        Case{{"--guest", "issue1", "more"}, "unexpected argument more"}}) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     EXPECT_EQ(app::ParseCommandLine(c.arguments).error, c.error);
   }
@@ -55,6 +62,14 @@ TEST(CommandLine, PublishTakesTheIssueAndTheSitesDirectories) {
   ASSERT_TRUE(line.publish);
   EXPECT_EQ(line.publish->first, "--odd name");
   EXPECT_EQ(line.publish->second, "site");
+}
+
+TEST(CommandLine, GuestTakesTheIssuesDirectory) {
+  const app::CommandLine line = app::ParseCommandLine({"--guest", "/usr/share/qpl1/issue1"});
+  EXPECT_EQ(line.error, "");
+  EXPECT_EQ(line.guestIssue, "/usr/share/qpl1/issue1");
+  // A directory whose name looks like an option is still the directory.
+  EXPECT_EQ(app::ParseCommandLine({"--guest", "--help"}).guestIssue, "--help");
 }
 
 TEST(CommandLine, TheTerminalWinsWhereTheProgramStartsUnlessAHostIsChosen) {

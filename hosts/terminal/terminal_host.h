@@ -1,9 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
+#include "hosts/terminal/terminal_loop.h"
+#include "pc/dos_services.h"
 
 namespace host {
 
@@ -13,6 +17,11 @@ struct TerminalHostOptions {
   // Written on standard error once the terminal is given back after the program ended; empty
   // for none.
   std::string noteAtEnd;
+  // Where set, the program's commands are this in-process interpreter (made over the console,
+  // which may still be under construction): no process is ever started.
+  std::function<std::unique_ptr<pc::DosServices>(console::Console&)> builtInDos{};
+  // Where set, the session ends at the first idle past them (SessionOverdue out of the program).
+  std::optional<SessionBounds> bounds{};
 };
 
 // Runs `program` on the controlling terminal: the PC's screen shown in the terminal and the
