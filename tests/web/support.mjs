@@ -160,14 +160,23 @@ export async function storedFiles(page, database) {
     const open = indexedDB.open(name);
     open.onerror = () => reject(open.error);
     open.onsuccess = () => {
+      // Closed once read: a connection left open would hold up the page's own opening of the
+      // database at its version.
       const db = open.result;
       if (!db.objectStoreNames.contains('FILE_DATA')) {
+        db.close();
         resolve([]);
         return;
       }
       const keys = db.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
-      keys.onsuccess = () => resolve(keys.result.map((key) => String(key).split('/').pop()).sort());
-      keys.onerror = () => reject(keys.error);
+      keys.onsuccess = () => {
+        db.close();
+        resolve(keys.result.map((key) => String(key).split('/').pop()).sort());
+      };
+      keys.onerror = () => {
+        db.close();
+        reject(keys.error);
+      };
     };
   }), name);
 }

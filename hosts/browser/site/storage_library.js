@@ -124,27 +124,47 @@ mergeInto(LibraryManager.library, {
       return records;
     },
 
+    // What a save comes to, as qpl1_save answers.
+    kSaved: 1,
+    kNotSaved: 0,      // the browser keeps the last complete save
+    kNothingKept: 2,   // not saved, and the browser has cleared what it kept
+
     // One transaction: every file put, every record of a file that is gone deleted. Anything that
-    // fails abandons it, so IndexedDB keeps the last complete save.
-    saveWhole: function() {
+    // fails abandons it, so IndexedDB keeps the last complete save. A connection the browser has
+    // closed (it cleared the page's storage) is opened again once, and the whole working copy
+    // goes into the new database.
+    saveWhole: function(reopened) {
       const db = qpl1Storage.db;
-      if (!db) return Promise.resolve(false);
+      const failed = reopened === true ? qpl1Storage.kNothingKept : qpl1Storage.kNotSaved;
+      if (!db) return Promise.resolve(failed);
       let records;
       try {
         records = qpl1Storage.localRecords(qpl1Storage.directory);
       } catch (e) {
-        return Promise.resolve(false);
+        return Promise.resolve(failed);
       }
       return new Promise((resolve) => {
         let transaction;
         try {
           transaction = db.transaction([qpl1Storage.kStore], 'readwrite');
         } catch (e) {
-          resolve(false);
+          if (reopened === true || !e || e.name !== 'InvalidStateError') {
+            resolve(failed);
+            return;
+          }
+          qpl1Storage.db = null;
+          qpl1Storage.open(qpl1Storage.directory, false).then((again) => {
+            if (!again) {
+              resolve(qpl1Storage.kNothingKept);
+              return;
+            }
+            qpl1Storage.db = again;
+            qpl1Storage.saveWhole(true).then(resolve);
+          });
           return;
         }
-        transaction.oncomplete = () => resolve(true);
-        transaction.onabort = () => resolve(false);
+        transaction.oncomplete = () => resolve(qpl1Storage.kSaved);
+        transaction.onabort = () => resolve(failed);
         const abandon = (error) => {
           console.error('qpl1: the save is abandoned', error);
           try {
@@ -195,22 +215,27 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // Saves the working copy and returns once the save has ended: 1 when it was kept. One save at
-  // a time: each starts once the last has ended. A tab closed during a save leaves it uncommitted.
+  // Saves the working copy and returns once the save has ended: 1 when it was kept, 0 when the
+  // browser keeps the last save, 2 when it has cleared what it kept. One save at a time: each
+  // starts once the last has ended. A tab closed during a save leaves it uncommitted.
   qpl1_save__deps: ['$qpl1Storage'],
   qpl1_save__sig: 'i',
   qpl1_save: function() {
     return Asyncify.handleAsync(async () => {
-      const save = (qpl1Storage.saving || Promise.resolve(true)).then(qpl1Storage.saveWhole, qpl1Storage.saveWhole)
-                       .then((saved) => {
-                         if (!saved) {
+      const first = () => qpl1Storage.saveWhole(false);
+      const save = (qpl1Storage.saving || Promise.resolve(qpl1Storage.kSaved)).then(first, first)
+                       .then((outcome) => {
+                         if (outcome === qpl1Storage.kNotSaved) {
                            console.error(
                                'qpl1: the issue could not be saved; the browser keeps its last save');
+                         } else if (outcome === qpl1Storage.kNothingKept) {
+                           console.error('qpl1: the issue could not be saved, and the browser ' +
+                                         'has cleared what it kept');
                          }
-                         return saved;
+                         return outcome;
                        });
       qpl1Storage.saving = save;
-      return (await save) ? 1 : 0;
+      return await save;
     });
   },
 });
