@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/common/xterm_colors.h"
 #include "tests/support/ssh_server.h"
 #include "tests/terminal/terminal_fixture.h"
 
@@ -71,6 +72,44 @@ inline std::vector<fs::path> DirectoriesHeldBy(pid_t pid) {
     }
   }
   return held;
+}
+
+// The PC colour a captured cell's colour stands for: a palette entry's, or the nearest to a
+// direct colour (-1 for the terminal's default).
+inline int PcColourOf(int captured) {
+  constexpr int kPaletteEntry = 0x1000000;
+  if (captured < 0) return -1;
+  if (captured >= kPaletteEntry) return host::xterm::PcColorOfEntry(captured - kPaletteEntry);
+  return host::xterm::NearestPcColor({static_cast<uint8_t>(captured >> 16),
+                                      static_cast<uint8_t>(captured >> 8),
+                                      static_cast<uint8_t>(captured)});
+}
+
+// How a tmux capture differs from the menu's first screen, cell for cell, in characters and in
+// the PC colours the terminal was given (at whatever depth it takes): "" when alike.
+inline std::string MenuMismatches(const testing_terminal::Screen& screen) {
+  const std::vector<pc::TextCell> expected = testing_terminal::FirstMenuScreen();
+  std::string mismatches;
+  int count = 0;
+  for (int row = 0; row < pc::kTextRows; ++row) {
+    for (int column = 0; column < pc::kTextColumns; ++column) {
+      const pc::TextCell& want = expected[row * pc::kTextColumns + column];
+      const bool inCapture =
+          row < static_cast<int>(screen.size()) && column < static_cast<int>(screen[row].size());
+      const testing_terminal::ScreenCell got =
+          inCapture ? screen[row][column] : testing_terminal::ScreenCell{};
+      if (got.character == pc::Cp437ToUnicode(want.character) &&
+          PcColourOf(got.foreground) == (want.attribute & 15) &&
+          PcColourOf(got.background) == (want.attribute >> 4 & 7)) {
+        continue;
+      }
+      if (count++ < 5) {
+        mismatches +=
+            "row " + std::to_string(row + 1) + " column " + std::to_string(column + 1) + "; ";
+      }
+    }
+  }
+  return mismatches;
 }
 
 }  // namespace testing_ssh

@@ -21,6 +21,7 @@ TEST(PrivateSshd, ServesTheForcedCommandWhateverTheClientAsksAndLeavesNoSessionB
   terminal.Start(server->ClientCommandLine({"-tt"}) + " echo client-command-ran", folder.string(),
                  {{"TERM", "tmux-256color"}, {"LANG", "C.UTF-8"}});
   ASSERT_TRUE(terminal.WaitForText(menu::kHeading)) << terminal.CaptureText() << server->Log();
+  EXPECT_EQ(MenuMismatches(terminal.Capture()), "") << terminal.CaptureText();
   EXPECT_EQ(terminal.CaptureText().find("client-command-ran"), std::string::npos);
   terminal.SendKeys("x");
   ASSERT_TRUE(terminal.WaitForText(menu::kQuitQuestion)) << terminal.CaptureText();
