@@ -47,6 +47,8 @@ constexpr std::string_view kMenu = "Main Menu";
 constexpr std::string_view kArticle = "FEATURED GAME";
 constexpr std::string_view kQuitQuestion = "Are you sure";
 constexpr std::string_view kPageDown = "\x1b[6~";
+constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+constexpr std::string_view kDeviceAttributes = "\x1b[?62;22c";
 constexpr int kMostAtOnce = 20;
 constexpr int kRetries = 20;
 constexpr auto kIdleSeconds = std::chrono::seconds(10);
@@ -186,9 +188,17 @@ void StartReader(Reader& reader, const SshServer& server, std::mutex& starting) 
     }
     // Until the menu shows, or the client ends: sshd drops a login beyond MaxStartups before
     // it begins, and the client ends with 255.
+    // The start's questions are answered as every terminal answers the device attributes query,
+    // so the start is not held up by the wait for an answer a real terminal gives at once.
     std::optional<int> status;
+    bool answered = false;
     while (Clock::now() - start < kStepTimeout) {
-      if (reader.terminal->ReadUntil(kMenu, std::chrono::milliseconds(100))) {
+      if (!answered &&
+          reader.terminal->output().find(kDeviceAttributesQuery) != std::string::npos) {
+        reader.terminal->Write(kDeviceAttributes);
+        answered = true;
+      }
+      if (reader.terminal->ReadUntil(kMenu, std::chrono::milliseconds(answered ? 100 : 5))) {
         reader.startToMenuMs = Milliseconds(Clock::now() - start);
         reader.sawMenu = true;
         return;
