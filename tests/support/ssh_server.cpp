@@ -1,10 +1,13 @@
 #include "tests/support/ssh_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +114,20 @@ std::string SshUnavailableReason() {
     if (access(program, X_OK) != 0) {
       return std::string(program) +
              " is missing: install openssh-server and openssh-client (scripts/setup --tests)";
+    }
+  }
+  // Run by anyone else, sshd cannot hand a pseudo-terminal over (chown fails) unless the system
+  // makes them in the tty group already, as Debian's devpts (gid=5) does; some containers do not.
+  if (geteuid() != 0) {
+    const group* tty = getgrnam("tty");
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    struct stat slave {};
+    const bool made = master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0 &&
+                      stat(ptsname(master), &slave) == 0;
+    if (master >= 0) close(master);
+    if (!made || !tty || slave.st_gid != tty->gr_gid) {
+      return "sshd not run by root cannot give a reader a terminal here: /dev/pts makes "
+             "pseudo-terminals outside the tty group (devpts without gid=5)";
     }
   }
   // sshd run by root wants the folder it shuts its network process in, which Debian's ssh
