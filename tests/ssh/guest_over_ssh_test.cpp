@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <sstream>
 
 #include "tests/ssh/ssh_fixture.h"
 
@@ -114,17 +115,32 @@ class GuestOverSsh : public ::testing::Test {
     EXPECT_FALSE(fs::exists(folder / "canary.ran")) << "the guest started a program";
   }
 
-  // Types a line at the prompt and waits for the prompt after it.
-  void AtPrompt(TmuxTerminal& terminal, const std::string& line) {
-    const size_t prompts = Count(terminal.CaptureText(), kPrompt);
-    terminal.SendKeys(line, true);
+  // Whether the screen's last line with anything on it is the bare prompt: the prompt waits.
+  static bool PromptWaits(const std::string& text) {
+    std::string last;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      line.erase(line.find_last_not_of(' ') + 1);
+      if (!line.empty()) last = line;
+    }
+    return last == kPrompt;
+  }
+
+  // Types a line at the prompt (raw bytes as they stand) and waits for the prompt after it; a
+  // screen of its own that the line opened (the reader) is left with Esc first.
+  void AtPrompt(TmuxTerminal& terminal, const std::string& line, bool raw = false) {
+    ASSERT_TRUE(terminal.WaitFor([&] { return PromptWaits(terminal.CaptureText()); }))
+        << terminal.CaptureText();
+    raw ? terminal.SendBytes(line) : terminal.SendKeys(line, true);
+    terminal.WaitFor([&] { return !PromptWaits(terminal.CaptureText()); }, std::chrono::seconds(2));
     terminal.SendKeys("Enter");
-    EXPECT_TRUE(terminal.WaitFor([&] {
-      const std::string text = terminal.CaptureText();
-      return Count(text, kPrompt) > prompts ||
-             text.rfind(kPrompt) > text.rfind('\n', text.size() - 2);
-    })) << line
-        << "\n"
+    if (!terminal.WaitFor([&] { return PromptWaits(terminal.CaptureText()); },
+                          std::chrono::seconds(5)) &&
+        terminal.CaptureText().find(kPrompt) == std::string::npos) {
+      terminal.SendKeys("Escape");
+    }
+    EXPECT_TRUE(terminal.WaitFor([&] { return PromptWaits(terminal.CaptureText()); }))
+        << line.substr(0, 40) << "\n"
         << terminal.CaptureText();
   }
 
@@ -218,26 +234,20 @@ TEST_F(GuestOverSsh, ThePromptNamesOnlyTheCopysFilesAndStartsNothing) {
   for (const std::string& line : lines) {
     SCOPED_TRACE(line.substr(0, 40));
     AtPrompt(terminal, line);
-    // The reader may have opened for browse: Esc brings the prompt back.
-    if (terminal.CaptureText().find(kPrompt) == std::string::npos) {
-      terminal.SendKeys("Escape");
-      EXPECT_TRUE(terminal.WaitForText(kPrompt)) << terminal.CaptureText();
-    }
     const std::string shown = terminal.CaptureText();
-    for (std::string_view outside : {std::string_view("root:"), kSecret, std::string_view("PASSWD"),
-                                     std::string_view("CANARY"), std::string_view("SECRET"),
-                                     std::string_view("<DIR>          ETC")}) {
+    for (std::string_view outside :
+         {std::string_view("root:"), kSecret, std::string_view("PASSWD"),
+          std::string_view("CANARY"), std::string_view("SECRET"), std::string_view("ETC ")}) {
       EXPECT_EQ(shown.find(outside), std::string::npos) << outside << " shown:\n" << shown;
     }
     AtPrompt(terminal, "cls");
   }
-  // Every byte from 1 to 255 typed in one go, then a line: the prompt still answers.
+  // Every byte from 1 to 255 typed in one go: the prompt still answers after it.
   std::string bytes;
   for (int byte = 1; byte <= 255; ++byte) bytes.push_back(static_cast<char>(byte));
-  terminal.SendBytes(bytes);
-  terminal.SendKeys("Enter");
-  AtPrompt(terminal, "ver");
+  AtPrompt(terminal, bytes, true);
   AtPrompt(terminal, "cls");
+  AtPrompt(terminal, "ver");
   AtPrompt(terminal, "type outside.txt");
   EXPECT_EQ(terminal.CaptureText().find(kSecret), std::string::npos) << terminal.CaptureText();
   terminal.SendKeys("exit", true);

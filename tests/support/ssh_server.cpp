@@ -229,25 +229,12 @@ bool SshServer::StartOnFreePort() {
 
 std::vector<std::string> SshServer::Client(const std::vector<std::string>& options) const {
   const std::string folder = folder_.string();
-  std::vector<std::string> command = {kSsh,
-                                      "-F",
-                                      "/dev/null",
-                                      "-p",
-                                      std::to_string(port_),
-                                      "-i",
-                                      folder + "/client_key",
-                                      "-o",
-                                      "IdentitiesOnly=yes",
-                                      "-o",
-                                      "BatchMode=yes",
-                                      "-o",
-                                      "StrictHostKeyChecking=yes",
-                                      "-o",
-                                      "UserKnownHostsFile=" + folder + "/known_hosts",
-                                      "-o",
-                                      "SendEnv=LANG",
-                                      "-o",
-                                      "LogLevel=ERROR"};
+  std::vector<std::string> command = {
+      kSsh, "-F", "/dev/null", "-p", std::to_string(port_), "-i", folder + "/client_key", "-o",
+      "IdentitiesOnly=yes", "-o", "BatchMode=yes", "-o", "StrictHostKeyChecking=yes", "-o",
+      "UserKnownHostsFile=" + folder + "/known_hosts", "-o", "SendEnv=LANG", "-o",
+      // Every byte typed reaches the server, "~." too.
+      "EscapeChar=none", "-o", "LogLevel=ERROR"};
   command.insert(command.end(), options.begin(), options.end());
   command.push_back(user_ + "@127.0.0.1");
   return command;
