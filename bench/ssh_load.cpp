@@ -330,6 +330,14 @@ int Measure(int readerCount, int atOnce, int saverSeconds) {
   Print("readers", readerCount);
   Print("readers_at_menu", sawMenu);
   Print("sshd_refusals_retried", refusals);
+  // What sshd says of them: each a login dropped past MaxStartups.
+  const std::string log = server.Log();
+  int pastMaxStartups = 0;
+  for (size_t at = log.find("past MaxStartups"); at != std::string::npos;
+       at = log.find("past MaxStartups", at + 1)) {
+    ++pastMaxStartups;
+  }
+  Print("sshd_dropped_past_maxstartups", pastMaxStartups);
   Print("all_at_menu_s", allAtMenuSeconds);
   Print("start_to_menu_median_ms", Median(startToMenu));
   Print("start_to_menu_p95_ms", Percentile(startToMenu, 95));
