@@ -21,15 +21,8 @@ constexpr std::string_view kSecret = "SECRET-OUTSIDE-THE-COPY";
 
 // Whether this build has the guest mode: the plain command line refuses --guest as unknown.
 bool GuestModeBuilt() {
-  FILE* pipe =
-      popen((ShellQuoted(QPL1_BINARY) + " --guest /nonexistent </dev/null 2>&1").c_str(), "r");
-  std::string output;
-  char buffer[512];
-  for (size_t count; (count = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    output.append(buffer, count);
-  }
-  pclose(pipe);
-  return output.find("unknown option --guest") == std::string::npos;
+  return RunShell(ShellQuoted(QPL1_BINARY) + " --guest /nonexistent")
+             .first.find("unknown option --guest") == std::string::npos;
 }
 
 // Sends SIGKILL to a process and everything below it.
@@ -261,14 +254,8 @@ TEST_F(GuestOverSsh, ThePromptNamesOnlyTheCopysFilesAndStartsNothing) {
 
 // `ssh -T` (no terminal asked for): one line saying a terminal is needed, status 1.
 TEST_F(GuestOverSsh, WithoutATerminalItSaysSoInOneLine) {
-  FILE* pipe = popen((server->ClientCommandLine({"-T"}) + " </dev/null 2>&1").c_str(), "r");
-  std::string output;
-  char buffer[512];
-  for (size_t count; (count = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    output.append(buffer, count);
-  }
-  const int status = pclose(pipe);
-  EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+  const auto [output, status] = RunShell(server->ClientCommandLine({"-T"}));
+  EXPECT_EQ(status, 1) << output;
   EXPECT_EQ(Count(output, "\n"), 1u) << output;
   EXPECT_NE(output.find("terminal"), std::string::npos) << output;
 }

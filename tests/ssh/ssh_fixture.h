@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <utility>
 
 #include <chrono>
 #include <filesystem>
@@ -72,6 +76,18 @@ inline std::vector<fs::path> DirectoriesHeldBy(pid_t pid) {
     }
   }
   return held;
+}
+
+// A shell command line's output (standard output and error, its input empty) and exit status.
+inline std::pair<std::string, int> RunShell(const std::string& command) {
+  FILE* pipe = popen((command + " </dev/null 2>&1").c_str(), "r");
+  std::string output;
+  char buffer[512];
+  for (size_t count; (count = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    output.append(buffer, count);
+  }
+  const int status = pclose(pipe);
+  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 // The PC colour a captured cell's colour stands for: a palette entry's, or the nearest to a

@@ -32,5 +32,30 @@ TEST(PrivateSshd, ServesTheForcedCommandWhateverTheClientAsksAndLeavesNoSessionB
   fs::remove_all(folder);
 }
 
+// Over a real connection, the drop-in takes only LANG of what the client sends (Debian's global
+// AcceptEnv takes LC_* too) and forwards nothing.
+TEST(PrivateSshd, TheDropInTakesOnlyTheClientsLangAndForwardsNothing) {
+  std::unique_ptr<SshServer> server;
+  try {
+    server = std::make_unique<SshServer>("env");
+  } catch (const SshServerUnavailable& unavailable) {
+    GTEST_SKIP() << unavailable.what();
+  }
+  const auto [environment, status] =
+      RunShell("LANG=C.UTF-8 " + server->ClientCommandLine(
+                                     {"-T", "-o", "SetEnv=LC_TERMINAL=iTerm2 QPL1_FROM_CLIENT=1"}));
+  EXPECT_EQ(status, 0) << environment << server->Log();
+  EXPECT_NE(environment.find("LANG=C.UTF-8\n"), std::string::npos) << environment;
+  EXPECT_EQ(environment.find("LC_TERMINAL"), std::string::npos) << environment;
+  EXPECT_EQ(environment.find("QPL1_FROM_CLIENT"), std::string::npos) << environment;
+
+  // A tunnel through the server to its own port: refused.
+  const auto [tunnel, tunnelStatus] =
+      RunShell(server->ClientCommandLine({"-W", "127.0.0.1:" + std::to_string(server->port())}));
+  EXPECT_NE(tunnelStatus, 0) << tunnel;
+  EXPECT_NE(tunnel.find("stdio forwarding failed"), std::string::npos) << tunnel;
+  EXPECT_NE(server->Log().find("refused local port forward"), std::string::npos) << server->Log();
+}
+
 }  // namespace
 }  // namespace testing_ssh
