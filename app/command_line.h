@@ -15,6 +15,9 @@ struct CommandLine {
   std::optional<Host> host;
   // Open the person's working copy of the demo issue instead of the current directory.
   bool demo = false;
+  // Serve one reader as a guest (`--guest ISSUE_DIR`): the issue in that directory, which is only
+  // read, in a working copy of the reader's own; empty otherwise.
+  std::string guestIssue{};
   bool help = false;
   bool version = false;
   // What was wrong with the arguments, for the person to read; empty when they were fine.

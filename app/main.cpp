@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/guest.h"
 #include "hosts/common/companion_directory.h"
 #include "hosts/common/demo_issue.h"
 #include "hosts/terminal/terminal_host.h"
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", name, QPL1_VERSION);
     return 0;
   }
+  if (!line.guestIssue.empty()) return app::RunGuest(name, line.guestIssue);
 
   // Whatever would refuse to run is found before the demo's working copy is touched.
   const std::filesystem::path demo = line.demo ? host::DemoIssueDirectory() : "";

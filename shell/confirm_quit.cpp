@@ -51,6 +51,8 @@ void DrawHighlight(console::Console& console, int16_t choice) {
   }
 }
 
+}  // namespace
+
 [[noreturn]] void Farewell(console::Console& console) {
   console.RenameFile(pc::kReaderAtWork, pc::kReaderAtRest);
   console.SetColor(7, 0);
@@ -60,8 +62,6 @@ void DrawHighlight(console::Console& console, int16_t choice) {
   console.SetColor(7);
   console.EndProgram();
 }
-
-}  // namespace
 
 void ConfirmQuit(console::Console& console) {
   DrawBox(console);

@@ -9,4 +9,8 @@ namespace shell {
 // the program.
 void ConfirmQuit(console::Console& console);
 
+// The confirmed quit's end: the reader put away, the farewell banner, the program ended. A host
+// that ends a session itself (a guest's time is up) says farewell the same way.
+[[noreturn]] void Farewell(console::Console& console);
+
 }  // namespace shell

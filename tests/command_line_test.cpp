@@ -42,10 +42,23 @@ TEST(CommandLine, WhatItCannotUseIsAnErrorThatSaysWhat) {
        {Case{{"--fullscreen"}, "unknown option --fullscreen"},
         Case{{"issue1"}, "unexpected argument issue1"},
         Case{{"--terminal", "--window"}, "--terminal and --window exclude each other"},
-        Case{{"--window", "--terminal"}, "--terminal and --window exclude each other"}}) {
+        Case{{"--window", "--terminal"}, "--terminal and --window exclude each other"},
+        Case{{"--guest"}, "--guest needs the issue's directory"},
+        Case{{"--guest", ""}, "--guest needs the issue's directory"},
+        Case{{"--guest", "issue1", "--demo"}, "--guest takes no --demo, --terminal or --window"},
+        Case{{"--window", "--guest", "issue1"}, "--guest takes no --demo, --terminal or --window"},
+        Case{{"--guest", "issue1", "more"}, "unexpected argument more"}}) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     EXPECT_EQ(app::ParseCommandLine(c.arguments).error, c.error);
   }
+}
+
+TEST(CommandLine, GuestTakesTheIssuesDirectory) {
+  const app::CommandLine line = app::ParseCommandLine({"--guest", "/usr/share/qpl1/issue1"});
+  EXPECT_EQ(line.error, "");
+  EXPECT_EQ(line.guestIssue, "/usr/share/qpl1/issue1");
+  // A directory whose name looks like an option is still the directory.
+  EXPECT_EQ(app::ParseCommandLine({"--guest", "--help"}).guestIssue, "--help");
 }
 
 TEST(CommandLine, TheTerminalWinsWhereTheProgramStartsUnlessAHostIsChosen) {

@@ -322,11 +322,25 @@ microseconds HostLoop::UntilNextPass() {
   return pace_.UntilNextPass(period, steady_clock::now());
 }
 
+void HostLoop::Bound(SessionBounds bounds) {
+  bounds_ = bounds;
+  boundFrom_ = lastKey_ = steady_clock::now();
+}
+
+microseconds HostLoop::UntilOverdue() const {
+  if (!bounds_) return kUntilInput;
+  const auto due = std::min(lastKey_ + bounds_->withoutKey, boundFrom_ + bounds_->inAll);
+  const auto left = std::chrono::duration_cast<microseconds>(due - steady_clock::now());
+  if (left <= microseconds{0}) throw SessionOverdue{};
+  return left;
+}
+
 void HostLoop::Idle(pc::KeyboardBuffer& keyboard) {
+  UntilOverdue();
   const bool screenChanged = Present();
   if (showingGraphics_) {
     // The saver polls once a pass: resting here until the pass is due paces it.
-    const microseconds rest = UntilNextPass();
+    const microseconds rest = std::min(UntilNextPass(), UntilOverdue());
     const auto until = steady_clock::now() + rest;
     do {
       WaitForInput(std::max(microseconds{0},
@@ -338,7 +352,7 @@ void HostLoop::Idle(pc::KeyboardBuffer& keyboard) {
   // The program may draw again right after a poll that found no key (the quit dialog's highlight
   // follows its box), so it gets one more pass before the host rests: the rest starts only at a
   // poll with nothing new to show.
-  WaitForInput(screenChanged ? microseconds{0} : kUntilInput, keyboard);
+  WaitForInput(screenChanged ? microseconds{0} : UntilOverdue(), keyboard);
 }
 
 void HostLoop::Pause(milliseconds duration) {
@@ -404,6 +418,8 @@ void HostLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {
 }
 
 void HostLoop::Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer& keyboard) {
+  // A key or the pointer, acted on or not: someone is there.
+  if (!events.empty()) lastKey_ = steady_clock::now();
   // Keys typed while the terminal is too small are not acted on, nothing of the screen showing,
   // but the notice's way out.
   if (!Fits()) {

@@ -22,6 +22,16 @@ namespace host {
 // ends at once instead of polling a dead terminal.
 struct TerminalGone {};
 
+// How long a session may last: without a key, and in all.
+struct SessionBounds {
+  std::chrono::milliseconds withoutKey;
+  std::chrono::milliseconds inAll;
+};
+
+// Thrown out of the program at an idle once a session's bounds have passed, for the program to
+// say farewell.
+struct SessionOverdue {};
+
 // The terminal host's side of the PC: whenever the program finds no key waiting, the terminal is
 // brought up to date, the processor rests until input arrives (or until what is due: a lone Esc's
 // time-out, the saver's next pass), and what was typed goes into the keyboard buffer.
@@ -50,8 +60,14 @@ class HostLoop : public pc::HostPort {
 
   const TerminalCapabilities& capabilities() const { return capabilities_; }
 
+  // From now on the session ends (SessionOverdue) at the first idle past either bound; the rests
+  // end there too.
+  void Bound(SessionBounds bounds);
+
  private:
   void HandleSignalRequests();
+  // The rest until the bounds pass (kUntilInput without bounds); throws once they have.
+  std::chrono::microseconds UntilOverdue() const;
   bool Fits();
   bool ChooseView();
   bool PresentText();
@@ -88,6 +104,9 @@ class HostLoop : public pc::HostPort {
   bool viewChosen_ = false;
   bool noticeShown_ = false;
   std::chrono::steady_clock::time_point lastInput_;
+  std::optional<SessionBounds> bounds_;
+  std::chrono::steady_clock::time_point boundFrom_;
+  std::chrono::steady_clock::time_point lastKey_;
   // Until when an answer to the start's questions may still come in; nothing once all came.
   std::optional<std::chrono::steady_clock::time_point> lateRepliesDue_;
 };

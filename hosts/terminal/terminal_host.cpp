@@ -50,6 +50,27 @@ std::string CompanionsOffPath(const TerminalHostOptions& options) {
          "qpl1 under a path without ':'";
 }
 
+// The in-process interpreter, made over the console, which needs its DOS services first. Keys
+// typed ahead of a command are dropped as before a child's, and so is a burst before the
+// interactive session, so a paste is never run as commands.
+class BuiltInCommands : public pc::DosServices {
+ public:
+  explicit BuiltInCommands(HostLoop& loop) : loop_(loop) {}
+  std::unique_ptr<pc::DosServices> made;
+
+  pc::DosError RunCommandLine(std::string_view line) override {
+    loop_.Present();
+    loop_.DropInputBeforeCommand(line.empty());
+    return made->RunCommandLine(line);
+  }
+  pc::DosError RenameFile(std::string_view oldName, std::string_view newName) override {
+    return made->RenameFile(oldName, newName);
+  }
+
+ private:
+  HostLoop& loop_;
+};
+
 void Refuse(const std::string& reason) {
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.c_str());
 }
@@ -90,15 +111,19 @@ int RunOnTerminal(const std::function<void(console::Console&)>& program,
 
   pc::Pc pc;
   HostLoop loop(session, capabilities, pc);
+  if (options.bounds) loop.Bound(*options.bounds);
   host::LinuxDosServices linuxDos({.workingDirectory = "",
                                    .companionDirectory = options.companionDirectory,
                                    .commandLineMarker = TerminalSession::NestedStartMarker(),
                                    .terminal = {.fd = session.fd(),
                                                 .childModes = session.FoundModes(),
                                                 .shellModes = session.ProgramModes()}});
-  TerminalDos dos(linuxDos, session, loop, pc);
+  TerminalDos terminalDos(linuxDos, session, loop, pc);
+  BuiltInCommands builtIn(loop);
+  pc::DosServices& dos = options.builtInDos ? static_cast<pc::DosServices&>(builtIn) : terminalDos;
   console::XorshiftRandom random;
   console::Console console({pc, dos, loop, random});
+  if (options.builtInDos) builtIn.made = options.builtInDos(console);
 
   std::optional<pc::ProgramEnd> end;
   try {

@@ -1,15 +1,24 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
+#include "hosts/terminal/host_loop.h"
+#include "pc/dos_services.h"
 
 namespace host {
 
 struct TerminalHostOptions {
   // Put first on the PATH of every command the program runs; empty for none.
   std::string companionDirectory;
+  // Where set, the program's commands are this in-process interpreter (made over the console,
+  // which may still be under construction): no process is ever started.
+  std::function<std::unique_ptr<pc::DosServices>(console::Console&)> builtInDos{};
+  // Where set, the session ends at the first idle past them (SessionOverdue out of the program).
+  std::optional<SessionBounds> bounds{};
 };
 
 // Runs `program` on the controlling terminal: the PC's screen shown in the terminal and the

@@ -108,6 +108,35 @@ test('exit leaves the session', async () => {
   });
 });
 
+test('the prompt names only the working copy: nothing of the emulator\'s own files', async () => {
+  await inContext(browser, {}, async (context) => {
+    const page = await openIssue(context, site.url);
+    await settle(page);
+    await press(page, 'KeyR', 'r');
+    await settle(page);
+    const run = async (line) => {
+      await page.keyboard.type(line);
+      await page.keyboard.press('Enter');
+      await settle(page);
+      return screenReaderText(context, page);
+    };
+    // A device of the page's file system would never end (or would ask the browser for input).
+    assert.match(await run('type \\dev\\random'), /Path not found - \\DEV\\RANDOM\n/);
+    assert.match(await run('type \\dev\\tty'), /Path not found - \\DEV\\TTY\n/);
+    const above = await run('dir ..');
+    assert.match(above, /C:\\QPL1>dir \.\.\n\nPath not found\n/);
+    assert.doesNotMatch(above, /ISSUE1/);
+    await run('cls');
+    const root = await run('dir \\');
+    assert.match(root, / Directory of C:\\QPL1\n/);
+    assert.match(root, /ART1 +DAT/);
+    assert.doesNotMatch(root, /\b(DEV|HOME|PROC|TMP|ISSUE1|QPL1) +<DIR>/);
+    assert.ok(!(await showsScreen(page, 'menu')));
+    await run('exit');
+    assert.ok(await showsScreen(page, 'menu'), 'the prompt still answers');
+  });
+});
+
 test('the quit\'s rename is kept over a reload', async () => {
   await inContext(browser, {}, async (context) => {
     const page = await openIssue(context, site.url);

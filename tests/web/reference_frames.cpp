@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "companions/reader/reader.h"
-#include "hosts/browser/browser_dos.h"
 #include "hosts/browser/browser_host.h"
+#include "hosts/browser/look_then_rename.h"
+#include "hosts/common/built_in_dos.h"
 #include "hosts/desktop/pc_fonts.h"
 #include "pc/palette.h"
 #include "shell/main_menu.h"
@@ -81,14 +82,15 @@ pc::IndexedFrame Take(const Screen& screen, const fs::path& builtIn, const fs::p
          .workingCopy = work.string(),
          .textFont = font,
          .dos = [](host::PageDosContext context) -> std::unique_ptr<pc::DosServices> {
-           return std::make_unique<host::BrowserDos>(
+           return std::make_unique<host::BuiltInDos>(
                context.console,
-               host::BrowserDosOptions{
+               host::BuiltInDosOptions{
                    .programs = {{.name = "browse",
                                  .run =
                                      [](console::Console& console, std::string_view args) {
                                        reader::RunReader(console, args);
                                      }}},
+                   .rename = host::LookThenRename,
                    .saveWorkingCopy = context.saveWorkingCopy,
                    .version = "qpl1 " QPL1_VERSION});
          }});

@@ -15,20 +15,14 @@ bool SameDosName(std::string_view a, std::string_view b);
 // A name as DOS writes it, in capitals.
 std::string DosCapitals(std::string_view name);
 
-// The path in `directory` that DOS would take `name` (a path of names apart by "/") for: each name
-// as it is when it is there, else the one that differs from it only in case (DOS's names have
-// none). Nothing when no such file is there.
-std::optional<std::string> FindDosName(const std::string& directory, std::string_view name);
-
-// Whether `name` is one of the names DOS's wildcard `pattern` stands for ("*.DAT", "ART?.*"; a
-// pattern without an extension stands for every extension), whatever the case.
+// Whether `name` is one of the names DOS's wildcard `pattern` stands for ("*.DAT", "ART?.*",
+// "????????.???"; a pattern without an extension stands for every extension), whatever the case.
 bool MatchesDosPattern(std::string_view name, std::string_view pattern);
 
-// `dir ARGUMENTS`: the files of the working directory, of the directory the arguments name, or
-// those a pattern names (in a directory of its own too: "EXTRAS\*.TXT"), as DOS lists them: one
-// line each (an 8.3 name in capitals, its size or <DIR>, its date and time), by name, between the
-// volume's heading and the count of files and bytes; "File not found" for none. Hidden names (a
-// leading dot) are left out; switches ("/W") are passed over.
+// `dir ARGUMENTS`: the working copy's files (confined_names.h), all or those a pattern names, as
+// DOS lists them: one line each (an 8.3 name in capitals, its size, its date and time), by name,
+// between the volume's heading and the count of files and bytes; "File not found" for none, "Path
+// not found" for a directory other than the copy. Switches ("/W") are passed over.
 std::vector<std::string> DirectoryListing(std::string_view arguments);
 
 // A file's bytes as DOS's `type` writes them: well-formed UTF-8 in the PC's code page (a

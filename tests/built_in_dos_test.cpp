@@ -1,9 +1,12 @@
-#include "hosts/browser/browser_dos.h"
+#include "hosts/common/built_in_dos.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <new>
@@ -13,8 +16,8 @@
 #include <vector>
 
 #include "companions/reader/reader.h"
-#include "hosts/browser/dos_files.h"
 #include "hosts/browser/look_then_rename.h"
+#include "hosts/common/dos_files.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/bios_key.h"
 #include "pc/issue_files.h"
@@ -26,8 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using console::Console;
-using host::BrowserDos;
-using host::BrowserDosOptions;
+using host::BuiltInDos;
+using host::BuiltInDosOptions;
 using host::HeadlessHost;
 using host::RunOutcome;
 using pc::BiosKey;
@@ -50,9 +53,9 @@ class LaterDos : public pc::DosServices {
 
 // A headless PC whose DOS is the page's, working in a temporary directory of real files (the
 // current directory for the test's length, as the page's is its working copy).
-class BrowserDosTest : public ::testing::Test {
+class BuiltInDosTest : public ::testing::Test {
  protected:
-  BrowserDosTest() : host_(Settings(later_)) {}
+  BuiltInDosTest() : host_(Settings(later_)) {}
 
   void SetUp() override {
     before_ = fs::current_path();
@@ -67,8 +70,9 @@ class BrowserDosTest : public ::testing::Test {
   }
 
   // The page's DOS with these programs and a save that is counted and answers `saves`.
-  BrowserDos& Dos(std::vector<host::BuiltInProgram> programs = {}) {
-    BrowserDosOptions options{.programs = std::move(programs),
+  BuiltInDos& Dos(std::vector<host::BuiltInProgram> programs = {}) {
+    BuiltInDosOptions options{.programs = std::move(programs),
+                              .rename = host::LookThenRename,
                               .saveWorkingCopy =
                                   [this] {
                                     ++saveCalls_;
@@ -133,7 +137,7 @@ class BrowserDosTest : public ::testing::Test {
 
   LaterDos later_;
   HeadlessHost host_;
-  std::optional<BrowserDos> dos_;
+  std::optional<BuiltInDos> dos_;
   TempDirectory directory_;
   fs::path before_;
   RunOutcome outcome_{};
@@ -157,7 +161,7 @@ std::string Prompted(std::string_view typed) {
 
 // --- The session --------------------------------------------------------------------------------
 
-TEST_F(BrowserDosTest, TheSessionShowsAPromptWithABlinkingCursorAndExitComesBack) {
+TEST_F(BuiltInDosTest, TheSessionShowsAPromptWithABlinkingCursorAndExitComesBack) {
   Dos();
   bool cursorAtPrompt = false;
   host_.Then([&] {
@@ -174,7 +178,7 @@ TEST_F(BrowserDosTest, TheSessionShowsAPromptWithABlinkingCursorAndExitComesBack
                          {Prompted("ver"), "", std::string(kVersion), "", Prompted("exit")}));
 }
 
-TEST_F(BrowserDosTest, TheSessionEditsAndRunsLinesAsDosDoes) {
+TEST_F(BuiltInDosTest, TheSessionEditsAndRunsLinesAsDosDoes) {
   const std::string longest(pc::kLongestCommandLine, 'a');
   struct Case {
     const char* what;
@@ -213,7 +217,7 @@ TEST_F(BrowserDosTest, TheSessionEditsAndRunsLinesAsDosDoes) {
   }
 }
 
-TEST_F(BrowserDosTest, TheSessionScrollsTheWholeScreenAsDosDoes) {
+TEST_F(BuiltInDosTest, TheSessionScrollsTheWholeScreenAsDosDoes) {
   for (int line = 0; line < 30; ++line) TypeLine("");
   TypeLine("exit");
   ASSERT_TRUE(RunSession());
@@ -223,64 +227,107 @@ TEST_F(BrowserDosTest, TheSessionScrollsTheWholeScreenAsDosDoes) {
   EXPECT_EQ(host_.display().cursorRow(), 25);
 }
 
-TEST_F(BrowserDosTest, DirListsTheWorkingDirectoryAsDosDoes) {
-  WriteFiles({{"art1.dat", std::string(1234, 'x')}, {"Note.txt", "n"}, {".hidden", "h"}});
+// Gives `name` in the working copy a modification time of the local clock.
+void SetModified(const fs::path& file, int year, int month, int day, int hour, int minute) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_isdst = -1;
+  const timespec when{.tv_sec = std::mktime(&local), .tv_nsec = 0};
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+}
+
+TEST_F(BuiltInDosTest, DirListsTheWorkingCopysFilesAsDosDoes) {
+  // Sizes of 3, 6 and 7 digits (no comma before a group of three), and noon, midnight and an
+  // afternoon hour, which DOS writes 12:05p, 12:30a and 1:07p.
+  WriteFiles({{"art1.dat", std::string(1234, 'x')},
+              {"Note.txt", "n"},
+              {"a.b", std::string(123, 'a')},
+              {"big", std::string(123456, 'b')},
+              {"huge.bin", std::string(1234567, 'h')},
+              {".hidden", "h"}});
+  SetModified(directory_.path() / "art1.dat", 2026, 12, 26, 12, 5);
+  SetModified(directory_.path() / "Note.txt", 2026, 1, 2, 0, 30);
+  SetModified(directory_.path() / "a.b", 2025, 7, 4, 13, 7);
+  SetModified(directory_.path() / "big", 2026, 12, 26, 23, 59);
+  SetModified(directory_.path() / "huge.bin", 2026, 12, 26, 11, 59);
+  // Neither a directory nor a link is one of the copy's files.
   fs::create_directory(directory_.path() / "extras");
-  fs::create_directory(directory_.path() / "a long name.text");
+  fs::create_symlink("/etc/passwd", directory_.path() / "passwd");
   TypeLine("dir");
   TypeLine("exit");
   ASSERT_TRUE(RunSession());
-  std::vector<std::string> rows = Rows();
-  // Each entry's date and time are the file's own: only their form is checked.
-  const std::regex dateAndTime(" \\d\\d-\\d\\d-\\d\\d  [ 1]\\d:\\d\\d[ap]$");
-  for (size_t row = 8; row <= 11; ++row) {
-    ASSERT_LT(row, rows.size());
-    EXPECT_TRUE(std::regex_search(rows[row], dateAndTime)) << rows[row];
-    rows[row] = std::regex_replace(rows[row], dateAndTime, "");
-  }
-  EXPECT_EQ(rows, Join(kSessionStart,
-                       {Prompted("dir"), "", " Volume in drive C is QPL1", " Directory of C:\\QPL1",
-                        "", "a long name.text <DIR>        ", "ART1     DAT         1,234",
-                        "EXTRAS       <DIR>        ", "NOTE     TXT             1",
-                        "        2 file(s)          1,235 bytes", "", Prompted("exit")}));
+  const std::vector<std::string> rows = Rows();
+  const auto first = std::find(rows.begin(), rows.end(), Prompted("dir"));
+  EXPECT_EQ(std::vector<std::string>(first, rows.end()),
+            (std::vector<std::string>{
+                Prompted("dir"), "", " Volume in drive C is QPL1", " Directory of C:\\QPL1", "",
+                "A        B             123 07-04-25   1:07p",
+                "ART1     DAT         1,234 12-26-26  12:05p",
+                "BIG                123,456 12-26-26  11:59p",
+                "HUGE     BIN     1,234,567 12-26-26  11:59a",
+                "NOTE     TXT             1 01-02-26  12:30a",
+                "        5 file(s)      1,359,381 bytes", "", Prompted("exit")}));
 }
 
-TEST_F(BrowserDosTest, DirListsWhatItsArgumentsName) {
+TEST_F(BuiltInDosTest, DirListsWhatItsArgumentsName) {
   WriteFiles({{"art1.dat", "1"},
               {"art2.dat", "22"},
               {"manual.doc", "m"},
               {"readme", "r"},
-              {"extras/inner.txt", "i"},
-              {"extras/other.dat", "o"}});
+              {"longername.text", "l"},
+              {"extras/inner.txt", "i"}});
+  const std::vector<std::string> all = {"ART1     DAT", "ART2     DAT", "longername.text",
+                                        "MANUAL   DOC", "README"};
   struct Case {
     const char* arguments;
-    std::string directory;           // as the heading names it
     std::vector<std::string> names;  // as listed, or the one line said instead
   };
   const Case cases[] = {
-      {"", "C:\\QPL1", {"ART1     DAT", "ART2     DAT", "EXTRAS", "MANUAL   DOC", "README"}},
-      {"/w", "C:\\QPL1", {"ART1     DAT", "ART2     DAT", "EXTRAS", "MANUAL   DOC", "README"}},
-      {"*.*", "C:\\QPL1", {"ART1     DAT", "ART2     DAT", "EXTRAS", "MANUAL   DOC", "README"}},
-      {"*.DAT", "C:\\QPL1", {"ART1     DAT", "ART2     DAT"}},
-      {"art?.dat /p", "C:\\QPL1", {"ART1     DAT", "ART2     DAT"}},
-      {"manual", "C:\\QPL1", {"MANUAL   DOC"}},
-      {"*.", "C:\\QPL1", {"EXTRAS", "README"}},
-      {"Extras", "C:\\QPL1\\EXTRAS", {"INNER    TXT", "OTHER    DAT"}},
-      {"extras\\*.txt", "C:\\QPL1\\EXTRAS", {"INNER    TXT"}},
-      {"*.exe", "C:\\QPL1", {"File not found"}},
-      {"nowhere\\*.*", "", {"Path not found"}},
+      {"", all},
+      {"/w", all},
+      {"*.*", all},
+      // Each "?" one character, or none at the end of the name or the extension.
+      {"????????.???", {"ART1     DAT", "ART2     DAT", "MANUAL   DOC", "README"}},
+      {"art?????.d??", {"ART1     DAT", "ART2     DAT"}},
+      {"?????.*", {"ART1     DAT", "ART2     DAT"}},
+      {"*.DAT", {"ART1     DAT", "ART2     DAT"}},
+      {"art?.dat /p", {"ART1     DAT", "ART2     DAT"}},
+      {"manual", {"MANUAL   DOC"}},
+      {"*.", {"README"}},
+      // The copy is the drive's root as well as the prompt's directory.
+      {"\\", all},
+      {"C:\\*.DAT", {"ART1     DAT", "ART2     DAT"}},
+      {"c:", all},
+      {".", all},
+      {".\\readme", {"README"}},
+      {"*.exe", {"File not found"}},
+      // Nothing outside the copy, nor in a directory of its own, nor a device.
+      {"..", {"Path not found"}},
+      {"..\\*.*", {"Path not found"}},
+      {"\\dev", {"File not found"}},
+      {"\\dev\\*.*", {"Path not found"}},
+      // A switch, as DOS reads a slash here.
+      {"/etc", all},
+      {"extras\\*.txt", {"Path not found"}},
+      {"D:\\", {"Path not found"}},
+      {"nul", {"File not found"}},
       // Many stars, as anyone may type, match as one does (and cost no try of every split).
-      {"a*r*t*1*********************************.d*a*t", "C:\\QPL1", {"ART1     DAT"}},
+      {"a*r*t*1*********************************.d*a*t", {"ART1     DAT"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     const std::vector<std::string> lines = host::DirectoryListing(c.arguments);
     std::vector<std::string> names;
-    if (c.directory.empty()) {
+    if (lines.size() == 1) {
       names = lines;
     } else {
       ASSERT_GE(lines.size(), 4u);
-      EXPECT_EQ(lines[1], " Directory of " + c.directory);
+      EXPECT_EQ(lines[1], " Directory of C:\\QPL1");
       // An entry's line ends in its time (the only ":"); the count of files is no entry.
       for (size_t at = 3; at < lines.size(); ++at) {
         const std::string& line = lines[at];
@@ -289,7 +336,8 @@ TEST_F(BrowserDosTest, DirListsWhatItsArgumentsName) {
           names.push_back(line);
           continue;
         }
-        std::string name = line.substr(0, 12);
+        std::string name = line.substr(0, line.find("  ") == 15 ? 15 : 12);
+        if (line.starts_with("longername.text")) name = "longername.text";
         name.erase(name.find_last_not_of(' ') + 1);
         names.push_back(name);
       }
@@ -298,15 +346,11 @@ TEST_F(BrowserDosTest, DirListsWhatItsArgumentsName) {
   }
 }
 
-TEST_F(BrowserDosTest, TypeShowsAFileAsDosDoes) {
-  WriteFiles({{"note.txt", "one\r\ntwo\nA\tB\rend\x1Anot shown"},
-              {"cafe.txt", "caf\xC3\xA9\n"},
-              {"extras/inner.txt", "inside"}});
+TEST_F(BuiltInDosTest, TypeShowsAFileAsDosDoes) {
+  WriteFiles({{"note.txt", "one\r\ntwo\nA\tB\rend\x1Anot shown"}, {"cafe.txt", "caf\xC3\xA9\n"}});
   TypeLine("type NOTE.TXT");
-  TypeLine("type cafe.txt");
-  TypeLine("type EXTRAS\\inner.txt");
+  TypeLine("type C:\\cafe.txt");
   TypeLine("type missing.txt");
-  TypeLine("type extras");
   TypeLine("type");
   TypeLine("exit");
   ASSERT_TRUE(RunSession());
@@ -316,18 +360,86 @@ TEST_F(BrowserDosTest, TypeShowsAFileAsDosDoes) {
   const std::vector<std::string> expected = {
       // Each line ending as DOS's, tabs to the eighth column, nothing after Ctrl+Z.
       Prompted("type NOTE.TXT"), "one", "two", "A       B", "end", "",
-      // UTF-8 in the PC's code page.
-      Prompted("type cafe.txt"), "café", "",
-      // A path as DOS writes it; a file without a line end.
-      Prompted("type EXTRAS\\inner.txt"), "inside", "", Prompted("type missing.txt"),
-      "File not found - MISSING.TXT", "", Prompted("type extras"), "Access denied - EXTRAS", "",
-      Prompted("type"), "Required parameter missing", "", Prompted("exit")};
+      // UTF-8 in the PC's code page; a file without a line end.
+      Prompted("type C:\\cafe.txt"), "café", "", Prompted("type missing.txt"),
+      "File not found - MISSING.TXT", "", Prompted("type"), "Required parameter missing", "",
+      Prompted("exit")};
   EXPECT_EQ(std::vector<std::string>(first, rows.end()), expected);
+}
+
+// What lies outside the working copy is never shown, opened or run, and the refusal is DOS's for
+// a file it cannot find.
+TEST_F(BuiltInDosTest, TypeAndProgramsNameOnlyTheCopysOwnFiles) {
+  const TempDirectory outside;
+  outside.Write("kept.txt", "SECRET");
+  WriteFiles({{"art1.dat", "article"}});
+  fs::create_symlink(outside / "kept.txt", directory_.path() / "link.txt");
+  fs::create_directory(directory_.path() / "extras");
+  directory_.Write("extras/inner.txt", "SECRET");
+  ASSERT_EQ(mkfifo((directory_.path() / "pipe").c_str(), 0600), 0);
+  const std::string up = "..\\" + outside.path().filename().string() + "\\kept.txt";
+  std::vector<std::string> opened;
+  Dos({{.name = "browse",
+        .run = [&](Console&, std::string_view args) { opened.emplace_back(args); }}});
+  struct Case {
+    std::string name;
+    std::string said;  // what `type` and `browse` say; empty where the file is the copy's
+  };
+  const std::vector<Case> cases = {
+      {"\\ART1.DAT", ""},
+      {"c:\\.\\Art1.Dat", ""},
+      {".\\art1.dat", ""},
+      {"\\dev\\random", "Path not found"},
+      {"/etc/passwd", "Path not found"},
+      {"..\\..\\etc\\passwd", "Path not found"},
+      {"C:\\..\\..\\etc\\passwd", "Path not found"},
+      {up, "Path not found"},
+      {outside / "kept.txt", "Path not found"},
+      {"..", "Path not found"},
+      {"\\\\server\\share", "Path not found"},
+      {"A:ART1.DAT", "Path not found"},
+      {"D:\\ART1.DAT", "Path not found"},
+      {"extras\\inner.txt", "Path not found"},
+      {"extras", "File not found"},
+      {"link.txt", "File not found"},
+      {"pipe", "File not found"},
+      {"art?.dat", "File not found"},
+      {"\\", "File not found"},
+      {"CON", "File not found"},
+      {"con.txt", "File not found"},
+      {"NUL", "File not found"},
+      {"aux", "File not found"},
+      {"PRN:", "File not found"},
+      {"com1", "File not found"},
+      {"COM4", "File not found"},
+      {"lpt1", "File not found"},
+      {"LPT3", "File not found"},
+      {"CLOCK$", "File not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* command : {"type ", "browse "}) {
+      opened.clear();
+      host_.Run([&](Console& console) {
+        console.ClearScreen();
+        console.RunCommand(command + c.name);
+      });
+      const std::vector<std::string> rows = Rows();
+      for (const std::string& row : rows) EXPECT_EQ(row.find("SECRET"), std::string::npos);
+      if (c.said.empty()) {
+        const bool typed = command[0] == 't';
+        EXPECT_EQ(typed ? rows : opened, std::vector<std::string>{typed ? "article" : "art1.dat"});
+      } else {
+        EXPECT_EQ(rows, std::vector<std::string>{c.said + " - " + host::DosCapitals(c.name)});
+        EXPECT_TRUE(opened.empty());
+      }
+    }
+  }
 }
 
 // --- Built-in programs --------------------------------------------------------------------------
 
-TEST_F(BrowserDosTest, ABuiltInProgramRunsOverTheConsoleAndLeavesItAsAChildDoes) {
+TEST_F(BuiltInDosTest, ABuiltInProgramRunsOverTheConsoleAndLeavesItAsAChildDoes) {
   std::vector<std::string> seen;
   Dos({{.name = "browse", .run = [&](Console& console, std::string_view args) {
           seen.emplace_back(args);
@@ -339,17 +451,18 @@ TEST_F(BrowserDosTest, ABuiltInProgramRunsOverTheConsoleAndLeavesItAsAChildDoes)
   const RunOutcome outcome = host_.Run([&](Console& console) {
     console.SetColor(3, 4);
     console.RunCommand("BROWSE  art1.dat ");
-    console.RunCommand("browse/x");
+    console.RunCommand("browse");
   });
   EXPECT_EQ(outcome.kind, RunOutcome::Kind::kReturned);
-  EXPECT_EQ(seen, (std::vector<std::string>{"art1.dat", "/x"}));
+  // A name that nothing in the copy has is handed on, for the program to say it is not there.
+  EXPECT_EQ(seen, (std::vector<std::string>{"art1.dat", ""}));
   EXPECT_EQ(host_.console().CurrentAttribute(), pc::attribute::Make(3, 4, false));
   EXPECT_EQ(host_.display().textColumns(), pc::kTextColumns);
   EXPECT_EQ(host_.display().textRows(), pc::kTextRows);
   EXPECT_FALSE(host_.display().cursorVisible());
 }
 
-TEST_F(BrowserDosTest, AProgramsOwnEndOrFailureEndsOnlyThatProgram) {
+TEST_F(BuiltInDosTest, AProgramsOwnEndOrFailureEndsOnlyThatProgram) {
   Dos({{.name = "ends", .run = [](Console& console, std::string_view) { console.EndProgram(); }},
        {.name = "fails",
         .run = [](Console& console, std::string_view) { console.LocateCursor(0, 0); }},
@@ -367,7 +480,7 @@ TEST_F(BrowserDosTest, AProgramsOwnEndOrFailureEndsOnlyThatProgram) {
   EXPECT_TRUE(screen_fixture::EndedWithReport(outcome, "Out of memory"));
 }
 
-TEST_F(BrowserDosTest, TheSessionRunsTheBuiltInProgramsToo) {
+TEST_F(BuiltInDosTest, TheSessionRunsTheBuiltInProgramsToo) {
   std::vector<std::string> seen;
   Dos({{.name = "browse", .run = [&](Console& console, std::string_view args) {
           seen.emplace_back(args);
@@ -385,7 +498,7 @@ TEST_F(BrowserDosTest, TheSessionRunsTheBuiltInProgramsToo) {
 
 // The issue in the page: articles through the reader, the session and the quit's rename, each
 // back at a freshly drawn menu.
-TEST_F(BrowserDosTest, TheIssueRunsItsArticlesSessionAndQuitThroughThePage) {
+TEST_F(BuiltInDosTest, TheIssueRunsItsArticlesSessionAndQuitThroughThePage) {
   for (const auto& entry : fs::directory_iterator(fs::path(QPL1_SOURCE_DIR) / "issue1")) {
     fs::copy(entry.path(), directory_.path() / entry.path().filename());
   }
@@ -417,7 +530,7 @@ TEST_F(BrowserDosTest, TheIssueRunsItsArticlesSessionAndQuitThroughThePage) {
 
 // --- renread and the rename ---------------------------------------------------------------------
 
-TEST_F(BrowserDosTest, RenreadBringsTheReaderBackAndNeverReplacesAFile) {
+TEST_F(BuiltInDosTest, RenreadBringsTheReaderBackAndNeverReplacesAFile) {
   struct Case {
     const char* what;
     Files before;
@@ -455,7 +568,7 @@ TEST_F(BrowserDosTest, RenreadBringsTheReaderBackAndNeverReplacesAFile) {
   }
 }
 
-TEST_F(BrowserDosTest, TheRenameNeverReplacesAndFailsAsTheNativeOneDoes) {
+TEST_F(BuiltInDosTest, TheRenameNeverReplacesAndFailsAsTheNativeOneDoes) {
   struct Case {
     const char* what;
     Files before;
@@ -512,7 +625,7 @@ TEST_F(BrowserDosTest, TheRenameNeverReplacesAndFailsAsTheNativeOneDoes) {
   }
 }
 
-TEST_F(BrowserDosTest, ARenameThatCannotBeSavedIsReportedAndKeptInThePage) {
+TEST_F(BuiltInDosTest, ARenameThatCannotBeSavedIsReportedAndKeptInThePage) {
   WriteFiles({{"browse.com", "settings"}});
   savesWork_ = false;
   const RunOutcome outcome = host_.Run([&](Console& console) {

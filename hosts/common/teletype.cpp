@@ -1,4 +1,4 @@
-#include "hosts/browser/teletype.h"
+#include "hosts/common/teletype.h"
 
 #include <algorithm>
 

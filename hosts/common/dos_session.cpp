@@ -1,6 +1,6 @@
-#include "hosts/browser/dos_session.h"
+#include "hosts/common/dos_session.h"
 
-#include "hosts/browser/dos_files.h"
+#include "hosts/common/dos_files.h"
 #include "pc/bios_key.h"
 #include "pc/dos_services.h"
 

@@ -1,22 +1,22 @@
-#include "hosts/browser/browser_dos.h"
+#include "hosts/common/built_in_dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <optional>
-#include <system_error>
 
-#include "hosts/browser/dos_files.h"
-#include "hosts/browser/dos_session.h"
-#include "hosts/browser/look_then_rename.h"
-#include "hosts/browser/teletype.h"
+#include "hosts/common/confined_names.h"
+#include "hosts/common/dos_files.h"
 #include "hosts/common/dos_outcomes.h"
+#include "hosts/common/dos_session.h"
 #include "hosts/common/reader_to_work.h"
+#include "hosts/common/teletype.h"
 #include "pc/issue_files.h"
 #include "pc/program_end.h"
 
@@ -84,12 +84,39 @@ class ConsoleAsAfterAChild {
   bool cursorVisible_;
 };
 
+std::string_view RefusalWords(NameRefusal refusal) {
+  return refusal == NameRefusal::kPathNotFound ? "Path not found" : "File not found";
+}
+
+// The bytes of one of the copy's files, read without following a link or waiting on a device;
+// nothing when it cannot be read as a file.
+std::optional<std::string> ReadCopyFile(const std::string& name) {
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      bytes.append(buffer, static_cast<size_t>(got));
+    }
+  } else {
+    close(fd);
+    return std::nullopt;
+  }
+  close(fd);
+  return bytes;
+}
+
 }  // namespace
 
-BrowserDos::BrowserDos(console::Console& console, BrowserDosOptions options)
+BuiltInDos::BuiltInDos(console::Console& console, BuiltInDosOptions options)
     : console_(console), options_(std::move(options)) {}
 
-pc::DosError BrowserDos::RunCommandLine(std::string_view line) {
+pc::DosError BuiltInDos::RunCommandLine(std::string_view line) {
   try {
     if (!line.empty()) return RunLine(line).error;
     RunDosSession(console_, options_.version, [this](std::string_view typed) {
@@ -111,7 +138,7 @@ pc::DosError BrowserDos::RunCommandLine(std::string_view line) {
   }
 }
 
-BrowserDos::LineOutcome BrowserDos::RunLine(std::string_view line) {
+BuiltInDos::LineOutcome BuiltInDos::RunLine(std::string_view line) {
   const CommandWords words = SplitCommandLine(line);
   const std::string& name = words.name;
   if (name.empty()) return {};
@@ -139,10 +166,22 @@ BrowserDos::LineOutcome BrowserDos::RunLine(std::string_view line) {
   return {};
 }
 
-pc::DosError BrowserDos::RunBuiltIn(const BuiltInProgram& program, std::string_view args) {
+pc::DosError BuiltInDos::RunBuiltIn(const BuiltInProgram& program, std::string_view args) {
+  // The program opens the file it is given: only the copy's own, or a plain name that is not
+  // there at all (which the program says it cannot find, as from a real prompt).
+  std::string file(args);
+  if (!args.empty()) {
+    const NamedFile named = NameInCopy(args);
+    if (named.refusal == NameRefusal::kNone) {
+      file = named.name;
+    } else if (!IsPlainNameOfNothing(args)) {
+      Say(std::string(RefusalWords(named.refusal)) + " - " + DosCapitals(args));
+      return pc::DosError::kNone;
+    }
+  }
   ConsoleAsAfterAChild restore(console_);
   try {
-    program.run(console_, args);
+    program.run(console_, file);
   } catch (const pc::ProgramEnd& end) {
     // The program ended itself, maybe with an error report: the end of a child, not of the issue.
     if (!end.report.empty())
@@ -151,40 +190,31 @@ pc::DosError BrowserDos::RunBuiltIn(const BuiltInProgram& program, std::string_v
   return pc::DosError::kNone;
 }
 
-void BrowserDos::TypeFile(std::string_view name) {
+void BuiltInDos::TypeFile(std::string_view name) {
   if (name.empty()) {
     Say("Required parameter missing");
     return;
   }
-  // DOS separates a path's names with backslashes.
-  std::string path(name);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  const std::optional<std::string> found = FindDosName("", path);
-  std::ifstream file;
-  if (found) file.open(*found, std::ios::binary);
-  std::error_code ignored;
-  if (found && std::filesystem::is_directory(*found, ignored)) {
-    Say("Access denied - " + DosCapitals(name));
+  const NamedFile file = NameInCopy(name);
+  std::optional<std::string> bytes;
+  if (file.refusal == NameRefusal::kNone) bytes = ReadCopyFile(file.name);
+  if (!bytes) {
+    Say(std::string(RefusalWords(file.refusal)) + " - " + DosCapitals(name));
     return;
   }
-  if (!file.is_open()) {
-    Say("File not found - " + DosCapitals(name));
-    return;
-  }
-  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  Teletype(console_.display(), console_.CurrentAttribute()).Write(TypedText(bytes));
+  Teletype(console_.display(), console_.CurrentAttribute()).Write(TypedText(*bytes));
 }
 
-void BrowserDos::PutReaderToWork() {
-  const ReaderToWork outcome = host::PutReaderToWork(LookThenRename);
+void BuiltInDos::PutReaderToWork() {
+  const ReaderToWork outcome = host::PutReaderToWork(options_.rename);
   if (!outcome.failure.empty()) std::fprintf(stderr, "renread: %s\n", outcome.failure.c_str());
   if (outcome.renamed)
     SaveWorkingCopy(std::string("the rename of ") + pc::kReaderAtRest + " to " + pc::kReaderAtWork);
 }
 
-pc::DosError BrowserDos::RenameFile(std::string_view oldName, std::string_view newName) {
+pc::DosError BuiltInDos::RenameFile(std::string_view oldName, std::string_view newName) {
   const std::string oldPath(oldName), newPath(newName);
-  const RenameOutcome outcome = LookThenRename(oldPath, newPath);
+  const RenameOutcome outcome = options_.rename(oldPath, newPath);
   const pc::DosError error = RenameError(outcome, oldPath, newPath);
   if (error != pc::DosError::kNone) return error;
   // Renamed in the page, but not kept: the rename did not reach the disk, which a reader of the
@@ -195,7 +225,7 @@ pc::DosError BrowserDos::RenameFile(std::string_view oldName, std::string_view n
   return pc::DosError::kNone;
 }
 
-bool BrowserDos::SaveWorkingCopy(std::string_view what) {
+bool BuiltInDos::SaveWorkingCopy(std::string_view what) {
   if (!options_.saveWorkingCopy || options_.saveWorkingCopy()) return true;
   std::fprintf(stderr,
                "qpl1: the working copy could not be saved: %.*s is kept in this page only\n",
@@ -203,7 +233,7 @@ bool BrowserDos::SaveWorkingCopy(std::string_view what) {
   return false;
 }
 
-void BrowserDos::Say(std::string_view line) {
+void BuiltInDos::Say(std::string_view line) {
   Teletype(console_.display(), console_.CurrentAttribute()).Line(line);
 }
 

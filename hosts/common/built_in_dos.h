@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "hosts/common/reader_to_work.h"
 #include "pc/dos_services.h"
 
 namespace host {
@@ -20,8 +21,11 @@ struct BuiltInProgram {
   std::function<void(console::Console&, std::string_view args)> run;
 };
 
-struct BrowserDosOptions {
+struct BuiltInDosOptions {
   std::vector<BuiltInProgram> programs;
+  // Renames a file without ever replacing one: the host's own way, since the page's file system
+  // replaces on rename and cannot link where Linux's can refuse to replace.
+  NoReplaceRename rename;
   // Called after every rename that changed the working copy, before the rename returns: waits
   // until the working copy is saved, and says false when it could not be. Empty for a working
   // copy that needs no saving.
@@ -30,23 +34,23 @@ struct BrowserDosOptions {
   std::string version;
 };
 
-// DOS's command interpreter and rename in a page, which can start no process: the interpreter is
-// played here. `renread` puts the reader's settings back to work as the companion does; the name
-// of a built-in program runs it in the page and comes back as from a child (the console's colours,
-// text size and cursor as they were); the empty line opens a small session at a DOS prompt with a
-// blinking cursor (dir, type, cls, ver, exit, and the built-in programs), which `exit` always
-// leaves; anything else is a bad command. The working directory is the current one.
+// DOS's command interpreter and rename for a host that starts no process (the page, the guest):
+// the interpreter is played here. `renread` puts the reader's settings back to work as the
+// companion does; the name of a built-in program runs it in the page and comes back as from a child
+// (the console's colours, text size and cursor as they were); the empty line opens a small session
+// at a DOS prompt with a blinking cursor (dir, type, cls, ver, exit, and the built-in programs),
+// which `exit` always leaves; anything else is a bad command. The working directory is the current
+// one.
 //
-// A rename never replaces a file: the page's file system replaces on rename and cannot link, but
-// the page has one thread, so looking first is safe. Its failures are reported as the native
+// A rename never replaces a file (the host's `rename`); its failures are reported as the native
 // host's are.
 //
 // The session shows the display adapter's cursor (DisplayAdapter::cursorVisible): while it is
 // visible the host passes it to the renderer (RenderOptions::cursor) and wakes for its blink.
-class BrowserDos : public pc::DosServices {
+class BuiltInDos : public pc::DosServices {
  public:
   // `console` may still be under construction: it is used only once a command runs.
-  BrowserDos(console::Console& console, BrowserDosOptions options);
+  BuiltInDos(console::Console& console, BuiltInDosOptions options);
 
   pc::DosError RunCommandLine(std::string_view line) override;
   pc::DosError RenameFile(std::string_view oldName, std::string_view newName) override;
@@ -68,7 +72,7 @@ class BrowserDos : public pc::DosServices {
   bool SaveWorkingCopy(std::string_view what);
 
   console::Console& console_;
-  BrowserDosOptions options_;
+  BuiltInDosOptions options_;
 };
 
 }  // namespace host

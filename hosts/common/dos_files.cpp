@@ -1,21 +1,16 @@
-#include "hosts/browser/dos_files.h"
-
-#include <sys/stat.h>
+#include "hosts/common/dos_files.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
 #include "hosts/common/ascii_case.h"
+#include "hosts/common/confined_names.h"
 #include "pc/code_page_437.h"
 #include "pc/utf8.h"
 
 namespace host {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -68,35 +63,9 @@ std::string DosCapitals(std::string_view name) {
   return capitals;
 }
 
-std::optional<std::string> FindDosName(const std::string& directory, std::string_view name) {
-  if (name.empty()) return std::nullopt;
-  std::error_code error;
-  const fs::path base = directory.empty() ? fs::path(".") : fs::path(directory);
-  if (fs::exists(base / name, error)) return std::string(name);
-  // Each name of the path in turn, as it is or as the one that differs from it only in case.
-  fs::path found;
-  for (const fs::path& part : fs::path(name)) {
-    if (part.empty()) continue;
-    const fs::path here = base / found;
-    if (part == "." || part == ".." || fs::exists(here / part, error)) {
-      found /= part;
-      continue;
-    }
-    std::optional<fs::path> match;
-    for (const fs::directory_entry& entry : fs::directory_iterator(here, error)) {
-      if (SameDosName(entry.path().filename().string(), part.string())) {
-        match = entry.path().filename();
-        break;
-      }
-    }
-    if (!match) return std::nullopt;
-    found /= *match;
-  }
-  return found.string();
-}
-
 bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
-  // Each of the name's two parts against the pattern's: "*" any run of characters, "?" any one.
+  // Each of the name's two parts against the pattern's: "*" any run of characters, "?" any one,
+  // or none at the part's end ("????????" is every base name of eight or fewer).
   const auto split = [](std::string_view text) {
     const size_t dot = text.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return std::pair{text, std::string_view()};
@@ -124,7 +93,8 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
         return false;
       }
     }
-    while (wildAt < wild.size() && wild[wildAt] == '*') ++wildAt;
+    // What is left may stand for nothing: stars, and the question marks that end a part.
+    while (wildAt < wild.size() && (wild[wildAt] == '*' || wild[wildAt] == '?')) ++wildAt;
     return wildAt == wild.size();
   };
   const auto [base, extension] = split(name);
@@ -137,7 +107,7 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
 
 std::vector<std::string> DirectoryListing(std::string_view arguments) {
   // The first word that is no switch ("/W", "/P": the listing has one form) names what to list.
-  std::string listed;
+  std::string_view listed;
   for (size_t at = 0; at < arguments.size();) {
     const size_t end = std::min(arguments.find(' ', at), arguments.size());
     const std::string_view word = arguments.substr(at, end - at);
@@ -147,67 +117,35 @@ std::vector<std::string> DirectoryListing(std::string_view arguments) {
     }
     at = end + 1;
   }
-  std::replace(listed.begin(), listed.end(), '\\', '/');
-  std::string directory;
-  std::string pattern = "*.*";
-  std::error_code error;
-  if (const std::optional<std::string> found = FindDosName("", listed);
-      found && fs::is_directory(*found, error)) {
-    directory = *found;
-  } else if (const size_t slash = listed.rfind('/'); slash != std::string::npos) {
-    const std::optional<std::string> parent = FindDosName("", listed.substr(0, slash));
-    if (!parent || !fs::is_directory(*parent, error)) return {"Path not found"};
-    directory = *parent;
-    pattern = listed.substr(slash + 1);
-  } else if (!listed.empty()) {
-    pattern = listed;
-  }
-  std::string shown(kSessionDirectory);
-  if (!directory.empty()) shown += "\\" + DosCapitals(directory);
-  std::replace(shown.begin(), shown.end(), '/', '\\');
+  const TypedName typed = ParseTypedName(listed);
+  if (typed.refusal == NameRefusal::kPathNotFound) return {"Path not found"};
+  const std::string pattern = typed.last.empty() ? "*.*" : typed.last;
 
-  struct Entry {
-    std::string name;
-    bool isDirectory = false;
-    uintmax_t size = 0;
-    std::time_t modified = 0;
-  };
-  std::vector<Entry> entries;
-  const fs::path base = directory.empty() ? fs::path(".") : fs::path(directory);
-  for (const fs::directory_entry& item : fs::directory_iterator(base, error)) {
-    Entry entry{.name = item.path().filename().string()};
-    if (entry.name.starts_with('.') || !MatchesDosPattern(entry.name, pattern)) continue;
-    struct stat info {};
-    if (stat(item.path().c_str(), &info) != 0) continue;
-    entry.isDirectory = S_ISDIR(info.st_mode);
-    entry.size = entry.isDirectory ? 0 : static_cast<uintmax_t>(info.st_size);
-    entry.modified = info.st_mtime;
-    entries.push_back(std::move(entry));
+  std::vector<CopyFile> files;
+  if (!IsDosDeviceName(pattern)) {
+    for (CopyFile& file : CopyFiles()) {
+      if (MatchesDosPattern(file.name, pattern)) files.push_back(std::move(file));
+    }
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+  std::sort(files.begin(), files.end(), [](const CopyFile& a, const CopyFile& b) {
     return DosCapitals(a.name) < DosCapitals(b.name);
   });
 
-  std::vector<std::string> lines{" Volume in drive C is QPL1", " Directory of " + shown, ""};
-  if (entries.empty()) {
+  std::vector<std::string> lines{" Volume in drive C is QPL1",
+                                 " Directory of " + std::string(kSessionDirectory), ""};
+  if (files.empty()) {
     lines.emplace_back("File not found");
     return lines;
   }
-  size_t files = 0;
   uintmax_t bytes = 0;
   char line[160];
-  for (const Entry& entry : entries) {
-    std::snprintf(line, sizeof line, entry.isDirectory ? "%-12s %-13s %s" : "%-12s %13s %s",
-                  DosNameColumns(entry.name).c_str(),
-                  entry.isDirectory ? "<DIR>" : Grouped(entry.size).c_str(),
-                  DosDateTime(entry.modified).c_str());
+  for (const CopyFile& file : files) {
+    std::snprintf(line, sizeof line, "%-12s %13s %s", DosNameColumns(file.name).c_str(),
+                  Grouped(file.size).c_str(), DosDateTime(file.modified).c_str());
     lines.emplace_back(line);
-    if (!entry.isDirectory) {
-      ++files;
-      bytes += entry.size;
-    }
+    bytes += file.size;
   }
-  std::snprintf(line, sizeof line, "%9zu file(s) %14s bytes", files, Grouped(bytes).c_str());
+  std::snprintf(line, sizeof line, "%9zu file(s) %14s bytes", files.size(), Grouped(bytes).c_str());
   lines.emplace_back(line);
   return lines;
 }

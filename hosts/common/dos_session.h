@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "hosts/browser/teletype.h"
+#include "hosts/common/teletype.h"
 
 namespace host {
 
