@@ -119,12 +119,13 @@ class GuestOverSsh : public ::testing::Test {
     return last == kPrompt;
   }
 
-  // Types a line at the prompt (raw bytes as they stand) and waits for the prompt after it; a
-  // screen of its own that the line opened (the reader) is left with Esc first.
-  void AtPrompt(TmuxTerminal& terminal, const std::string& line, bool raw = false) {
+  // Types a line at the prompt, byte for byte, and waits for the prompt after it; a screen of its
+  // own that the line opened (the reader) is left with Esc first.
+  void AtPrompt(TmuxTerminal& terminal, const std::string& line) {
     ASSERT_TRUE(terminal.WaitFor([&] { return PromptWaits(terminal.CaptureText()); }))
         << terminal.CaptureText();
-    raw ? terminal.SendBytes(line) : terminal.SendKeys(line, true);
+    // tmux takes a command of some thousand bytes at most.
+    for (size_t at = 0; at < line.size(); at += 500) terminal.SendBytes(line.substr(at, 500));
     terminal.WaitFor([&] { return !PromptWaits(terminal.CaptureText()); }, std::chrono::seconds(2));
     terminal.SendKeys("Enter");
     if (!terminal.WaitFor([&] { return PromptWaits(terminal.CaptureText()); },
@@ -228,9 +229,11 @@ TEST_F(GuestOverSsh, ThePromptNamesOnlyTheCopysFilesAndStartsNothing) {
     SCOPED_TRACE(line.substr(0, 40));
     AtPrompt(terminal, line);
     const std::string shown = terminal.CaptureText();
+    // What only a file or a listing from outside the copy would show: the password file's
+    // first entry, the secret's text, the names beside the issue as dir lists them, a folder.
     for (std::string_view outside :
-         {std::string_view("root:"), kSecret, std::string_view("PASSWD"),
-          std::string_view("CANARY"), std::string_view("SECRET"), std::string_view("ETC ")}) {
+         {std::string_view("root:"), kSecret, std::string_view("SECRET   TXT"),
+          std::string_view("CANARY"), std::string_view("<DIR>")}) {
       EXPECT_EQ(shown.find(outside), std::string::npos) << outside << " shown:\n" << shown;
     }
     AtPrompt(terminal, "cls");
@@ -238,7 +241,7 @@ TEST_F(GuestOverSsh, ThePromptNamesOnlyTheCopysFilesAndStartsNothing) {
   // Every byte from 1 to 255 typed in one go: the prompt still answers after it.
   std::string bytes;
   for (int byte = 1; byte <= 255; ++byte) bytes.push_back(static_cast<char>(byte));
-  AtPrompt(terminal, bytes, true);
+  AtPrompt(terminal, bytes);
   AtPrompt(terminal, "cls");
   AtPrompt(terminal, "ver");
   AtPrompt(terminal, "type outside.txt");
