@@ -263,26 +263,28 @@ TEST_F(GuestOverSsh, WithoutATerminalItSaysSoInOneLine) {
   EXPECT_NE(output.find("terminal"), std::string::npos) << output;
 }
 
-// Terminals a client may claim or have: none of them keeps a process or a copy once the reader
-// hangs up.
+// Terminals a client may claim or have: each is served or refused plainly, and none keeps a
+// process or a copy once the reader hangs up.
 TEST_F(GuestOverSsh, OddTerminalsAndSizesLeaveNothingBehind) {
   struct Case {
     const char* term;
     int columns, rows;
+    std::string_view shows;
   };
-  for (const Case c : {Case{"dumb", 80, 25}, Case{"no-such-terminal", 80, 25},
-                       Case{"xterm-256color", 1, 1}, Case{"xterm-256color", 10000, 10000}}) {
+  for (const Case c :
+       {Case{"dumb", 80, 25, "cannot move the cursor"},
+        Case{"no-such-terminal", 80, 25, menu::kHeading}, Case{"xterm-256color", 1, 1, "qpl1"},
+        Case{"xterm-256color", 10000, 10000, menu::kHeading}}) {
     SCOPED_TRACE(std::string(c.term) + " " + std::to_string(c.columns) + " x " +
                  std::to_string(c.rows));
     {
       PtyTerminal terminal{c.columns, c.rows};
       terminal.Start(server->Client({"-tt"}), folder.string(),
                      {{"TERM", c.term}, {"LANG", "C.UTF-8"}});
-      terminal.ReadUntilQuiet(std::chrono::milliseconds(1500), std::chrono::seconds(10));
+      EXPECT_TRUE(terminal.ReadUntil(c.shows, std::chrono::seconds(20)))
+          << terminal.output().substr(0, 300);
       NoteWorkingCopies();
-      EXPECT_FALSE(terminal.output().empty());
       terminal.Hangup();
-      terminal.Wait(std::chrono::seconds(10));
     }
     ExpectNothingLeft();
   }
