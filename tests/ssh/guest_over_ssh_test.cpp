@@ -1,9 +1,6 @@
 // A reader over SSH: `qpl1 --guest ISSUE_DIR` as the drop-in forces it, behind Debian's sshd,
 // reached with Debian's ssh. What a stranger gets (the menu, an article, the built-in prompt) and
 // what they never get: a file outside their copy, a program started, anything left behind.
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <memory>
 #include <set>
 #include <sstream>
