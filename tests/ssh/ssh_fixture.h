@@ -23,7 +23,6 @@ namespace testing_ssh {
 
 namespace fs = std::filesystem;
 using testing_support::SshServer;
-using testing_support::SshServerOptions;
 using testing_support::SshServerUnavailable;
 using testing_terminal::ReadFile;
 using testing_terminal::TmuxTerminal;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -76,15 +77,12 @@ bool Accepts(int port) {
 }
 
 // The drop-in as the package ships it, its Match and ForceCommand made for this server.
-std::string DropIn(const std::string& user, const std::string& forcedCommand,
-                   const SshServerOptions& options) {
+std::string DropIn(const std::string& user, const std::string& forcedCommand) {
   std::istringstream shipped(ReadWhole(QPL1_SSHD_DROP_IN));
   std::string text, line;
   bool matched = false, forced = false;
   while (std::getline(shipped, line)) {
-    const std::string setting = line.substr(line.find_first_not_of(" \t") == std::string::npos
-                                                ? line.size()
-                                                : line.find_first_not_of(" \t"));
+    const std::string setting = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
     if (setting.starts_with("Match User ")) {
       line = "Match User " + user;
       matched = true;
@@ -97,7 +95,6 @@ std::string DropIn(const std::string& user, const std::string& forcedCommand,
   if (!matched || !forced) {
     throw std::runtime_error(std::string("no Match User or ForceCommand in ") + QPL1_SSHD_DROP_IN);
   }
-  for (const std::string& extra : options.matchLines) text += "\t" + extra + "\n";
   return text;
 }
 
@@ -140,8 +137,7 @@ std::string SshUnavailableReason() {
   return "";
 }
 
-SshServer::SshServer(std::string forcedCommand, SshServerOptions options)
-    : forcedCommand_(std::move(forcedCommand)), options_(std::move(options)) {
+SshServer::SshServer(std::string forcedCommand) : forcedCommand_(std::move(forcedCommand)) {
   if (const std::string reason = SshUnavailableReason(); !reason.empty()) {
     throw SshServerUnavailable(reason);
   }
@@ -176,7 +172,7 @@ void SshServer::Write() {
     }
   }
   std::filesystem::copy_file(folder_ / "client_key.pub", folder_ / "authorized_keys");
-  std::ofstream(folder_ / "qpl1-guest.conf") << DropIn(user_, forcedCommand_, options_);
+  std::ofstream(folder_ / "qpl1-guest.conf") << DropIn(user_, forcedCommand_);
 }
 
 bool SshServer::StartOnFreePort() {
@@ -197,8 +193,8 @@ bool SshServer::StartOnFreePort() {
       << "PermitUserEnvironment no\n"
       << "PrintMotd no\n"
       << "PrintLastLog no\n"
-      << "MaxStartups " << options_.maxStartups
-      << "\n"
+      // sshd's default, as a reader's server has it unless raised.
+      << "MaxStartups 10:30:100\n"
       // As Debian's sshd_config has it: the drop-in narrows it to LANG for the guest.
       << "AcceptEnv LANG LC_*\n"
       << "LogLevel VERBOSE\n";

@@ -15,13 +15,6 @@ struct SshServerUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct SshServerOptions {
-  // sshd's MaxStartups: logins not yet through that it takes before refusing some.
-  std::string maxStartups = "10:30:100";
-  // Extra lines for the Match block, after the drop-in's own.
-  std::vector<std::string> matchLines;
-};
-
 // Debian's own sshd (/usr/sbin/sshd -D -f CONFIG) on 127.0.0.1 and a free port, for as long as
 // the object lives: the project's drop-in included at the top of a main configuration as Debian's
 // sshd_config includes sshd_config.d/, its Match made for the user running this (as non-root sshd
@@ -31,7 +24,7 @@ class SshServer {
  public:
   // `forcedCommand`: the shell command line the drop-in's ForceCommand becomes (run by the
   // account's shell).
-  explicit SshServer(std::string forcedCommand, SshServerOptions options = {});
+  explicit SshServer(std::string forcedCommand);
   ~SshServer();
   SshServer(const SshServer&) = delete;
   SshServer& operator=(const SshServer&) = delete;
@@ -55,7 +48,6 @@ class SshServer {
   bool StartOnFreePort();
 
   std::string forcedCommand_;
-  SshServerOptions options_;
   std::filesystem::path folder_;
   std::string user_;
   int port_ = 0;
