@@ -227,8 +227,9 @@ TEST_F(BuiltInDosTest, TheSessionScrollsTheWholeScreenAsDosDoes) {
   EXPECT_EQ(host_.display().cursorRow(), 25);
 }
 
-// Gives `name` in the working copy a modification time of the local clock.
-void SetModified(const fs::path& file, int year, int month, int day, int hour, int minute) {
+// Gives `file` a modification time of the local clock; false where the file system did not keep
+// it (node's, under emscripten, keeps none).
+bool SetModified(const fs::path& file, int year, int month, int day, int hour, int minute) {
   std::tm local{};
   local.tm_year = year - 1900;
   local.tm_mon = month - 1;
@@ -238,7 +239,9 @@ void SetModified(const fs::path& file, int year, int month, int day, int hour, i
   local.tm_isdst = -1;
   const timespec when{.tv_sec = std::mktime(&local), .tv_nsec = 0};
   const timespec times[2] = {when, when};
-  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+  struct stat info {};
+  return utimensat(AT_FDCWD, file.c_str(), times, 0) == 0 && stat(file.c_str(), &info) == 0 &&
+         info.st_mtime == when.tv_sec;
 }
 
 TEST_F(BuiltInDosTest, DirListsTheWorkingCopysFilesAsDosDoes) {
@@ -250,11 +253,11 @@ TEST_F(BuiltInDosTest, DirListsTheWorkingCopysFilesAsDosDoes) {
               {"big", std::string(123456, 'b')},
               {"huge.bin", std::string(1234567, 'h')},
               {".hidden", "h"}});
-  SetModified(directory_.path() / "art1.dat", 2026, 12, 26, 12, 5);
-  SetModified(directory_.path() / "Note.txt", 2026, 1, 2, 0, 30);
-  SetModified(directory_.path() / "a.b", 2025, 7, 4, 13, 7);
-  SetModified(directory_.path() / "big", 2026, 12, 26, 23, 59);
-  SetModified(directory_.path() / "huge.bin", 2026, 12, 26, 11, 59);
+  const bool timesKept = SetModified(directory_.path() / "art1.dat", 2026, 12, 26, 12, 5) &&
+                         SetModified(directory_.path() / "Note.txt", 2026, 1, 2, 0, 30) &&
+                         SetModified(directory_.path() / "a.b", 2025, 7, 4, 13, 7) &&
+                         SetModified(directory_.path() / "big", 2026, 12, 26, 23, 59) &&
+                         SetModified(directory_.path() / "huge.bin", 2026, 12, 26, 11, 59);
   // Neither a directory nor a link is one of the copy's files.
   fs::create_directory(directory_.path() / "extras");
   fs::create_symlink("/etc/passwd", directory_.path() / "passwd");
@@ -263,15 +266,29 @@ TEST_F(BuiltInDosTest, DirListsTheWorkingCopysFilesAsDosDoes) {
   ASSERT_TRUE(RunSession());
   const std::vector<std::string> rows = Rows();
   const auto first = std::find(rows.begin(), rows.end(), Prompted("dir"));
-  EXPECT_EQ(std::vector<std::string>(first, rows.end()),
-            (std::vector<std::string>{
-                Prompted("dir"), "", " Volume in drive C is QPL1", " Directory of C:\\QPL1", "",
-                "A        B             123 07-04-25   1:07p",
-                "ART1     DAT         1,234 12-26-26  12:05p",
-                "BIG                123,456 12-26-26  11:59p",
-                "HUGE     BIN     1,234,567 12-26-26  11:59a",
-                "NOTE     TXT             1 01-02-26  12:30a",
-                "        5 file(s)      1,359,381 bytes", "", Prompted("exit")}));
+  std::vector<std::string> shown(first, rows.end());
+  std::vector<std::string> expected = {Prompted("dir"),
+                                       "",
+                                       " Volume in drive C is QPL1",
+                                       " Directory of C:\\QPL1",
+                                       "",
+                                       "A        B             123 07-04-25   1:07p",
+                                       "ART1     DAT         1,234 12-26-26  12:05p",
+                                       "BIG                123,456 12-26-26  11:59p",
+                                       "HUGE     BIN     1,234,567 12-26-26  11:59a",
+                                       "NOTE     TXT             1 01-02-26  12:30a",
+                                       "        5 file(s)      1,359,381 bytes",
+                                       "",
+                                       Prompted("exit")};
+  if (!timesKept) {
+    // Only the names and sizes, where the file system kept no time.
+    for (auto* lines : {&shown, &expected}) {
+      for (std::string& line : *lines) {
+        if (line.size() == 43 && line[42] != 's') line.resize(26);
+      }
+    }
+  }
+  EXPECT_EQ(shown, expected);
 }
 
 TEST_F(BuiltInDosTest, DirListsWhatItsArgumentsName) {
@@ -376,7 +393,12 @@ TEST_F(BuiltInDosTest, TypeAndProgramsNameOnlyTheCopysOwnFiles) {
   fs::create_symlink(outside / "kept.txt", directory_.path() / "link.txt");
   fs::create_directory(directory_.path() / "extras");
   directory_.Write("extras/inner.txt", "SECRET");
-  ASSERT_EQ(mkfifo((directory_.path() / "pipe").c_str(), 0600), 0);
+  // A named pipe, where the file system has them (the page's has none).
+  struct stat info {};
+  const fs::path pipe = directory_.path() / "pipe";
+  const bool pipes =
+      mkfifo(pipe.c_str(), 0600) == 0 && lstat(pipe.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+  if (!pipes) fs::remove(pipe);
   const std::string up = "..\\" + outside.path().filename().string() + "\\kept.txt";
   std::vector<std::string> opened;
   Dos({{.name = "browse",
@@ -418,6 +440,7 @@ TEST_F(BuiltInDosTest, TypeAndProgramsNameOnlyTheCopysOwnFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.name == "pipe" && !pipes) continue;
     for (const char* command : {"type ", "browse "}) {
       opened.clear();
       host_.Run([&](Console& console) {
