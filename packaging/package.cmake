@@ -10,7 +10,9 @@ set(QPL1_PACKAGE_MAINTAINER "qpl1 maintainers <maintainers@qpl1.invalid>"
 set(QPL1_PACKAGE_DOC_DIRECTORY ${CMAKE_BINARY_DIR}/share/doc/qpl1)
 set(QPL1_MANUAL_PAGE ${CMAKE_BINARY_DIR}/share/man/man6/qpl1.6.gz)
 set(QPL1_CHANGELOG ${QPL1_PACKAGE_DOC_DIRECTORY}/changelog.gz)
-foreach(pair IN ITEMS "docs/qpl1.6|${QPL1_MANUAL_PAGE}" "packaging/changelog|${QPL1_CHANGELOG}")
+set(QPL1_SSH_GUIDE ${QPL1_PACKAGE_DOC_DIRECTORY}/SSH.md.gz)
+foreach(pair IN ITEMS "docs/qpl1.6|${QPL1_MANUAL_PAGE}" "packaging/changelog|${QPL1_CHANGELOG}"
+    "docs/SSH.md|${QPL1_SSH_GUIDE}")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 source)
   list(GET pair 1 compressed)
@@ -22,9 +24,14 @@ foreach(pair IN ITEMS "docs/qpl1.6|${QPL1_MANUAL_PAGE}" "packaging/changelog|${Q
     COMMENT "Compressing ${source}"
     VERBATIM)
 endforeach()
-add_custom_target(qpl1_compressed_documents ALL DEPENDS ${QPL1_MANUAL_PAGE} ${QPL1_CHANGELOG})
+add_custom_target(qpl1_compressed_documents ALL
+  DEPENDS ${QPL1_MANUAL_PAGE} ${QPL1_CHANGELOG} ${QPL1_SSH_GUIDE})
 install(FILES ${QPL1_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES packaging/copyright ${QPL1_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qpl1)
+install(FILES packaging/copyright ${QPL1_CHANGELOG} ${QPL1_SSH_GUIDE}
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qpl1)
+# The readers-over-SSH drop-in, for the administrator to copy into /etc/ssh/sshd_config.d/: the
+# package never puts it there, since Debian's sshd_config includes every file of that folder.
+install(FILES packaging/sshd/qpl1-guest.conf DESTINATION ${CMAKE_INSTALL_DATADIR}/qpl1)
 install(FILES packaging/desktop/org.quillmoor.qpl1.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 set(CPACK_PACKAGE_NAME qpl1)
@@ -48,5 +55,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-pc)
 # qpl1 --publish lays out a site with them (scripts/assemble-site).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3, brotli")
+# The server that serves readers over SSH with the drop-in above.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS openssh-server)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
