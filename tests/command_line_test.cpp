@@ -47,9 +47,12 @@ TEST(CommandLine, WhatItCannotUseIsAnErrorThatSaysWhat) {
 
         Case{{"--guest"}, "--guest needs the issue's directory"},
         Case{{"--guest", ""}, "--guest needs the issue's directory"},
-        Case{{"--guest", "issue1", "--demo"}, "--guest takes no --demo, --terminal, --window or --publish"},
-        Case{{"--window", "--guest", "issue1"}, "--guest takes no --demo, --terminal, --window or --publish"},
-        Case{{"--guest", "issue1", "--publish", "a", "b"}, "--guest takes no --demo, --terminal, --window or --publish"},
+        Case{{"--guest", "issue1", "--demo"},
+             "--guest takes no --demo, --terminal, --window or --publish"},
+        Case{{"--window", "--guest", "issue1"},
+             "--guest takes no --demo, --terminal, --window or --publish"},
+        Case{{"--guest", "issue1", "--publish", "a", "b"},
+             "--guest takes no --demo, --terminal, --window or --publish"},
         Case{{"--guest", "issue1", "more"}, "unexpected argument more"}}) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     EXPECT_EQ(app::ParseCommandLine(c.arguments).error, c.error);
