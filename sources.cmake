@@ -1,6 +1,6 @@
 # The sources every build of the program takes, named once for the main build and for the projects
-# of their own that build them again (tests/wasm): the program and the PC it drives, the headless
-# host and the reader's logic. Each list holds full paths.
+# of their own that build them again (tests/wasm): the program and the PC it drives, what every
+# host shares, the headless host and the reader's logic. Each list holds full paths.
 
 # The program and its PC: no host code.
 set(QPL1_PROGRAM_SOURCES
@@ -59,6 +59,53 @@ set(QPL1_PROGRAM_SOURCES
   window/write_direct.cpp
   window/write_direct.h)
 
+# What every host may use, the page included: nothing here starts a process, takes a terminal,
+# handles a signal or calls a file function the page lacks (those are hosts/posix/, native only).
+set(QPL1_HOST_COMMON_SOURCES
+  hosts/common/ascii_case.h
+  hosts/common/bios_key_table.h
+  hosts/common/built_in_dos.cpp
+  hosts/common/built_in_dos.h
+  hosts/common/companion_directory.cpp
+  hosts/common/companion_directory.h
+  hosts/common/confined_names.cpp
+  hosts/common/confined_names.h
+  hosts/common/demo_issue.cpp
+  hosts/common/demo_issue.h
+  hosts/common/dos_files.cpp
+  hosts/common/dos_files.h
+  hosts/common/dos_outcomes.cpp
+  hosts/common/dos_outcomes.h
+  hosts/common/dos_session.cpp
+  hosts/common/dos_session.h
+  hosts/common/frame_pace.cpp
+  hosts/common/frame_pace.h
+  hosts/common/issue_directory_note.cpp
+  hosts/common/issue_directory_note.h
+  hosts/common/key_burst.cpp
+  hosts/common/key_burst.h
+  hosts/common/key_resolution.cpp
+  hosts/common/key_resolution.h
+  hosts/common/local_time.cpp
+  hosts/common/local_time.h
+  hosts/common/named_key.h
+  hosts/common/pass_pace.cpp
+  hosts/common/pass_pace.h
+  hosts/common/reader_to_work.cpp
+  hosts/common/reader_to_work.h
+  hosts/common/rename_outcome.h
+  hosts/common/run_program.cpp
+  hosts/common/run_program.h
+  hosts/common/screen_schedule.cpp
+  hosts/common/screen_schedule.h
+  hosts/common/teletype.cpp
+  hosts/common/teletype.h
+  hosts/common/whole_file.cpp
+  hosts/common/whole_file.h
+  hosts/common/write_fully.cpp
+  hosts/common/write_fully.h
+  hosts/common/xterm_colors.h)
+
 # The headless host the tests drive.
 set(QPL1_HEADLESS_SOURCES
   hosts/headless/headless_host.cpp
@@ -85,6 +132,7 @@ set(QPL1_READER_SOURCES
   companions/reader/text_layout.cpp
   companions/reader/text_layout.h)
 
-foreach(list IN ITEMS QPL1_PROGRAM_SOURCES QPL1_HEADLESS_SOURCES QPL1_READER_SOURCES)
+foreach(list IN ITEMS QPL1_PROGRAM_SOURCES QPL1_HOST_COMMON_SOURCES QPL1_HEADLESS_SOURCES
+                     QPL1_READER_SOURCES)
   list(TRANSFORM ${list} PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 endforeach()

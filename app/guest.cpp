@@ -16,8 +16,8 @@
 
 #include "companions/reader/reader.h"
 #include "hosts/common/built_in_dos.h"
-#include "hosts/common/guest_copy.h"
-#include "hosts/common/rename_without_replacing.h"
+#include "hosts/posix/guest_copy.h"
+#include "hosts/posix/rename_without_replacing.h"
 #include "hosts/terminal/terminal_host.h"
 #include "pc/display_adapter.h"
 #include "shell/confirm_quit.h"

@@ -1,6 +1,6 @@
 // How a command's jobs end, on real processes: the hang-up reaches a stopped job, and an ended job
 // is seen soon, not at the end of the grace.
-#include "hosts/common/command_jobs_end.h"
+#include "hosts/posix/command_jobs_end.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

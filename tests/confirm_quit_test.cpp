@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/common/linux_dos_services.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/posix/linux_dos_services.h"
 #include "tests/screen_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "hosts/common/linux_dos_services.h"
+#include "hosts/posix/linux_dos_services.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/common/rename_without_replacing.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/posix/rename_without_replacing.h"
 #include "tests/screen_fixture.h"
 
 namespace {

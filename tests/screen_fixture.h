@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/common/linux_dos_services.h"
 #include "hosts/common/run_program.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/posix/linux_dos_services.h"
 #include "pc/code_page_437.h"
 
 namespace screen_fixture {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "hosts/common/reader_to_work.h"
-#include "hosts/common/rename_without_replacing.h"
+#include "hosts/posix/rename_without_replacing.h"
 
 int main() {
   const host::ReaderToWork outcome = host::PutReaderToWork(host::RenameWithoutReplacing);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "hosts/common/rename_without_replacing.h"
+#include "hosts/common/rename_outcome.h"
 #include "pc/dos_error.h"
 
 namespace host {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "hosts/common/rename_without_replacing.h"
+#include "hosts/common/rename_outcome.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "hosts/common/linux_dos_services.h"
+#include "hosts/posix/linux_dos_services.h"
 
 namespace host {
 

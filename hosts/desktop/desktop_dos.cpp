@@ -3,7 +3,7 @@
 #include <memory>
 #include <system_error>
 
-#include "hosts/common/command_job.h"
+#include "hosts/posix/command_job.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "hosts/common/linux_dos_services.h"
 #include "hosts/desktop/child_terminal.h"
 #include "hosts/desktop/desktop_loop.h"
+#include "hosts/posix/linux_dos_services.h"
 #include "pc/dos_services.h"
 
 namespace host {

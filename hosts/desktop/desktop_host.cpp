@@ -12,13 +12,13 @@
 
 #include "hosts/common/companion_directory.h"
 #include "hosts/common/issue_directory_note.h"
-#include "hosts/common/linux_dos_services.h"
 #include "hosts/common/run_program.h"
 #include "hosts/common/write_fully.h"
 #include "hosts/desktop/desktop_dos.h"
 #include "hosts/desktop/display_loss.h"
 #include "hosts/desktop/pc_fonts.h"
 #include "hosts/desktop/sdl_window.h"
+#include "hosts/posix/linux_dos_services.h"
 #include "pc/program_end.h"
 
 namespace host {

@@ -14,10 +14,10 @@
 #include <cerrno>
 #include <vector>
 
-#include "hosts/common/command_job.h"
-#include "hosts/common/command_jobs_end.h"
-#include "hosts/common/linux_dos_services.h"
 #include "hosts/common/write_fully.h"
+#include "hosts/posix/command_job.h"
+#include "hosts/posix/command_jobs_end.h"
+#include "hosts/posix/linux_dos_services.h"
 
 namespace host {
 

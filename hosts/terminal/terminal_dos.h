@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "hosts/common/command_job.h"
+#include "hosts/posix/command_job.h"
 #include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_loop.h"
 #include "hosts/terminal/terminal_session.h"

@@ -9,9 +9,9 @@
 
 #include "hosts/common/companion_directory.h"
 #include "hosts/common/issue_directory_note.h"
-#include "hosts/common/linux_dos_services.h"
 #include "hosts/common/run_program.h"
 #include "hosts/common/write_fully.h"
+#include "hosts/posix/linux_dos_services.h"
 #include "hosts/terminal/graphics_terminal.h"
 #include "hosts/terminal/screen_epilogue.h"
 #include "hosts/terminal/terminal_capabilities.h"

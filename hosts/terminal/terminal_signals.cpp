@@ -11,9 +11,9 @@
 #include <csignal>
 #include <cstring>
 
-#include "hosts/common/command_job.h"
-#include "hosts/common/terminal_stops_blocked.h"
 #include "hosts/common/write_fully.h"
+#include "hosts/posix/command_job.h"
+#include "hosts/posix/terminal_stops_blocked.h"
 #include "hosts/terminal/bounded_write.h"
 
 namespace host {

@@ -7,16 +7,21 @@ cmake_minimum_required(VERSION 3.25)
 
 # Which folders each layer may include, besides itself. A layer is a top-level folder, or in
 # hosts/ one host's folder: each host stands on hosts/common/ and the PC, never on another host.
-# Tests and benchmarks may include anything.
-set(hosts hosts/common hosts/terminal hosts/desktop hosts/headless hosts/browser)
+# hosts/posix/ (processes, signals, POSIX files) stands on hosts/common/; the native hosts may
+# include it, the page and the common core never. Tests and benchmarks may include anything.
+set(hosts hosts/common hosts/posix hosts/terminal hosts/desktop hosts/headless hosts/browser)
 set(layers pc console window shell ${hosts} app companions tools tests bench)
 set(may_include_pc "")
 set(may_include_console pc)
 set(may_include_window console pc)
 set(may_include_shell window console pc)
 set(may_include_hosts/common console pc)
-foreach(host IN ITEMS hosts/terminal hosts/desktop hosts/headless hosts/browser)
+set(may_include_hosts/posix hosts/common console pc)
+foreach(host IN ITEMS hosts/headless hosts/browser)
   set(may_include_${host} hosts/common console pc)
+endforeach()
+foreach(host IN ITEMS hosts/terminal hosts/desktop)
+  set(may_include_${host} hosts/posix hosts/common console pc)
 endforeach()
 # The entry points are the only code that joins the program, the hosts and the companions: the
 # qpl1 command (app/), each companion's main.cpp and the programs the build runs (tools/, such

@@ -1,4 +1,4 @@
-#include "hosts/common/guest_copy.h"
+#include "hosts/posix/guest_copy.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,13 +1,13 @@
-#include "hosts/common/linux_dos_services.h"
+#include "hosts/posix/linux_dos_services.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
-#include "hosts/common/command_job.h"
 #include "hosts/common/dos_outcomes.h"
-#include "hosts/common/rename_without_replacing.h"
+#include "hosts/posix/command_job.h"
+#include "hosts/posix/rename_without_replacing.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "hosts/common/command_jobs_end.h"
+#include "hosts/posix/command_jobs_end.h"
 
 #include <fcntl.h>
 #include <signal.h>

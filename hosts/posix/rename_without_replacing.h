@@ -2,13 +2,9 @@
 
 #include <string>
 
-namespace host {
+#include "hosts/common/rename_outcome.h"
 
-struct RenameOutcome {
-  int error = 0;  // errno of the step that failed; 0 when the file has its new name only
-  // The new name holds the file, but the old one could not be removed (`error` says why).
-  bool bothNamesLeft = false;
-};
+namespace host {
 
 // Renames `from` to `to`, never replacing an existing file or directory. Where the file system
 // cannot refuse to replace in one step, a hard link (which fails on an existing name) stands in,

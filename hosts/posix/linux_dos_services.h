@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/common/command_job.h"
 #include "hosts/common/dos_outcomes.h"
+#include "hosts/posix/command_job.h"
 #include "pc/dos_services.h"
 
 namespace host {

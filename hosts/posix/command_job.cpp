@@ -1,4 +1,4 @@
-#include "hosts/common/command_job.h"
+#include "hosts/posix/command_job.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,8 +8,8 @@
 #include <array>
 #include <cerrno>
 
-#include "hosts/common/command_jobs_end.h"
-#include "hosts/common/terminal_stops_blocked.h"
+#include "hosts/posix/command_jobs_end.h"
+#include "hosts/posix/terminal_stops_blocked.h"
 
 namespace host {
 

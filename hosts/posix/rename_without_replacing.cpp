@@ -1,4 +1,4 @@
-#include "hosts/common/rename_without_replacing.h"
+#include "hosts/posix/rename_without_replacing.h"
 
 #include <fcntl.h>
 #include <stdio.h>
