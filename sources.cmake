@@ -80,6 +80,8 @@ set(QPL1_HOST_COMMON_SOURCES
   hosts/common/dos_session.h
   hosts/common/frame_pace.cpp
   hosts/common/frame_pace.h
+  hosts/common/host_rest.cpp
+  hosts/common/host_rest.h
   hosts/common/issue_directory_note.cpp
   hosts/common/issue_directory_note.h
   hosts/common/key_burst.cpp

@@ -25,7 +25,14 @@ BrowserLoop::BrowserLoop(Page& page, pc::GlyphSet textFont, pc::Pc& pc)
       renderer_(std::move(textFont)),
       updater_(renderer_),
       pc_(pc),
-      schedule_(Clock::now()) {}
+      schedule_(Clock::now()),
+      rest_(schedule_, {.draw = [this](HostRest::Reason) { return Present(); },
+                        .wait =
+                            [this](const HostRest::Wait& wait) {
+                              // The page sees input only while it rests: the one more poll after
+                              // a change is the program's own.
+                              if (!wait.lookOnly) Wait(wait.until);
+                            }}) {}
 
 bool BrowserLoop::Present() {
   const auto now = Clock::now();
@@ -85,37 +92,21 @@ void BrowserLoop::ShowText() {
 }
 
 void BrowserLoop::Idle(pc::KeyboardBuffer& keyboard) {
-  const bool screenChanged = Present();
-  if (schedule_.showingGraphics()) {
-    // The saver polls once a pass: resting here until the pass is due paces it.
-    const auto until = schedule_.NextPass(pc_.display.modeFacts(), Clock::now());
-    do {
-      Wait(until, Keys::kEndTheWait);
-    } while (keyboard.Empty() && Clock::now() < until);
-    return;
-  }
-  // A program that polls the keyboard and then draws (the quit dialog's highlight) has more to
-  // show after a changed screen: it rests only once a poll finds nothing new.
-  if (screenChanged) return;
-  Wait(std::nullopt, Keys::kEndTheWait);
+  rest_.Idle(keyboard, pc_.display.modeFacts());
 }
 
 void BrowserLoop::HoldLastScreen() {
   // The program has gone: keys it left unread are nobody's.
   pc_.keyboard.Clear();
-  for (;;) Wait(std::nullopt, Keys::kWait);
+  for (;;) Wait(std::nullopt);
 }
 
 void BrowserLoop::Pause(milliseconds duration) {
-  const auto until = Clock::now() + duration;
-  Present();
-  while (Clock::now() < until) Wait(until, Keys::kWait);
+  rest_.Pause(duration);
 }
 
-void BrowserLoop::Wait(std::optional<Clock::time_point> until, Keys keys) {
+void BrowserLoop::Wait(std::optional<Clock::time_point> until) {
   for (;;) {
-    // Keys may have come while the page waited for something else (a save).
-    if (keys == Keys::kEndTheWait && !pc_.keyboard.Empty()) return;
     const uint64_t eventsBefore = eventsTaken_;
     RestUntil(EarliestDeadline({until, schedule_.NextRedraw(Clock::now())}));
     if (eventsTaken_ != eventsBefore) return;

@@ -9,6 +9,7 @@
 
 #include "hosts/browser/browser_keys.h"
 #include "hosts/browser/page.h"
+#include "hosts/common/host_rest.h"
 #include "hosts/common/local_time.h"
 #include "hosts/common/screen_schedule.h"
 #include "pc/display_renderer.h"
@@ -52,12 +53,10 @@ class BrowserLoop : public pc::HostPort, public PageInput {
   uint64_t framesShown() const { return framesShown_; }
 
  private:
-  // Whether keys already in the PC's buffer end a wait: only for the program's poll, which takes
-  // them. A pause or the last screen's hold rests whatever waits there (keys typed during a save).
-  enum class Keys { kEndTheWait, kWait };
   // Rests until something comes or `until` passes (with none, until something comes), drawing
-  // what falls due meanwhile. It always rests first, unless `keys` says waiting keys end it.
-  void Wait(std::optional<Clock::time_point> until, Keys keys);
+  // what falls due meanwhile. It always rests first, whatever keys wait in the PC's buffer (keys
+  // typed during a save): only the program's poll takes them, and HostRest looks at them there.
+  void Wait(std::optional<Clock::time_point> until);
   void RestUntil(std::optional<Clock::time_point> deadline);
   // Tells the page the screen's characters when they changed, and what a screen reader should
   // say of the change.
@@ -68,6 +67,7 @@ class BrowserLoop : public pc::HostPort, public PageInput {
   pc::FrameUpdater updater_;
   pc::Pc& pc_;
   ScreenSchedule schedule_;
+  HostRest rest_;
   bool textEntry_ = false;
   std::string textShown_;
   std::vector<pc::TextCell> cellsShown_;  // none over a graphics picture

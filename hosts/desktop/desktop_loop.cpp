@@ -23,6 +23,11 @@ DesktopLoop::DesktopLoop(SdlWindow& window, pc::GlyphSet textFont, pc::Pc& pc,
       pc_(pc),
       settings_(std::move(settings)),
       schedule_(Clock::now()),
+      rest_(schedule_, {.draw = [this](HostRest::Reason reason) { return DrawAtRest(reason); },
+                        .wait =
+                            [this](const HostRest::Wait& wait) {
+                              Wait(wait.lookOnly ? Clock::now() : wait.until, pc_.keyboard);
+                            }}),
       updater_(renderer_),
       childReadyEvent_(SDL_RegisterEvents(1)) {
   if (childReadyEvent_ == static_cast<uint32_t>(-1)) {
@@ -124,23 +129,13 @@ void DesktopLoop::ShowWithShapes(const Shown& next) {
 }
 
 void DesktopLoop::Idle(pc::KeyboardBuffer& keyboard) {
-  const bool screenChanged = Present();
-  if (settings_.onIdle) settings_.onIdle(*this);
-  if (schedule_.showingGraphics()) {
-    // The saver polls once a pass: resting here until the pass is due paces it.
-    const auto until = schedule_.NextPass(pc_.display.modeFacts(), Clock::now());
-    do {
-      Wait(until, keyboard);
-    } while (keyboard.Empty() && Clock::now() < until);
-    return;
-  }
-  // A program that polls the keyboard and then draws (the quit dialog's highlight) has more to
-  // show after a changed screen: it rests only once a poll finds nothing new.
-  if (screenChanged && keyboard.Empty()) {
-    Wait(Clock::now(), keyboard);
-    return;
-  }
-  Wait(std::nullopt, keyboard);
+  rest_.Idle(keyboard, pc_.display.modeFacts());
+}
+
+bool DesktopLoop::DrawAtRest(HostRest::Reason reason) {
+  const bool changed = Present();
+  if (reason == HostRest::Reason::kPoll && settings_.onIdle) settings_.onIdle(*this);
+  return changed;
 }
 
 void DesktopLoop::RunChild(ChildTerminal& child, bool interactive) {
@@ -224,9 +219,7 @@ void DesktopLoop::HoldLastScreen() {
 }
 
 void DesktopLoop::Pause(milliseconds duration) {
-  const auto until = Clock::now() + duration;
-  Present();
-  while (Clock::now() < until) Wait(until, pc_.keyboard);
+  rest_.Pause(duration);
 }
 
 // Rests until events come or `until` passes (with none, until events come), drawing what falls

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/host_rest.h"
 #include "hosts/common/local_time.h"
 #include "hosts/common/run_program.h"
 #include "hosts/common/screen_schedule.h"
@@ -98,6 +99,8 @@ class DesktopLoop : public pc::HostPort {
 
   Shown WhatToShow(Clock::time_point now) const;
   void SwitchPresentation();
+  // The rest's draw: Present, and at the program's poll the settings' onIdle.
+  bool DrawAtRest(HostRest::Reason reason);
   void Wait(std::optional<Clock::time_point> until, pc::KeyboardBuffer& keyboard);
   bool WaitForEvents(std::optional<Clock::time_point> deadline, pc::KeyboardBuffer& keyboard);
   void Handle(const SDL_Event& event, pc::KeyboardBuffer& keyboard);
@@ -130,6 +133,7 @@ class DesktopLoop : public pc::HostPort {
   pc::Pc& pc_;
   DesktopLoopSettings settings_;
   ScreenSchedule schedule_;
+  HostRest rest_;
   pc::FrameUpdater updater_;
   bool repaintNeeded_ = false;
   uint64_t framesShown_ = 0;

@@ -28,8 +28,6 @@ using std::chrono::steady_clock;
 // An idle text screen rests until input or a signal (a resize, a stop) comes: nothing on it waits
 // on the clock (the terminal blinks blinking cells itself), so an idle menu never wakes.
 constexpr microseconds kUntilInput = microseconds::max();
-// A picture shown in a mode without a saver's pace is looked at again this often.
-constexpr microseconds kPictureRest{100000};
 // A lone Esc is the Esc key once no more bytes of a sequence follow within this time.
 constexpr microseconds kEscapeTimeout{50000};
 // The rest of a paste cut off by a command is dropped until its end, or until no byte of it came
@@ -153,6 +151,9 @@ TerminalLoop::TerminalLoop(TerminalSession& session, TerminalCapabilities capabi
       writer_(capabilities),
       decoder_(capabilities.utf8),
       graphicsEnvironment_(ReadGraphicsEnvironment()),
+      schedule_(steady_clock::now()),
+      rest_(schedule_, {.draw = [this](HostRest::Reason reason) { return DrawAtRest(reason); },
+                        .wait = [this](const HostRest::Wait& wait) { WaitAtRest(wait); }}),
       size_(WithinDisplayBounds(session.Size())),
       answersOutstanding_(session.lateRepliesDue().has_value()),
       lateRepliesDue_(session.lateRepliesDue()),
@@ -258,19 +259,19 @@ GraphicsOutputSettings TerminalLoop::GraphicsSettings() const {
 // shows, so in text mode the person can select text as usual.
 void TerminalLoop::SwitchPresentation() {
   const bool graphics = pc_.display.graphics();
-  if (graphics == showingGraphics_) return;
+  if (graphics == schedule_.showingGraphics()) return;
   if (!graphics) session_.Write(graphicsFrame_.Leave(GraphicsSettings()));
-  showingGraphics_ = graphics;
+  // A new picture's first pass is due at once.
+  schedule_.SwitchTo(graphics, steady_clock::now());
   session_.SetMouseReports(graphics);
   Invalidate();
-  pace_.Restart(steady_clock::now());
 }
 
 bool TerminalLoop::Present() {
   HandleSignalRequests();
   if (!session_.taken()) return false;
   SwitchPresentation();
-  const bool changed = showingGraphics_ ? (PresentGraphics(), false) : PresentText();
+  const bool changed = schedule_.showingGraphics() ? (PresentGraphics(), false) : PresentText();
   // Every write says a gone terminal in one way, looked at here once this pass has written.
   if (session_.gone()) throw TerminalGone{};
   return changed;
@@ -332,13 +333,6 @@ void TerminalLoop::PresentGraphics() {
   session_.SendQueued();
 }
 
-// The saver's passes keep the pace of the mode; a picture in a mode without one is looked at
-// again now and then.
-microseconds TerminalLoop::UntilNextPass() {
-  const microseconds period = PassPeriod(pc_.display.modeFacts()).value_or(kPictureRest);
-  return pace_.UntilNextPass(period, steady_clock::now());
-}
-
 void TerminalLoop::Bound(SessionBounds bounds) {
   bounds_ = bounds;
   boundFrom_ = lastKey_ = steady_clock::now();
@@ -353,31 +347,28 @@ microseconds TerminalLoop::UntilOverdue() const {
 }
 
 void TerminalLoop::Idle(pc::KeyboardBuffer& keyboard) {
-  UntilOverdue();
-  const bool screenChanged = Present();
-  if (showingGraphics_) {
-    // The saver polls once a pass: resting here until the pass is due paces it.
-    const microseconds rest = std::min(UntilNextPass(), UntilOverdue());
-    const auto until = steady_clock::now() + rest;
-    do {
-      WaitForInput(std::max(microseconds{0},
-                            std::chrono::duration_cast<microseconds>(until - steady_clock::now())),
-                   keyboard);
-    } while (keyboard.Empty() && steady_clock::now() < until);
-    return;
-  }
-  // The program may draw again right after a poll that found no key (the quit dialog's highlight
-  // follows its box), so it gets one more pass before the host rests: the rest starts only at a
-  // poll with nothing new to show.
-  WaitForInput(screenChanged ? microseconds{0} : UntilOverdue(), keyboard);
+  rest_.Idle(keyboard, pc_.display.modeFacts());
 }
 
 void TerminalLoop::Pause(milliseconds duration) {
-  const auto until = steady_clock::now() + duration;
-  Present();
-  for (auto now = steady_clock::now(); now < until; now = steady_clock::now()) {
-    WaitForInput(std::chrono::duration_cast<microseconds>(until - now), pc_.keyboard);
+  rest_.Pause(duration);
+}
+
+bool TerminalLoop::DrawAtRest(HostRest::Reason reason) {
+  // A session past its bounds ends at the program's poll, before anything more is sent.
+  if (reason == HostRest::Reason::kPoll) UntilOverdue();
+  return Present();
+}
+
+void TerminalLoop::WaitAtRest(const HostRest::Wait& wait) {
+  // The program's polls rest no longer than the session's bounds; a pause is short.
+  microseconds slice = wait.reason == HostRest::Reason::kPoll ? UntilOverdue() : kUntilInput;
+  if (wait.lookOnly) {
+    slice = microseconds{0};
+  } else if (const std::optional<microseconds> left = RestBefore(wait.until, steady_clock::now())) {
+    slice = std::min(slice, *left);
   }
+  WaitForInput(slice, pc_.keyboard);
 }
 
 void TerminalLoop::WaitForInput(microseconds slice, pc::KeyboardBuffer& keyboard) {

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "hosts/common/frame_pace.h"
+#include "hosts/common/host_rest.h"
 #include "hosts/common/local_time.h"
-#include "hosts/common/pass_pace.h"
 #include "hosts/common/run_program.h"
+#include "hosts/common/screen_schedule.h"
 #include "hosts/terminal/graphics_frame.h"
 #include "hosts/terminal/input_decoder.h"
 #include "hosts/terminal/output_writer.h"
@@ -74,7 +75,9 @@ class TerminalLoop : public pc::HostPort {
   bool PresentText();
   void PresentGraphics();
   void SwitchPresentation();
-  std::chrono::microseconds UntilNextPass();
+  // The rest's hooks: bring the terminal up to date, and wait for input or the rest's deadline.
+  bool DrawAtRest(HostRest::Reason reason);
+  void WaitAtRest(const HostRest::Wait& wait);
   void WaitForInput(std::chrono::microseconds slice, pc::KeyboardBuffer& keyboard);
   void Deliver(const std::vector<InputEvent>& events, pc::KeyboardBuffer& keyboard);
   void MovePointer(const MouseReport& report);
@@ -98,9 +101,11 @@ class TerminalLoop : public pc::HostPort {
   InputDecoder decoder_;
   GraphicsFrame graphicsFrame_;
   GraphicsEnvironment graphicsEnvironment_;
-  bool showingGraphics_ = false;
+  // Whether a picture shows, and the saver's pace.
+  ScreenSchedule schedule_;
+  HostRest rest_;
+  // The terminal's own frame pace, widened for a dear frame (a big terminal).
   FramePace framePace_;
-  PassPace pace_;
   TerminalSize size_;
   bool clearNeeded_ = true;
   // The part of the text screen the terminal shows, chosen afresh at every full draw; nothing
