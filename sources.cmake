@@ -21,6 +21,7 @@ set(QPL1_PROGRAM_SOURCES
   pc/bios_key.h
   pc/code_page_437.cpp
   pc/code_page_437.h
+  pc/colors.h
   pc/display_adapter.cpp
   pc/display_adapter.h
   pc/display_renderer.cpp

@@ -15,7 +15,7 @@ add_custom_command(OUTPUT ${font_table}
   COMMENT "Drawing the VGA font's table"
   VERBATIM)
 
-add_executable(qpl1_page browser_main.cpp page_dos.cpp page_dos.h ${font_table})
+add_executable(qpl1_page browser_main.cpp browser_dos.cpp browser_dos.h ${font_table})
 target_link_libraries(qpl1_page PRIVATE qpl1_browser qpl1_browser_dos qpl1_reader)
 target_compile_definitions(qpl1_page PRIVATE QPL1_VERSION="${PROJECT_VERSION}")
 set_target_properties(qpl1_page PROPERTIES OUTPUT_NAME qpl1 SUFFIX .js

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Pictures in pixels as the measured terminals take them: kitty, and sixels in cells of 9 x 20.
 TEST(SaverPixelFrames, NameTheEffectWhateverTheirRate) {
   for (const host::GraphicsProtocol protocol :
-       {host::GraphicsProtocol::Kitty, host::GraphicsProtocol::Sixels}) {
+       {host::GraphicsProtocol::kKitty, host::GraphicsProtocol::kSixels}) {
     const host::GraphicsOutputSettings settings{
         .protocol = protocol, .cellWidthPixels = 9, .cellHeightPixels = 20};
     for (const EffectCase& c : {

@@ -104,7 +104,7 @@ MenuScreens TakeMenuScreens() {
 
 void OutputWriterBarMove(benchmark::State& state) {
   const MenuScreens screens = TakeMenuScreens();
-  host::OutputWriter writer({.colorDepth = host::ColorDepth::TrueColor, .utf8 = true});
+  host::OutputWriter writer({.colorDepth = host::ColorDepth::kTrueColor, .utf8 = true});
   writer.Update(screens.first);
   bool moved = false;
   size_t bytes = 0;

@@ -113,8 +113,9 @@ void DisplayRenderer::RenderText(std::span<const TextCell> cells, const RenderOp
 void DisplayRenderer::RenderTextRows(std::span<const TextCell> cells, const RenderOptions& options,
                                      IndexedFrame& frame, TextArea grid,
                                      std::span<const uint8_t> rowsToDraw) const {
-  const int columns = std::max(1, grid.columns);
-  const int rows = std::max(0, std::min(grid.rows, static_cast<int>(cells.size()) / columns));
+  const TextArea drawnGrid = DrawnGrid(grid, cells.size());
+  const int columns = drawnGrid.columns;
+  const int rows = drawnGrid.rows;
   const int glyphWidth = font_.width();
   const int glyphHeight = font_.height();
   frame.width = columns * glyphWidth;

@@ -33,10 +33,12 @@ void FrameUpdater::Update(DisplayAdapter& display, const RenderOptions& options)
 
 void FrameUpdater::UpdateText(std::span<const TextCell> cells, TextArea grid,
                               const RenderOptions& options) {
-  const int columns = std::max(1, grid.columns);
-  const int rows = std::max(0, std::min(grid.rows, static_cast<int>(cells.size()) / columns));
+  const TextArea drawnGrid = DrawnGrid(grid, cells.size());
+  const int rows = drawnGrid.rows;
   const int rowHeight = renderer_.font().height();
-  if (Resized(columns * renderer_.font().width(), rows * rowHeight, Source::kText)) rows_.Forget();
+  if (Resized(drawnGrid.columns * renderer_.font().width(), rows * rowHeight, Source::kText)) {
+    rows_.Forget();
+  }
   rows_.Take(cells, grid, options);
   if (rows_.changedCount() == 0) return;
   renderer_.RenderTextRows(cells, options, frame_, grid, rows_.rows());

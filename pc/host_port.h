@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "pc/keyboard_buffer.h"
@@ -14,6 +16,16 @@ struct TextArea {
   int rows = kTextRows;
   friend constexpr bool operator==(TextArea, TextArea) = default;
 };
+
+// The part of `grid` that `cellCount` cells fill: at least one column, and only whole rows the
+// cells hold, so a short or empty span draws what it has and never reads past its end.
+constexpr TextArea DrawnGrid(TextArea grid, size_t cellCount) {
+  const int columns = std::max(1, grid.columns);
+  const size_t wholeRows = cellCount / static_cast<size_t>(columns);
+  const int rows =
+      grid.rows <= 0 ? 0 : static_cast<int>(std::min(wholeRows, static_cast<size_t>(grid.rows)));
+  return {.columns = columns, .rows = rows};
+}
 
 // What the PC asks of the host that shows it to a person (or to a test).
 class HostPort {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "pc/colors.h"
+
 namespace pc {
 
 // The TextAttribute's bit layout: foreground in bits 0-3, background in bits 4-6, blink in bit 7.
@@ -34,7 +36,7 @@ constexpr uint8_t Make(int foreground, int background, bool blink = false) {
 // (background 0-7 x 16 + foreground 0-15, plus 128 for blinking).
 struct TextCell {
   uint8_t character = ' ';
-  uint8_t attribute = attribute::Make(7, 0);
+  uint8_t attribute = attribute::Make(kLightGray, kBlack);
   friend constexpr bool operator==(TextCell, TextCell) = default;
 };
 

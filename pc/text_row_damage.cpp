@@ -15,9 +15,9 @@ std::optional<CellPosition> CursorDrawn(const RenderOptions& options) {
 
 void TextRowDamage::Take(std::span<const TextCell> cells, TextArea grid,
                          const RenderOptions& options) {
-  const int columns = std::max(1, grid.columns);
-  const int rows = std::max(0, std::min(grid.rows, static_cast<int>(cells.size()) / columns));
-  const TextArea drawnGrid{.columns = columns, .rows = rows};
+  const TextArea drawnGrid = DrawnGrid(grid, cells.size());
+  const int columns = drawnGrid.columns;
+  const int rows = drawnGrid.rows;
   const std::span<const TextCell> shown = cells.first(static_cast<size_t>(columns * rows));
   const std::optional<CellPosition> cursor = CursorDrawn(options);
   const bool blinkTurned = options.blink.charactersShown != charactersShown_;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "pc/bios_key.h"
+#include "pc/colors.h"
 #include "pc/issue_files.h"
 #include "shell/key_character.h"
 #include "window/draw_window.h"
@@ -26,9 +27,10 @@ enum Choice : int16_t { kYes = 1, kNo = 2 };
 void DrawBox(console::Console& console) {
   int16_t shadowMode = window::shadow_mode::kNone;
   window::DrawWindow(console, /*topRow=*/7, /*leftColumn=*/6, /*height=*/12, /*width=*/68,
-                     /*foreground=*/7, /*background=*/6, window::frame_style::kSolidBlock,
-                     shadowMode, kTitle, window::title_position::kTopBetweenPieces);
-  console.SetColor(7, 6);
+                     /*foreground=*/pc::kLightGray, /*background=*/pc::kBrown,
+                     window::frame_style::kSolidBlock, shadowMode, kTitle,
+                     window::title_position::kTopBetweenPieces);
+  console.SetColor(pc::kLightGray, pc::kBrown);
   console.LocateCursor(11, 26);
   console.PrintText(kQuestion, true);
   console.LocateCursor(kChoiceRow, kChoiceColumn);
@@ -38,16 +40,16 @@ void DrawBox(console::Console& console) {
 void DrawHighlight(console::Console& console, int16_t choice) {
   console.LocateCursor(kChoiceRow, kChoiceColumn);
   if (choice == kYes) {
-    console.SetColor(15, 6);
+    console.SetColor(pc::kWhite, pc::kBrown);
     console.PrintText(kYesHalf, false);
-    console.SetColor(7, 6);
+    console.SetColor(pc::kLightGray, pc::kBrown);
     console.PrintText(kNoHalf, true);
   } else {
-    console.SetColor(7, 6);
+    console.SetColor(pc::kLightGray, pc::kBrown);
     console.PrintText(kYesHalf, false);
-    console.SetColor(15, 6);
+    console.SetColor(pc::kWhite, pc::kBrown);
     console.PrintText(kNoHalf, true);
-    console.SetColor(7, 4);
+    console.SetColor(pc::kLightGray, pc::kRed);
   }
 }
 
@@ -55,11 +57,11 @@ void DrawHighlight(console::Console& console, int16_t choice) {
 
 [[noreturn]] void Farewell(console::Console& console) {
   console.RenameFile(pc::kReaderAtWork, pc::kReaderAtRest);
-  console.SetColor(7, 0);
+  console.SetColor(pc::kLightGray, pc::kBlack);
   console.ClearScreen();
-  console.SetColor(30);
+  console.SetColor(pc::kYellow + pc::kBlinking);
   console.PrintText(kFarewellBanner, true);
-  console.SetColor(7);
+  console.SetColor(pc::kLightGray);
   console.EndProgram();
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "pc/bios_key.h"
+#include "pc/colors.h"
 #include "shell/center_text.h"
 #include "shell/confirm_quit.h"
 #include "shell/key_character.h"
@@ -58,24 +59,25 @@ struct MainMenu {
   }
 
   void FullRedraw() {
-    console.SetColor(0, 4);
+    console.SetColor(pc::kBlack, pc::kRed);
     console.ClearScreen();
     selectedArticle = 1;
     int16_t shadowMode = window::shadow_mode::kDimmedRight;
     window::DrawWindow(console, /*topRow=*/5, /*leftColumn=*/2, /*height=*/16, /*width=*/76,
-                       /*foreground=*/3, /*background=*/1, window::frame_style::kSolidBlock,
-                       shadowMode, kTitle, window::title_position::kTopBetweenPieces);
+                       /*foreground=*/pc::kCyan, /*background=*/pc::kBlue,
+                       window::frame_style::kSolidBlock, shadowMode, kTitle,
+                       window::title_position::kTopBetweenPieces);
     // One column left of where centring would put it.
-    console.SetColor(15, 1);
+    console.SetColor(pc::kWhite, pc::kBlue);
     console.LocateCursor(7, 25);
     console.PrintText(kHeading, true);
-    console.SetColor(7, 0);
+    console.SetColor(pc::kLightGray, pc::kBlack);
     CenterArticle(1);
-    console.SetColor(7, 1);
+    console.SetColor(pc::kLightGray, pc::kBlue);
     for (int16_t article = 2; article <= 5; ++article) CenterArticle(article);
-    console.SetColor(15, 1);
+    console.SetColor(pc::kWhite, pc::kBlue);
     for (const CommandEntry& entry : kCommandEntries) CenterText(console, entry.row, entry.text);
-    console.SetColor(14, 1);
+    console.SetColor(pc::kYellow, pc::kBlue);
     for (const CommandEntry& entry : kCommandEntries) {
       console.LocateCursor(entry.row, entry.hotkeyColumn);
       console.PrintText(entry.hotkey, true);
@@ -93,14 +95,14 @@ struct MainMenu {
       selectedArticle = 5;
       return;
     }
-    console.SetColor(7, 0);
+    console.SetColor(pc::kLightGray, pc::kBlack);
     CenterArticle(selectedArticle);
-    console.SetColor(7, 1);
+    console.SetColor(pc::kLightGray, pc::kBlue);
     CenterArticle(selectedArticle - step);
   }
 
   void HandOverScreen() {
-    console.SetColor(7, 0);
+    console.SetColor(pc::kLightGray, pc::kBlack);
     console.ClearScreen();
   }
 
@@ -137,7 +139,7 @@ struct MainMenu {
     }
     if (lowered == 'h') {
       // The help viewer starts over the menu: the screen is not cleared.
-      console.SetColor(7, 0);
+      console.SetColor(pc::kLightGray, pc::kBlack);
       console.RunCommand(kHelpCommand);
       return true;
     }

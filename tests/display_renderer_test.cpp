@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/palette.h"
+#include "pc/text_row_damage.h"
 
 namespace {
 
@@ -69,6 +70,42 @@ TEST(DisplayRenderer, ATextModeOfAnotherSizeIsDrawnOnItsOwnGrid) {
   ASSERT_EQ(frame.height, 480);
   EXPECT_EQ(frame.At(899, 479), 15);
   EXPECT_EQ(frame.At(890, 479), 0);  // the cell to its left
+}
+
+// A span of cells shorter than its grid, or a grid of no columns or rows, draws the whole rows
+// the cells hold and never reads past them; the rows marked for the next frame are those same
+// rows, so the renderer and the record of changed rows agree on the grid.
+TEST(DisplayRenderer, ACellSpanDrawsTheWholeRowsItHoldsAndTheChangedRowsAgree) {
+  struct Case {
+    pc::TextArea grid;
+    size_t cells;
+    pc::TextArea drawn;
+  };
+  for (const Case& c : {
+           Case{{80, 25}, 80 * 25, {80, 25}},
+           Case{{80, 25}, 80 * 25 + 79, {80, 25}},
+           Case{{80, 25}, 80 * 3 + 40, {80, 3}},
+           Case{{80, 25}, 79, {80, 0}},
+           Case{{80, 25}, 0, {80, 0}},
+           Case{{0, 4}, 2, {1, 2}},
+           Case{{-5, 4}, 9, {1, 4}},
+           Case{{80, 0}, 80 * 25, {80, 0}},
+           Case{{80, -1}, 80 * 25, {80, 0}},
+       }) {
+    const std::string where = std::to_string(c.grid.columns) + " x " + std::to_string(c.grid.rows) +
+                              ", " + std::to_string(c.cells) + " cells";
+    EXPECT_EQ(pc::DrawnGrid(c.grid, c.cells), c.drawn) << where;
+    const std::vector<pc::TextCell> cells(c.cells, pc::TextCell{kBox, 0x1F});
+    pc::DisplayRenderer renderer(FixtureFont());
+    pc::IndexedFrame frame;
+    renderer.RenderText(cells, {}, frame, c.grid);
+    EXPECT_EQ(frame.width, c.drawn.columns * 9) << where;
+    EXPECT_EQ(frame.height, c.drawn.rows * 16) << where;
+    pc::TextRowDamage rows;
+    rows.Take(cells, c.grid, {});
+    EXPECT_EQ(rows.rows().size(), static_cast<size_t>(c.drawn.rows)) << where;
+    EXPECT_EQ(rows.changedCount(), c.drawn.rows) << where << ": a first look marks every row";
+  }
 }
 
 TEST(DisplayRenderer, ABlinkingCharacterHidesInTheOffPhaseAndKeepsItsBackground) {

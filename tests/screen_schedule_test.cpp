@@ -94,3 +94,25 @@ TEST(ScreenSchedule, TheCursorGoesOffAtTheVeryTurnOfBlinkingText) {
 }
 
 }  // namespace
+
+// The cursor after the last column (a text that ended there) shows on the last column of the
+// grid the adapter holds, whatever its width: on a wide grid a cursor past column 80 stays put.
+TEST(ScreenSchedule, TheCursorIsClampedToTheGridsOwnWidth) {
+  struct Case {
+    int columns;
+    int cursorColumn;
+    int shownColumn;
+  };
+  for (const Case& c : {Case{80, 81, 80}, Case{40, 41, 40}, Case{132, 100, 100},
+                        Case{132, 133, 132}, Case{132, 1, 1}}) {
+    pc::DisplayAdapter display;
+    display.SetTextSize(c.columns, 25);
+    display.SetCursorVisible(true);
+    display.SetCursor(3, c.cursorColumn);
+    ScreenSchedule schedule(kStart);
+    const ScreenContent content = schedule.Take(display, true);
+    ASSERT_TRUE(content.cursor) << c.columns << " columns";
+    EXPECT_EQ(*content.cursor, (pc::CellPosition{.row = 3, .column = c.shownColumn}))
+        << c.columns << " columns, the cursor on column " << c.cursorColumn;
+  }
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "pc/colors.h"
 #include "pc/text_cell.h"
 #include "window/write_direct.h"
 
@@ -13,8 +14,7 @@ namespace {
 constexpr int16_t kScreenRows = pc::kTextRows;
 constexpr int16_t kScreenColumns = pc::kTextColumns;
 constexpr uint8_t kShade = 177;
-constexpr int kBlack = 0;
-constexpr int16_t kBlackShadow = pc::attribute::Make(kBlack, kBlack);  // black on black
+constexpr int16_t kBlackShadow = pc::attribute::Make(pc::kBlack, pc::kBlack);
 
 bool ShadowOnLeft(int16_t shadowMode) {
   return shadowMode == shadow_mode::kBlackLeft || shadowMode == shadow_mode::kDimmedLeft;
@@ -43,7 +43,7 @@ int16_t ShadowAttribute(console::Console& console, int16_t shadowMode, int16_t t
   int16_t column = ShadowOnLeft(shadowMode) ? leftColumn - 1 : leftColumn + width + 1;
   if (topRow < 1 || topRow > kScreenRows) return kBlackShadow;
   const int16_t beside = console.ReadCellAttribute(topRow, column);
-  return pc::attribute::Make(kBlack, pc::attribute::Background(static_cast<uint8_t>(beside)));
+  return pc::attribute::Make(pc::kBlack, pc::attribute::Background(static_cast<uint8_t>(beside)));
 }
 
 bool OnScreen(int16_t topRow, int16_t leftColumn, int16_t height, int16_t width) {
@@ -102,7 +102,7 @@ void DrawWindow(console::Console& console, int16_t topRow, int16_t leftColumn, i
 
   // 4. Window attribute. The foreground is added unmasked, as the colour byte is built, so one
   // above 15 carries into the background bits.
-  const int16_t attribute = pc::attribute::Make(kBlack, background) + foreground;
+  const int16_t attribute = pc::attribute::Make(pc::kBlack, background) + foreground;
 
   // 5. Body: each line is built once and written whole.
   const int16_t bottomRow = topRow + height - 1;

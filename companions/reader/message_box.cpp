@@ -4,6 +4,7 @@
 
 #include "companions/reader/text_layout.h"
 #include "pc/code_page_437.h"
+#include "pc/colors.h"
 #include "pc/text_cell.h"
 #include "window/draw_window.h"
 #include "window/write_direct.h"
@@ -16,8 +17,9 @@ constexpr int kWidestText = 64;
 constexpr int kSideRoom = 3;        // on each side of the text: the frame and two blanks
 constexpr int kRowsAroundText = 5;  // frame, blank, ..., blank, prompt, frame
 constexpr int kMostTextRows = pc::kTextRows - kRowsAroundText;
-constexpr int16_t kForeground = 15;  // bright white on red: an alert, whatever the colours
-constexpr int16_t kBackground = 4;
+constexpr int16_t kForeground =
+    pc::kWhite;  // bright white on red: an alert, whatever the colours
+constexpr int16_t kBackground = pc::kRed;
 constexpr std::string_view kTitle = "Reader";
 constexpr std::string_view kPrompt = "Press any key";
 
@@ -46,7 +48,7 @@ void ShowMessage(console::Console& console, const std::vector<std::string>& line
   const auto top = static_cast<int16_t>((pc::kTextRows - height) / 2 + 1);
   const auto left = static_cast<int16_t>((pc::kTextColumns - width) / 2 + 1);
 
-  console.SetColor(7, 0);
+  console.SetColor(pc::kLightGray, pc::kBlack);
   console.ClearScreen();
   int16_t shadowMode = window::shadow_mode::kNone;
   window::DrawWindow(console, top, left, height, width, kForeground, kBackground,

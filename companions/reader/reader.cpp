@@ -17,6 +17,7 @@
 #include "companions/reader/reader_screen.h"
 #include "companions/reader/reader_settings.h"
 #include "companions/reader/text_layout.h"
+#include "pc/colors.h"
 #include "pc/issue_files.h"
 #include "window/write_direct.h"
 
@@ -236,7 +237,7 @@ void RunReader(console::Console& console, std::string_view path) {
     }
   }
   // Whatever shows until the menu draws itself again is a blank screen, not a stale article.
-  console.SetColor(7, 0);
+  console.SetColor(pc::kLightGray, pc::kBlack);
   console.ClearScreen();
 }
 

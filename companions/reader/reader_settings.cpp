@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "companions/reader/text_layout.h"
+#include "pc/colors.h"
 
 namespace reader {
 
@@ -19,24 +20,24 @@ struct ColorName {
 
 // The PC palette's names, with both spellings of grey.
 constexpr std::array<ColorName, 18> kColorNames = {{
-    {"black", 0},
-    {"blue", 1},
-    {"green", 2},
-    {"cyan", 3},
-    {"red", 4},
-    {"magenta", 5},
-    {"brown", 6},
-    {"light grey", 7},
-    {"light gray", 7},
-    {"dark grey", 8},
-    {"dark gray", 8},
-    {"light blue", 9},
-    {"light green", 10},
-    {"light cyan", 11},
-    {"light red", 12},
-    {"light magenta", 13},
-    {"yellow", 14},
-    {"white", 15},
+    {"black", pc::kBlack},
+    {"blue", pc::kBlue},
+    {"green", pc::kGreen},
+    {"cyan", pc::kCyan},
+    {"red", pc::kRed},
+    {"magenta", pc::kMagenta},
+    {"brown", pc::kBrown},
+    {"light grey", pc::kLightGray},
+    {"light gray", pc::kLightGray},
+    {"dark grey", pc::kDarkGray},
+    {"dark gray", pc::kDarkGray},
+    {"light blue", pc::kLightBlue},
+    {"light green", pc::kLightGreen},
+    {"light cyan", pc::kLightCyan},
+    {"light red", pc::kLightRed},
+    {"light magenta", pc::kLightMagenta},
+    {"yellow", pc::kYellow},
+    {"white", pc::kWhite},
 }};
 
 constexpr int16_t kHighestForeground = 15;

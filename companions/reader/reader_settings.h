@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "pc/colors.h"
 #include "pc/text_cell.h"
 
 namespace reader {
@@ -28,9 +29,9 @@ struct ColorPair {
 // the later value.
 struct ReaderSettings {
   std::string title = "Quillmoor Playletter";  // code page 437 codes
-  ColorPair text{7, 1};
-  ColorPair titleLine{15, 3};
-  ColorPair statusLine{0, 3};
+  ColorPair text{pc::kLightGray, pc::kBlue};
+  ColorPair titleLine{pc::kWhite, pc::kCyan};
+  ColorPair statusLine{pc::kBlack, pc::kCyan};
   friend bool operator==(const ReaderSettings&, const ReaderSettings&) = default;
 };
 

@@ -55,8 +55,8 @@ struct Connection {
 
 }  // namespace
 
-void RunInPage(Page& page, const std::function<void(console::Console&)>& program,
-               BrowserHostOptions options) {
+void RunInBrowser(Page& page, const std::function<void(console::Console&)>& program,
+                  BrowserHostOptions options) {
   const PageIssue loaded = page.LoadIssue(options.issueDirectory);
   if (!loaded.error.empty()) {
     page.ShowEnd(PageEnd::kReport, loaded.error);

@@ -14,7 +14,7 @@
 namespace host {
 
 // What the host gives the DOS services it plays for the program in the page.
-struct PageDosContext {
+struct BrowserDosContext {
   console::Console& console;
   BrowserLoop& loop;
   // Saves the working copy and returns once it is saved: false when it could not be.
@@ -29,7 +29,7 @@ struct BrowserHostOptions {
   pc::GlyphSet textFont{};
   // The DOS services the program gets: the page has no processes, so the entry point brings
   // commands of its own.
-  std::function<std::unique_ptr<pc::DosServices>(PageDosContext)> dos;
+  std::function<std::unique_ptr<pc::DosServices>(BrowserDosContext)> dos;
   // Another source of chance than the console's own generator, such as a test's sequence.
   console::RandomSource* random = nullptr;
 };
@@ -39,7 +39,7 @@ struct BrowserHostOptions {
 // opened, the PC's screen drawn on the page's canvas and its keys and pointer fed to the PC.
 // Only one tab keeps the issue at a time. When the program ends, its last screen stays, blinking
 // as it does, with what ended it said below; the page's rests then end only for a blink.
-void RunInPage(Page& page, const std::function<void(console::Console&)>& program,
-               BrowserHostOptions options);
+void RunInBrowser(Page& page, const std::function<void(console::Console&)>& program,
+                  BrowserHostOptions options);
 
 }  // namespace host

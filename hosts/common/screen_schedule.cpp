@@ -23,8 +23,9 @@ ScreenContent ScreenSchedule::Take(const pc::DisplayAdapter& display, bool withC
   const std::span<const pc::TextCell> cells = display.Cells();
   content.cells.assign(cells.begin(), cells.end());
   if (withCursor && display.cursorVisible()) {
-    content.cursor = pc::CellPosition{.row = display.cursorRow(),
-                                      .column = std::min(display.cursorColumn(), pc::kTextColumns)};
+    content.cursor =
+        pc::CellPosition{.row = display.cursorRow(),
+                         .column = std::min(display.cursorColumn(), display.textColumns())};
   }
   return content;
 }

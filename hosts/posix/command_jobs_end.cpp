@@ -87,22 +87,53 @@ bool ReadProcess(pid_t pid, ProcessIds& ids) {
   return ParseNumber(at, ids.parent) && ParseNumber(at, ids.group) && ParseNumber(at, ids.session);
 }
 
-bool DescendsFromUs(const ProcessIds& process, pid_t self) {
-  pid_t parent = process.parent;
+// The processes one look found: each one's parent, and its group where it is a running member
+// of the session looked at (0 where it is not). Fixed storage, on the stack of the look, since a
+// signal handler may be the one looking.
+struct ProcessEntry {
+  pid_t pid = 0;
+  pid_t parent = 0;
+  pid_t group = 0;
+};
+constexpr int kMostProcessesKept = 1024;
+
+struct ProcessTable {
+  ProcessEntry entries[kMostProcessesKept];
+  int count = 0;
+
+  bool Full() const { return count == kMostProcessesKept; }
+  void Add(const ProcessIds& ids, pid_t session) {
+    entries[count++] = {
+        .pid = ids.pid, .parent = ids.parent, .group = ids.session == session ? ids.group : 0};
+  }
+  // A process's parent from the table; one not in it (the table was full, or it began after the
+  // look passed it) is read from /proc. False where it is gone.
+  bool ParentOf(pid_t pid, pid_t& parent) const {
+    for (int i = 0; i < count; ++i) {
+      if (entries[i].pid != pid) continue;
+      parent = entries[i].parent;
+      return true;
+    }
+    ProcessIds ids;
+    if (!ReadProcess(pid, ids)) return false;
+    parent = ids.parent;
+    return true;
+  }
+};
+
+bool DescendsFromUs(pid_t parent, pid_t self, const ProcessTable& table) {
   for (int depth = 0; depth < kDeepestDescent; ++depth) {
     if (parent == self) return true;
     if (parent <= 1) return false;
-    ProcessIds up;
-    if (!ReadProcess(parent, up)) return false;
-    parent = up.parent;
+    if (!table.ParentOf(parent, parent)) return false;
   }
   return false;
 }
 
-// Calls visit(ids) for every process of `session`, ended ones too, reading /proc's entries with
+// Calls visit(ids) for every process in /proc, ended ones too, reading its entries with
 // getdents64 into a buffer of its own. False where /proc cannot be read.
 template <typename Visit>
-bool ForEachProcessOf(pid_t session, Visit visit) {
+bool ForEachProcess(Visit visit) {
   const int directory = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory < 0) return false;
   alignas(8) char entries[4096];
@@ -121,7 +152,7 @@ bool ForEachProcessOf(pid_t session, Visit visit) {
       if (!ParseNumber(digits, pid) || *digits != '\0' || pid <= 0) continue;
       ProcessIds ids;
       // A process may end while it is read: it is simply not counted.
-      if (ReadProcess(pid, ids) && ids.session == session) visit(ids);
+      if (ReadProcess(pid, ids)) visit(ids);
     }
   }
   close(directory);
@@ -150,21 +181,36 @@ bool SignalJobs(const JobsToEnd& jobs, int signal) {
   pid_t others[kMostGroups];
   int othersCount = 0;
   bool othersOverflowed = false;
-  ForEachProcessOf(jobs.session, [&](const ProcessIds& process) {
+  ProcessTable table;
+  const auto sortMember = [&](pid_t pid, pid_t parent, pid_t group) {
+    const bool mine = pid != self && DescendsFromUs(parent, self, table);
+    pid_t* groups = mine ? ours : others;
+    int& count = mine ? oursCount : othersCount;
+    if (Holds(groups, count, group)) return;
+    if (count < kMostGroups) {
+      groups[count++] = group;
+    } else if (!mine) {
+      othersOverflowed = true;
+    }
+  };
+  // One scan of /proc: the ended reaped, the rest kept in the table. Members of the session are
+  // sorted once every parent is known; one that finds the table full is sorted at once, its
+  // parents read from /proc where the table does not have them.
+  ForEachProcess([&](const ProcessIds& process) {
     if (process.state == 'Z' || process.state == 'X') {
       if (process.parent == self) waitpid(process.pid, nullptr, WNOHANG);
       return;
     }
-    const bool mine = process.pid != self && DescendsFromUs(process, self);
-    pid_t* groups = mine ? ours : others;
-    int& count = mine ? oursCount : othersCount;
-    if (Holds(groups, count, process.group)) return;
-    if (count < kMostGroups) {
-      groups[count++] = process.group;
-    } else if (!mine) {
-      othersOverflowed = true;
+    if (!table.Full()) {
+      table.Add(process, jobs.session);
+    } else if (process.session == jobs.session) {
+      sortMember(process.pid, process.parent, process.group);
     }
   });
+  for (int i = 0; i < table.count; ++i) {
+    const ProcessEntry& entry = table.entries[i];
+    if (entry.group != 0) sortMember(entry.pid, entry.parent, entry.group);
+  }
   // Where not every other group could be told, no group but the command's own is sure to be ours.
   if (othersOverflowed) return found;
   for (int i = 0; i < oursCount; ++i) {

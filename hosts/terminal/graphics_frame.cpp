@@ -46,7 +46,7 @@ CellPicture::Options SymbolOptions(const GraphicsOutputSettings& settings) {
   } else if (settings.sextants) {
     symbols = CellSymbols::kSextants;
   }
-  return {symbols, settings.colorDepth != ColorDepth::Ansi8};
+  return {symbols, settings.colorDepth != ColorDepth::kAnsi8};
 }
 
 PictureView ViewOf(const pc::DisplayAdapter& display) {
@@ -99,7 +99,7 @@ class CellWriter {
     const bool blank = look.shape == 0;
     const bool newBackground = background_ != look.background;
     const bool newForeground = !blank && foreground_ != look.foreground;
-    if (foreground_ < 0 || background_ < 0 || depth_ == ColorDepth::Ansi8) {
+    if (foreground_ < 0 || background_ < 0 || depth_ == ColorDepth::kAnsi8) {
       if (newBackground || newForeground) {
         AppendColors(out_, look.foreground, look.background, depth_);
         foreground_ = look.foreground;
@@ -135,7 +135,7 @@ FramePlacement PlaceFor(GraphicsProtocol protocol, int terminalColumns, int term
   terminalColumns = std::min(terminalColumns, kMostTerminalColumns);
   terminalRows = std::min(terminalRows, kMostTerminalRows);
   const bool cursorGoesBelow =
-      protocol == GraphicsProtocol::Sixels || protocol == GraphicsProtocol::Iterm2;
+      protocol == GraphicsProtocol::kSixels || protocol == GraphicsProtocol::kIterm2;
   const int rowsAvailable = cursorGoesBelow ? terminalRows - 1 : terminalRows;
   if (terminalColumns < 1 || rowsAvailable < 1) return {};
   // How many cells wide the picture is for every cell it is high.
@@ -147,7 +147,7 @@ FramePlacement PlaceFor(GraphicsProtocol protocol, int terminalColumns, int term
     rows = std::max(1, static_cast<int>(std::lround(terminalColumns / columnsPerRow)));
   }
   columns = std::max(1, columns);
-  if (protocol == GraphicsProtocol::Sixels && CellSizeKnown(settings)) {
+  if (protocol == GraphicsProtocol::kSixels && CellSizeKnown(settings)) {
     // Within the largest image the terminal draws, a whole cell smaller at a time, at 4:3.
     const int mostColumns =
         settings.sixelMostWidth > 0 ? settings.sixelMostWidth / settings.cellWidthPixels : columns;
@@ -168,15 +168,15 @@ FramePlacement PlaceFor(GraphicsProtocol protocol, int terminalColumns, int term
 GraphicsProtocol ProtocolInUse(const GraphicsOutputSettings& settings, int terminalColumns,
                                int terminalRows) {
   const GraphicsProtocol protocol = settings.protocol;
-  if (protocol == GraphicsProtocol::Symbols) return protocol;
+  if (protocol == GraphicsProtocol::kSymbols) return protocol;
   if (!CellSizeKnown(settings)) {
-    return protocol == GraphicsProtocol::Sixels ? GraphicsProtocol::Symbols : protocol;
+    return protocol == GraphicsProtocol::kSixels ? GraphicsProtocol::kSymbols : protocol;
   }
   const FramePlacement placement = PlaceFor(protocol, terminalColumns, terminalRows, settings);
-  if (placement.columns < 1 || placement.rows < 1) return GraphicsProtocol::Symbols;
+  if (placement.columns < 1 || placement.rows < 1) return GraphicsProtocol::kSymbols;
   if (static_cast<long>(placement.columns) * settings.cellWidthPixels > kMostImagePixels ||
       static_cast<long>(placement.rows) * settings.cellHeightPixels > kMostImagePixels) {
-    return GraphicsProtocol::Symbols;
+    return GraphicsProtocol::kSymbols;
   }
   return protocol;
 }
@@ -197,7 +197,7 @@ struct GraphicsFrame::State {
   int pictureWidth = 0;
   int pictureHeight = 0;
   GraphicsOutputSettings settings;
-  GraphicsProtocol protocol = GraphicsProtocol::Symbols;
+  GraphicsProtocol protocol = GraphicsProtocol::kSymbols;
   FramePlacement placement;
   // Something a frame ran out of time for is still to send.
   bool owed = false;
@@ -241,7 +241,8 @@ std::string GraphicsFrame::State::Render(const pc::DisplayAdapter& display, int 
     settings = wanted;
     protocol = ProtocolInUse(wanted, columns, rows);
     placement = wantedPlacement;
-    if (protocol != GraphicsProtocol::Symbols) pixels.Start(protocol, placement, settings, display);
+    if (protocol != GraphicsProtocol::kSymbols)
+      pixels.Start(protocol, placement, settings, display);
     owed = false;
     damage = nullptr;
   }
@@ -250,7 +251,7 @@ std::string GraphicsFrame::State::Render(const pc::DisplayAdapter& display, int 
     AppendBlackTerminal(out, std::min(terminalColumns, kMostTerminalColumns),
                         std::min(terminalRows, kMostTerminalRows), settings);
   }
-  if (protocol == GraphicsProtocol::Symbols) {
+  if (protocol == GraphicsProtocol::kSymbols) {
     if (whole) {
       cells.emplace(pictureWidth, pictureHeight, placement.columns, placement.rows,
                     SymbolOptions(settings));
@@ -376,7 +377,7 @@ std::string GraphicsFrame::Render(pc::DisplayAdapter& display, int terminalColum
 
 std::string GraphicsFrame::Leave(const GraphicsOutputSettings& settings) {
   std::string out;
-  if (settings.protocol == GraphicsProtocol::Kitty) state_->pixels.AppendLeave(out);
+  if (settings.protocol == GraphicsProtocol::kKitty) state_->pixels.AppendLeave(out);
   return out;
 }
 

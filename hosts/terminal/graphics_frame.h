@@ -19,9 +19,9 @@ inline constexpr int kMostTerminalColumns = 4096;
 inline constexpr int kMostTerminalRows = 2048;
 
 struct GraphicsOutputSettings {
-  GraphicsProtocol protocol = GraphicsProtocol::Symbols;
+  GraphicsProtocol protocol = GraphicsProtocol::kSymbols;
   // The colours of the symbols; the image protocols carry the palette itself.
-  ColorDepth colorDepth = ColorDepth::TrueColor;
+  ColorDepth colorDepth = ColorDepth::kTrueColor;
   // Without UTF-8 the symbols are coloured ASCII characters.
   bool utf8 = true;
   // The terminal erases in the colour set, so the black around the picture is one erase.

@@ -20,9 +20,9 @@ struct KnownTerminal {
 
 // Terminals that name themselves in the environment, first match wins.
 constexpr std::array<KnownTerminal, 3> kKnownTerminals = {{
-    {"TERM", "xterm-kitty", GraphicsProtocol::Kitty, true},
-    {"TERM_PROGRAM", "iTerm.app", GraphicsProtocol::Iterm2, false},
-    {"LC_TERMINAL", "iTerm2", GraphicsProtocol::Iterm2, false},
+    {"TERM", "xterm-kitty", GraphicsProtocol::kKitty, true},
+    {"TERM_PROGRAM", "iTerm.app", GraphicsProtocol::kIterm2, false},
+    {"LC_TERMINAL", "iTerm2", GraphicsProtocol::kIterm2, false},
 }};
 
 std::optional<std::string_view> Value(const std::vector<std::string>& environment,
@@ -45,7 +45,7 @@ GraphicsEnvironment ReadGraphicsEnvironment(const std::vector<std::string>& envi
       return {known.protocol, false, known.drawsSextants};
     }
   }
-  return {GraphicsProtocol::Symbols, true, false};
+  return {GraphicsProtocol::kSymbols, true, false};
 }
 
 GraphicsEnvironment ReadGraphicsEnvironment() {

@@ -21,7 +21,7 @@ bool IsPrintableAscii(char c) {
 
 void EmitKey(const keys::KeyPress& press, std::vector<InputEvent>& out) {
   if (std::optional<pc::BiosKey> key = keys::ResolveKey(press)) {
-    out.push_back({InputEvent::Kind::Key, *key, {}});
+    out.push_back({InputEvent::Kind::kKey, *key, {}});
   }
 }
 
@@ -70,7 +70,7 @@ void InputDecoder::Timeout(std::vector<InputEvent>& out) {
   if (mode_ == Mode::kKeys && !pending_.empty() && pending_[0] == kEsc) {
     const pc::BiosKey esc = pc::BiosKey::Char(pc::key::kEsc);
     if (pending_.size() == 1) {
-      out.push_back({InputEvent::Kind::Key, esc, {}});
+      out.push_back({InputEvent::Kind::kKey, esc, {}});
     } else if (pending_ == "\x1b\x1b") {
       EmitKey({keys::NamedKey::kEscape, 0, 0, {.alt = true}}, out);
     } else if (pending_.size() == 2 && IsPrintableAscii(pending_[1])) {
@@ -94,7 +94,7 @@ InputDecoder::Step InputDecoder::DecodeKeys(std::string_view bytes, std::vector<
       EmitKey(unit.key, out);
       break;
     case InputUnit::Kind::kMouse:
-      out.push_back({InputEvent::Kind::Mouse, {}, unit.mouse});
+      out.push_back({InputEvent::Kind::kMouse, {}, unit.mouse});
       break;
     case InputUnit::Kind::kNothing:
       sawAnswerBytes_ = sawAnswerBytes_ || bytes[0] == kEsc;

@@ -21,7 +21,7 @@ struct MouseReport {
 };
 
 struct InputEvent {
-  enum class Kind { Key, Mouse } kind;
+  enum class Kind { kKey, kMouse } kind;
   pc::BiosKey key;
   MouseReport mouse;
 };

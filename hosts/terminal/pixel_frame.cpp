@@ -47,7 +47,7 @@ ImageGeometry ImageFor(GraphicsProtocol protocol, FramePlacement placement,
   const int cellsHeight = placement.rows * settings.cellHeightPixels;
   image.width = cellsWidth;
   image.height = cellsHeight;
-  if (protocol != GraphicsProtocol::Kitty) return image;
+  if (protocol != GraphicsProtocol::kKitty) return image;
   const int textRows = display.textRows();
   if (textRows > 0 && cellsHeight >= textRows) image.height = cellsHeight / textRows * textRows;
   image.width =
@@ -77,7 +77,7 @@ bool PixelFrame::Append(std::string& out, PictureView picture, const pc::Picture
                         Clock::time_point deadline) {
   const bool whole = started_;
   started_ = false;
-  if (protocol_ == GraphicsProtocol::Iterm2) {
+  if (protocol_ == GraphicsProtocol::kIterm2) {
     // iTerm2 cannot change part of an image: the whole picture, whenever it changed.
     if (!whole && damage && damage->Empty()) return false;
     AppendCursorMove(out, placement_.top + 1, placement_.left + 1);
@@ -88,17 +88,17 @@ bool PixelFrame::Append(std::string& out, PictureView picture, const pc::Picture
   if (whole) {
     // The terminal shows black now: an image of it for kitty, the cells cleared for sixels.
     shownPixels_.assign(picture.pixels.size(), 0);
-    if (protocol_ == GraphicsProtocol::Kitty) {
+    if (protocol_ == GraphicsProtocol::kKitty) {
       static constexpr uint8_t kBlack[] = {0};
       AppendCursorMove(out, image_.row + 1, image_.column + 1);
       kitty_.AppendPlace(out, IndexedPng({kBlack, 1, 1}, image_.width, image_.height),
                          image_.offsetX, image_.offsetY, image_.scaledTo);
     }
-  } else if (protocol_ == GraphicsProtocol::Kitty && damage && damage->scroll()) {
+  } else if (protocol_ == GraphicsProtocol::kKitty && damage && damage->scroll()) {
     MoveScrolled(out, *damage->scroll());
   }
   const std::vector<PixelRectangle> regions = ChangedRegions(picture, shownPixels_);
-  if (protocol_ == GraphicsProtocol::Sixels && regions.size() > 1 &&
+  if (protocol_ == GraphicsProtocol::kSixels && regions.size() > 1 &&
       AppendCheaperOfEachOrAll(out, picture, regions)) {
     return false;
   }
@@ -145,7 +145,7 @@ bool PixelFrame::AppendCheaperOfEachOrAll(std::string& out, PictureView picture,
 void PixelFrame::AppendRegion(std::string& out, PictureView picture, PixelRectangle region) {
   const auto [left, right] = ScaledSpan(region.left, region.right, picture.width, image_.width);
   const auto [top, bottom] = ScaledSpan(region.top, region.bottom, picture.height, image_.height);
-  if (protocol_ == GraphicsProtocol::Kitty) {
+  if (protocol_ == GraphicsProtocol::kKitty) {
     const PixelRectangle part{left, top, right, bottom};
     kitty_.AppendEdit(out, IndexedPng(picture, image_.width, image_.height, part), left, top,
                       part.width(), part.height());

@@ -53,7 +53,7 @@ class PixelFrame {
   bool AppendCheaperOfEachOrAll(std::string& out, PictureView picture,
                                 const std::vector<PixelRectangle>& regions);
 
-  GraphicsProtocol protocol_ = GraphicsProtocol::Kitty;
+  GraphicsProtocol protocol_ = GraphicsProtocol::kKitty;
   FramePlacement placement_;
   int cellWidth_ = 0;
   int cellHeight_ = 0;

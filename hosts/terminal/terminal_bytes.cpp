@@ -100,19 +100,19 @@ void AppendCursorMove(std::string& out, int row, int column) {
 void AppendColors(std::string& out, int foreground, int background, ColorDepth depth, bool blink) {
   out += "\x1b[0";
   const bool brightForeground = PcColorToAnsi(foreground) >= kFirstBrightColor;
-  if (depth == ColorDepth::Ansi8 && brightForeground) AppendParameter(out, kSgrBold);
+  if (depth == ColorDepth::kAnsi8 && brightForeground) AppendParameter(out, kSgrBold);
   if (blink) AppendParameter(out, kSgrBlink);
   switch (depth) {
-    case ColorDepth::TrueColor:
+    case ColorDepth::kTrueColor:
       AppendTrueColors(out, foreground, background);
       break;
-    case ColorDepth::Ansi256:
+    case ColorDepth::kAnsi256:
       Append256Colors(out, foreground, background);
       break;
-    case ColorDepth::Ansi16:
+    case ColorDepth::kAnsi16:
       AppendAnsi16Colors(out, foreground, background);
       break;
-    case ColorDepth::Ansi8:
+    case ColorDepth::kAnsi8:
       AppendAnsi8Colors(out, foreground, background);
       break;
   }
@@ -123,18 +123,18 @@ void AppendColorChange(std::string& out, int foreground, int background, ColorDe
   auto one = [&](int color, int extended, int base, int bright) {
     out += "\x1b[";
     switch (depth) {
-      case ColorDepth::TrueColor:
+      case ColorDepth::kTrueColor:
         AppendNumber(out, extended);
         AppendParameter(out, kSgrRgbFollows);
         AppendRgb(out, PcColorRgb(color));
         break;
-      case ColorDepth::Ansi256:
+      case ColorDepth::kAnsi256:
         AppendNumber(out, extended);
         AppendParameter(out, kSgrPaletteFollows);
         AppendParameter(out, PcColorTo256(color));
         break;
-      case ColorDepth::Ansi16:
-      case ColorDepth::Ansi8: {
+      case ColorDepth::kAnsi16:
+      case ColorDepth::kAnsi8: {
         const int ansi = PcColorToAnsi(color);
         AppendNumber(out, (ansi >= kFirstBrightColor ? bright : base) + ansi % kFirstBrightColor);
         break;

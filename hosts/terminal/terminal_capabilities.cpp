@@ -85,16 +85,16 @@ bool UnderTmux() {
 }
 
 ColorDepth TerminfoColorDepth(const std::optional<TerminfoEntry>& terminfo) {
-  if (!terminfo) return ColorDepth::Ansi16;
-  if (terminfo->rgb || terminfo->colors >= kDirectColorCount) return ColorDepth::TrueColor;
-  if (terminfo->colors >= kAnsi256ColorCount) return ColorDepth::Ansi256;
-  if (terminfo->colors >= kAnsi16ColorCount) return ColorDepth::Ansi16;
-  return ColorDepth::Ansi8;
+  if (!terminfo) return ColorDepth::kAnsi16;
+  if (terminfo->rgb || terminfo->colors >= kDirectColorCount) return ColorDepth::kTrueColor;
+  if (terminfo->colors >= kAnsi256ColorCount) return ColorDepth::kAnsi256;
+  if (terminfo->colors >= kAnsi16ColorCount) return ColorDepth::kAnsi16;
+  return ColorDepth::kAnsi8;
 }
 
 ColorDepth DetectColorDepth(const std::optional<TerminfoEntry>& terminfo) {
-  if (ColorTermSaysTrueColor()) return ColorDepth::TrueColor;
-  const ColorDepth least = UnderTmux() ? ColorDepth::Ansi256 : ColorDepth::Ansi8;
+  if (ColorTermSaysTrueColor()) return ColorDepth::kTrueColor;
+  const ColorDepth least = UnderTmux() ? ColorDepth::kAnsi256 : ColorDepth::kAnsi8;
   return BestColorDepth(least, TerminfoColorDepth(terminfo));
 }
 
@@ -110,7 +110,7 @@ bool OnLinuxConsole() {
 }
 
 bool AsksForColors(const TerminalCapabilities& capabilities) {
-  return capabilities.colorDepth != ColorDepth::TrueColor && Term() != kLinuxConsole;
+  return capabilities.colorDepth != ColorDepth::kTrueColor && Term() != kLinuxConsole;
 }
 
 TerminalCapabilities DetectTerminalCapabilities(int terminalFd) {

@@ -5,7 +5,7 @@
 namespace host {
 
 // How the terminal can show the PC's 16 colours, best first.
-enum class ColorDepth { TrueColor, Ansi256, Ansi16, Ansi8 };
+enum class ColorDepth { kTrueColor, kAnsi256, kAnsi16, kAnsi8 };
 
 struct TerminalCapabilities {
   ColorDepth colorDepth;

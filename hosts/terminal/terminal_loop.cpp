@@ -230,9 +230,9 @@ GraphicsOutputSettings TerminalLoop::GraphicsSettings() const {
   const TerminalReplies& replies = session_.replies();
   settings.protocol = graphicsEnvironment_.protocol;
   if (graphicsEnvironment_.sixelsIfAnswered && DrawsSixels(replies)) {
-    settings.protocol = GraphicsProtocol::Sixels;
+    settings.protocol = GraphicsProtocol::kSixels;
   }
-  if (settings.protocol == GraphicsProtocol::Sixels) {
+  if (settings.protocol == GraphicsProtocol::kSixels) {
     const PixelSize most = MostSixelPixels(sixelSizes_);
     settings.sixelMostWidth = most.width;
     settings.sixelMostHeight = most.height;
@@ -455,14 +455,14 @@ void TerminalLoop::Deliver(const std::vector<InputEvent>& events, pc::KeyboardBu
   // but the notice's way out.
   if (!Fits()) {
     for (const InputEvent& event : events) {
-      if (event.kind == InputEvent::Kind::Key && LeavesAtNotice(event.key)) {
+      if (event.kind == InputEvent::Kind::kKey && LeavesAtNotice(event.key)) {
         throw pc::ProgramInterrupted{};
       }
     }
     return;
   }
   for (const InputEvent& event : events) {
-    if (event.kind == InputEvent::Kind::Key) {
+    if (event.kind == InputEvent::Kind::kKey) {
       keyboard.Push(event.key);
     } else {
       MovePointer(event.mouse);

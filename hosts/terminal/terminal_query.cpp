@@ -247,11 +247,11 @@ PixelSize MostSixelPixels(const std::vector<PixelSize>& answers) {
 }
 
 std::optional<ColorDepth> ShownColorDepth(const TerminalReplies& replies) {
-  if (replies.directColorFlag) return ColorDepth::TrueColor;
+  if (replies.directColorFlag) return ColorDepth::kTrueColor;
   if (replies.renditionEcho && EchoesDirectColor(*replies.renditionEcho)) {
-    return ColorDepth::TrueColor;
+    return ColorDepth::kTrueColor;
   }
-  if (replies.paletteEntry) return ColorDepth::Ansi256;
+  if (replies.paletteEntry) return ColorDepth::kAnsi256;
   return std::nullopt;
 }
 

@@ -81,13 +81,13 @@ class BrowserHostTest : public ::testing::Test {
 
   void Run(const std::function<void(console::Console&)>& program = shell::RunMainMenu) {
     try {
-      RunInPage(page, program,
-                {.issueDirectory = (root_ / "issue").string(),
-                 .storageRoot = Store().string(),
-                 .textFont = pc::GlyphSet(9, 16),
-                 .dos = [this](PageDosContext context) -> std::unique_ptr<pc::DosServices> {
-                   return std::make_unique<IssueDos>(context.saveWorkingCopy, commandLines);
-                 }});
+      RunInBrowser(page, program,
+                   {.issueDirectory = (root_ / "issue").string(),
+                    .storageRoot = Store().string(),
+                    .textFont = pc::GlyphSet(9, 16),
+                    .dos = [this](BrowserDosContext context) -> std::unique_ptr<pc::DosServices> {
+                      return std::make_unique<IssueDos>(context.saveWorkingCopy, commandLines);
+                    }});
     } catch (const PageScriptEnded&) {
     }
   }

@@ -30,7 +30,7 @@ using pc_key_codes::IsPcScanCode;
 }
 
 void CheckEvent(const host::InputEvent& event) {
-  if (event.kind == host::InputEvent::Kind::Mouse) {
+  if (event.kind == host::InputEvent::Kind::kMouse) {
     if (event.mouse.column < 1 || event.mouse.row < 1) Fail("a mouse report off the cells");
     return;
   }
@@ -45,7 +45,7 @@ void CheckEvent(const host::InputEvent& event) {
 
 bool SameEvent(const host::InputEvent& a, const host::InputEvent& b) {
   if (a.kind != b.kind) return false;
-  if (a.kind == host::InputEvent::Kind::Key) return a.key == b.key;
+  if (a.kind == host::InputEvent::Kind::kKey) return a.key == b.key;
   return a.mouse.column == b.mouse.column && a.mouse.row == b.mouse.row;
 }
 

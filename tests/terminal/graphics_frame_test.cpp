@@ -232,8 +232,9 @@ class TerminalModel {
   int background_ = -1;
 };
 
-GraphicsOutputSettings Settings(GraphicsProtocol protocol, ColorDepth depth = ColorDepth::TrueColor,
-                                int cellWidth = 0, int cellHeight = 0) {
+GraphicsOutputSettings Settings(GraphicsProtocol protocol,
+                                ColorDepth depth = ColorDepth::kTrueColor, int cellWidth = 0,
+                                int cellHeight = 0) {
   GraphicsOutputSettings settings;
   settings.protocol = protocol;
   settings.colorDepth = depth;
@@ -281,27 +282,27 @@ TEST(GraphicsFramePlacement, ThePictureKeepsItsShapeCentredOnTheTerminal) {
            Case{"cells of a known 1:2 shape",
                 120,
                 40,
-                Settings(GraphicsProtocol::Kitty, ColorDepth::TrueColor, 10, 20),
+                Settings(GraphicsProtocol::kKitty, ColorDepth::kTrueColor, 10, 20),
                 {6, 0, 107, 40}},
            Case{"sixels leave the last row",
                 120,
                 40,
-                Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 9, 18),
+                Settings(GraphicsProtocol::kSixels, ColorDepth::kTrueColor, 9, 18),
                 {8, 0, 104, 39}},
            Case{"iTerm2 leaves the last row",
                 100,
                 31,
-                Settings(GraphicsProtocol::Iterm2),
+                Settings(GraphicsProtocol::kIterm2),
                 {10, 0, 80, 30}},
            Case{"sixels without a cell size are symbols",
                 100,
                 30,
-                Settings(GraphicsProtocol::Sixels),
+                Settings(GraphicsProtocol::kSixels),
                 {10, 0, 80, 30}},
            Case{"square cells",
                 100,
                 30,
-                Settings(GraphicsProtocol::Kitty, ColorDepth::TrueColor, 16, 16),
+                Settings(GraphicsProtocol::kKitty, ColorDepth::kTrueColor, 16, 16),
                 {30, 0, 40, 30}},
            Case{"no terminal", 0, 0, symbols, {}},
        }) {
@@ -316,23 +317,23 @@ TEST(GraphicsEnvironment, NamesKittyAndIterm2TakesTheTerminalsWordOnSixelsButNot
     bool sixelsIfAnswered, drawsSextants;
   };
   for (const Case& c : {
-           Case{{"TERM=xterm-kitty"}, GraphicsProtocol::Kitty, false, true},
+           Case{{"TERM=xterm-kitty"}, GraphicsProtocol::kKitty, false, true},
            Case{{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"},
-                GraphicsProtocol::Iterm2,
+                GraphicsProtocol::kIterm2,
                 false,
                 false},
            Case{{"TERM=xterm-256color", "LC_TERMINAL=iTerm2"},
-                GraphicsProtocol::Iterm2,
+                GraphicsProtocol::kIterm2,
                 false,
                 false},
-           Case{{"TERM=foot"}, GraphicsProtocol::Symbols, true, false},
-           Case{{"TERM=xterm-256color"}, GraphicsProtocol::Symbols, true, false},
+           Case{{"TERM=foot"}, GraphicsProtocol::kSymbols, true, false},
+           Case{{"TERM=xterm-256color"}, GraphicsProtocol::kSymbols, true, false},
            Case{{"TERM=xterm-kitty", "TMUX=/tmp/tmux-0/default,1,0"},
-                GraphicsProtocol::Symbols,
+                GraphicsProtocol::kSymbols,
                 false,
                 false},
-           Case{{"TERMINAL=xterm-kitty"}, GraphicsProtocol::Symbols, true, false},
-           Case{{}, GraphicsProtocol::Symbols, true, false},
+           Case{{"TERMINAL=xterm-kitty"}, GraphicsProtocol::kSymbols, true, false},
+           Case{{}, GraphicsProtocol::kSymbols, true, false},
        }) {
     SCOPED_TRACE(c.environment.empty() ? "empty" : c.environment.back());
     const host::GraphicsEnvironment found = host::ReadGraphicsEnvironment(c.environment);
@@ -344,11 +345,11 @@ TEST(GraphicsEnvironment, NamesKittyAndIterm2TakesTheTerminalsWordOnSixelsButNot
 
 TEST(GraphicsFrameSymbols, ShowThePictureInPcColoursAtEveryColourDepthWithBlackBesideIt) {
   const pc::DisplayAdapter display = StripesPicture();
-  for (ColorDepth depth : {ColorDepth::TrueColor, ColorDepth::Ansi16, ColorDepth::Ansi8}) {
+  for (ColorDepth depth : {ColorDepth::kTrueColor, ColorDepth::kAnsi16, ColorDepth::kAnsi8}) {
     SCOPED_TRACE(static_cast<int>(depth));
     TerminalModel terminal(100, 30);
     terminal.Apply(
-        host::RenderGraphicsFrame(display, 100, 30, Settings(GraphicsProtocol::Symbols, depth)));
+        host::RenderGraphicsFrame(display, 100, 30, Settings(GraphicsProtocol::kSymbols, depth)));
     ASSERT_FALSE(terminal.wroteOutside);
     EXPECT_TRUE(terminal.imagesAt.empty());
     for (int row = 0; row < 30; ++row) {
@@ -423,19 +424,19 @@ TEST(GraphicsFrameImages, GoOutThroughTheChosenProtocolAtThePicturesPlace) {
     std::pair<int, int> at;
   };
   for (const Case& c : {
-           Case{Settings(GraphicsProtocol::Kitty),
+           Case{Settings(GraphicsProtocol::kKitty),
                 100,
                 30,
                 "\x1b_Ga=T,f=100,i=3615,q=2,C=1,",
                 "c=80,r=30",
                 {0, 10}},
-           Case{Settings(GraphicsProtocol::Iterm2),
+           Case{Settings(GraphicsProtocol::kIterm2),
                 100,
                 31,
                 "\x1b]1337;File=",
                 "width=80;height=30",
                 {0, 10}},
-           Case{Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 9, 18),
+           Case{Settings(GraphicsProtocol::kSixels, ColorDepth::kTrueColor, 9, 18),
                 120,
                 40,
                 "\x1bP",
@@ -458,7 +459,7 @@ TEST(GraphicsFrameImages, ALaterSixelFrameCoversOnlyTheCellsUnderTheChange) {
   display.SetMode(pc::kVgaGraphicsMode);
   GraphicsFrame frame;
   const GraphicsOutputSettings sixels =
-      Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 9, 18);
+      Settings(GraphicsProtocol::kSixels, ColorDepth::kTrueColor, 9, 18);
   frame.Render(display, 120, 40, sixels);  // 104 x 39 cells from column 8
   EXPECT_EQ(frame.Render(display, 120, 40, sixels), "");
   // Pixels 300-305 of lines 200-203 lie under cells 48-49 of row 16.
@@ -494,7 +495,7 @@ TEST(GraphicsFrameImages, ALaterKittyFrameEditsEachChangedRectangleOfTheOneImage
   pc::DisplayAdapter display = HalvesPicture();
   GraphicsFrame frame;
   const GraphicsOutputSettings kitty =
-      Settings(GraphicsProtocol::Kitty, ColorDepth::TrueColor, 9, 20);
+      Settings(GraphicsProtocol::kKitty, ColorDepth::kTrueColor, 9, 20);
   KittyScreen screen;
   const std::string first = frame.Render(display, 100, 30, kitty);
   // The picture of two colours packs into far less than its pixels.
@@ -535,7 +536,7 @@ TEST(GraphicsFrameImages, KittysImageIsCentredInItsCellsToThePixel) {
     SCOPED_TRACE(testing::Message()
                  << columns << " x " << rows << " cells of " << cellWidth << " x " << cellHeight);
     const GraphicsOutputSettings kitty =
-        Settings(GraphicsProtocol::Kitty, ColorDepth::TrueColor, cellWidth, cellHeight);
+        Settings(GraphicsProtocol::kKitty, ColorDepth::kTrueColor, cellWidth, cellHeight);
     GraphicsFrame frame;
     const std::string out = frame.Render(display, columns, rows, kitty);
     const size_t placed = out.find("\x1b_Ga=T");
@@ -613,7 +614,7 @@ TEST(GraphicsFrameImages, AScrollIsMovedWithinKittysImage) {
     PaintSquare(display, y, y, static_cast<uint8_t>(1 + y % 15));
   GraphicsFrame frame;
   const GraphicsOutputSettings kitty =
-      Settings(GraphicsProtocol::Kitty, ColorDepth::TrueColor, 9, 20);
+      Settings(GraphicsProtocol::kKitty, ColorDepth::kTrueColor, 9, 20);
   KittyScreen screen;
   screen.Apply(frame.Render(display, 80, 25, kitty));
   for (int pass = 0; pass < 2; ++pass) {
@@ -640,7 +641,7 @@ TEST(GraphicsFrameImages, ALaterSixelFrameIsOneImageForEachChangedRegion) {
   display.SetMode(pc::kVgaGraphicsMode);
   GraphicsFrame frame;
   const GraphicsOutputSettings sixels =
-      Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 9, 18);
+      Settings(GraphicsProtocol::kSixels, ColorDepth::kTrueColor, 9, 18);
   frame.Render(display, 120, 40, sixels);
   PaintSquare(display, 40, 40, 14);
   PaintSquare(display, 500, 300, 2);
@@ -662,7 +663,7 @@ TEST(GraphicsFrameImages, ManySmallSixelChangesGoAsOneImageRoundThemWhereThatCos
   display.SetMode(pc::kVgaGraphicsMode);
   GraphicsFrame frame;
   const GraphicsOutputSettings sixels =
-      Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 9, 18);
+      Settings(GraphicsProtocol::kSixels, ColorDepth::kTrueColor, 9, 18);
   frame.Render(display, 120, 40, sixels);
   for (int x = 20; x < 600; x += 24) display.FillPixelSpan(200, x, x + 3, 15);
   const std::string change = frame.Render(display, 120, 40, sixels);
@@ -692,7 +693,7 @@ TEST(GraphicsFrameBounds, SixelsStayWithinTheLargestImageTheTerminalDraws) {
         Case{"smaller than a cell", 5, 5, 0, 0}}) {
     SCOPED_TRACE(c.what);
     GraphicsOutputSettings settings =
-        Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 6, 13);
+        Settings(GraphicsProtocol::kSixels, ColorDepth::kTrueColor, 6, 13);
     settings.sixelMostWidth = c.mostWidth;
     settings.sixelMostHeight = c.mostHeight;
     const FramePlacement place = host::PlaceFrame(200, 60, settings);
@@ -726,20 +727,20 @@ TEST(GraphicsFrameBounds, AnAbsurdTerminalGetsABoundedPicture) {
     bool pixels;  // whether the picture comes in the protocol's pixels
   };
   for (const Case& c : {
-           Case{GraphicsProtocol::Sixels, 9, 18, 120, 40, true},
-           Case{GraphicsProtocol::Sixels, 257, 18, 120, 40, false},
-           Case{GraphicsProtocol::Sixels, 65535, 65535, 80, 25, false},
-           Case{GraphicsProtocol::Sixels, 2147483647, 2147483647, 80, 25, false},
-           Case{GraphicsProtocol::Sixels, -9, 18, 80, 25, false},
-           Case{GraphicsProtocol::Kitty, 256, 256, 100, 30, false},
-           Case{GraphicsProtocol::Kitty, 9, 20, 900, 400, true},
-           Case{GraphicsProtocol::Kitty, 9, 20, 1000, 500, false},
-           Case{GraphicsProtocol::Symbols, 0, 0, 65535, 65535, false},
+           Case{GraphicsProtocol::kSixels, 9, 18, 120, 40, true},
+           Case{GraphicsProtocol::kSixels, 257, 18, 120, 40, false},
+           Case{GraphicsProtocol::kSixels, 65535, 65535, 80, 25, false},
+           Case{GraphicsProtocol::kSixels, 2147483647, 2147483647, 80, 25, false},
+           Case{GraphicsProtocol::kSixels, -9, 18, 80, 25, false},
+           Case{GraphicsProtocol::kKitty, 256, 256, 100, 30, false},
+           Case{GraphicsProtocol::kKitty, 9, 20, 900, 400, true},
+           Case{GraphicsProtocol::kKitty, 9, 20, 1000, 500, false},
+           Case{GraphicsProtocol::kSymbols, 0, 0, 65535, 65535, false},
        }) {
     SCOPED_TRACE(testing::Message() << c.cellWidth << " x " << c.cellHeight << " pixels, "
                                     << c.columns << " x " << c.rows << " cells");
     const GraphicsOutputSettings settings =
-        Settings(c.protocol, ColorDepth::TrueColor, c.cellWidth, c.cellHeight);
+        Settings(c.protocol, ColorDepth::kTrueColor, c.cellWidth, c.cellHeight);
     const FramePlacement place = host::PlaceFrame(c.columns, c.rows, settings);
     EXPECT_LE(place.left + place.columns, 4096);
     EXPECT_LE(place.top + place.rows, 2048);
@@ -754,8 +755,8 @@ TEST(GraphicsFrameBounds, AnAbsurdTerminalGetsABoundedPicture) {
 
 TEST(GraphicsFrameImages, OnlyKittyNeedsItsImageTakenAwayAtTheEnd) {
   GraphicsFrame frame;
-  EXPECT_EQ(frame.Leave(Settings(GraphicsProtocol::Kitty)), "\x1b_Ga=d,d=I,i=3615,q=2\x1b\\");
-  EXPECT_EQ(frame.Leave(Settings(GraphicsProtocol::Sixels, ColorDepth::TrueColor, 9, 18)), "");
+  EXPECT_EQ(frame.Leave(Settings(GraphicsProtocol::kKitty)), "\x1b_Ga=d,d=I,i=3615,q=2\x1b\\");
+  EXPECT_EQ(frame.Leave(Settings(GraphicsProtocol::kSixels, ColorDepth::kTrueColor, 9, 18)), "");
   EXPECT_EQ(frame.Leave({}), "");
 }
 

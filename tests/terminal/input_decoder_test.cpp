@@ -25,7 +25,7 @@ BiosKey X(uint8_t scanCode) {
 std::vector<BiosKey> KeysOf(const std::vector<InputEvent>& events) {
   std::vector<BiosKey> keys;
   for (const InputEvent& event : events) {
-    if (event.kind == InputEvent::Kind::Key) keys.push_back(event.key);
+    if (event.kind == InputEvent::Kind::kKey) keys.push_back(event.key);
   }
   return keys;
 }
@@ -223,7 +223,7 @@ TEST(InputDecoderTest, DecodesEachTerminalsKeys) {
 std::vector<std::string> Describe(const std::vector<InputEvent>& events) {
   std::vector<std::string> described;
   for (const InputEvent& event : events) {
-    if (event.kind == InputEvent::Kind::Mouse) {
+    if (event.kind == InputEvent::Kind::kMouse) {
       described.push_back("mouse " + std::to_string(event.mouse.column) + "," +
                           std::to_string(event.mouse.row));
     } else {
@@ -467,7 +467,7 @@ TEST(InputDecoderTest, ArbitraryBytesGiveOnlyValidEvents) {
     decoder.Timeout(events);
     EXPECT_FALSE(decoder.HasPending());
     for (const InputEvent& event : events) {
-      if (event.kind == InputEvent::Kind::Mouse) {
+      if (event.kind == InputEvent::Kind::kMouse) {
         EXPECT_GT(event.mouse.column, 0);
         EXPECT_GT(event.mouse.row, 0);
       } else if (event.key.character != 0) {

@@ -33,7 +33,7 @@ constexpr int kCells = kTextColumns * kTextRows;
 using Screen = std::array<TextCell, kCells>;
 
 constexpr TextCell kBlank{' ', 0x07};
-constexpr TerminalCapabilities kAnsi16Utf8{ColorDepth::Ansi16, true};
+constexpr TerminalCapabilities kAnsi16Utf8{ColorDepth::kAnsi16, true};
 
 Screen BlankScreen() {
   Screen screen;
@@ -191,10 +191,10 @@ TEST(OutputWriterTest, FullDrawShowsEveryCellInItsColoursAndEndsAtTheLastCell) {
   Screen screen = BlankScreen();
   At(screen, 1, 1) = {'A', 0x1E};
   At(screen, 25, 80) = {0xBC, 0x4F};  // double-line corner, white on red
-  for (TerminalCapabilities capabilities : {TerminalCapabilities{ColorDepth::TrueColor, true},
-                                            TerminalCapabilities{ColorDepth::Ansi256, true},
-                                            TerminalCapabilities{ColorDepth::Ansi16, true},
-                                            TerminalCapabilities{ColorDepth::Ansi8, false}}) {
+  for (TerminalCapabilities capabilities : {TerminalCapabilities{ColorDepth::kTrueColor, true},
+                                            TerminalCapabilities{ColorDepth::kAnsi256, true},
+                                            TerminalCapabilities{ColorDepth::kAnsi16, true},
+                                            TerminalCapabilities{ColorDepth::kAnsi8, false}}) {
     SCOPED_TRACE(static_cast<int>(capabilities.colorDepth));
     OutputWriter writer(capabilities);
     const std::string bytes = writer.Update(screen);
@@ -326,17 +326,17 @@ TEST(OutputWriterTest, ABarMoveSendsTheTwoRowsOfTheBarOnly) {
     }
     return text;
   };
-  EXPECT_EQ(writer.Update(screen), Move(8, kLeft) + AttributeSgr(kMenu, ColorDepth::Ansi16) +
+  EXPECT_EQ(writer.Update(screen), Move(8, kLeft) + AttributeSgr(kMenu, ColorDepth::kAnsi16) +
                                        rowText(8) + Move(9, kLeft) +
-                                       AttributeSgr(kBar, ColorDepth::Ansi16) + rowText(9));
+                                       AttributeSgr(kBar, ColorDepth::kAnsi16) + rowText(9));
 }
 
 // Random edits, frame after frame: whatever the writer leaves out or moves over, the terminal
 // still ends up showing the screen.
 TEST(OutputWriterTest, TheTerminalShowsTheScreenAfterEveryUpdateOfRandomEdits) {
   constexpr std::array<uint8_t, 4> kAttributes = {0x07, 0x1E, 0x70, 0xCF};
-  for (TerminalCapabilities capabilities : {TerminalCapabilities{ColorDepth::TrueColor, true},
-                                            TerminalCapabilities{ColorDepth::Ansi8, false}}) {
+  for (TerminalCapabilities capabilities : {TerminalCapabilities{ColorDepth::kTrueColor, true},
+                                            TerminalCapabilities{ColorDepth::kAnsi8, false}}) {
     std::mt19937 random(1994);
     auto pick = [&](int count) { return static_cast<int>(random() % count); };
     OutputWriter writer(capabilities);
@@ -386,7 +386,7 @@ TEST(OutputWriterTest, CharactersGoOutAsUtf8OrAsTheirAsciiStandIns) {
       {0x1E, "\u25B2", '^'}, {0x1F, "\u25BC", 'v'}, {0x10, "\u25BA", '>'}, {0x11, "\u25C4", '<'},
   };
   for (bool utf8 : {true, false}) {
-    OutputWriter writer({ColorDepth::Ansi16, utf8});
+    OutputWriter writer({ColorDepth::kAnsi16, utf8});
     Screen screen = BlankScreen();
     writer.Update(screen);
     std::string expected = Move(2, 1) + kGreyOnBlack;
@@ -454,33 +454,33 @@ class TerminalCapabilitiesTest : public testing::Test {
 };
 
 TEST_F(TerminalCapabilitiesTest, ColorTermTrueColorOr24BitWins) {
-  EXPECT_EQ(DepthFor("xterm", "truecolor"), ColorDepth::TrueColor);
-  EXPECT_EQ(DepthFor("linux", "24bit"), ColorDepth::TrueColor);
-  EXPECT_EQ(DepthFor("linux", "yes"), ColorDepth::Ansi8);
+  EXPECT_EQ(DepthFor("xterm", "truecolor"), ColorDepth::kTrueColor);
+  EXPECT_EQ(DepthFor("linux", "24bit"), ColorDepth::kTrueColor);
+  EXPECT_EQ(DepthFor("linux", "yes"), ColorDepth::kAnsi8);
 }
 
 TEST_F(TerminalCapabilitiesTest, TerminfoColourCountDecides) {
-  EXPECT_EQ(DepthFor("xterm-256color"), ColorDepth::Ansi256);
-  EXPECT_EQ(DepthFor("xterm-16color"), ColorDepth::Ansi16);
-  EXPECT_EQ(DepthFor("rxvt-unicode"), ColorDepth::Ansi16);  // 88 colours
-  EXPECT_EQ(DepthFor("linux"), ColorDepth::Ansi8);
-  EXPECT_EQ(DepthFor("vt100"), ColorDepth::Ansi8);  // no colours at all: the 8 are the least
+  EXPECT_EQ(DepthFor("xterm-256color"), ColorDepth::kAnsi256);
+  EXPECT_EQ(DepthFor("xterm-16color"), ColorDepth::kAnsi16);
+  EXPECT_EQ(DepthFor("rxvt-unicode"), ColorDepth::kAnsi16);  // 88 colours
+  EXPECT_EQ(DepthFor("linux"), ColorDepth::kAnsi8);
+  EXPECT_EQ(DepthFor("vt100"), ColorDepth::kAnsi8);  // no colours at all: the 8 are the least
 }
 
 TEST_F(TerminalCapabilitiesTest, UnderTmuxThe256ColourPaletteAtLeast) {
   setenv("TMUX", "/tmp/tmux-1000/default,1234,0", 1);
-  EXPECT_EQ(DepthFor("screen"), ColorDepth::Ansi256);
-  EXPECT_EQ(DepthFor("tmux-256color"), ColorDepth::Ansi256);
-  EXPECT_EQ(DepthFor("screen", "truecolor"), ColorDepth::TrueColor);
+  EXPECT_EQ(DepthFor("screen"), ColorDepth::kAnsi256);
+  EXPECT_EQ(DepthFor("tmux-256color"), ColorDepth::kAnsi256);
+  EXPECT_EQ(DepthFor("screen", "truecolor"), ColorDepth::kTrueColor);
 }
 
 // Where the terminal has shown more than its terminfo entry says, the better depth is drawn; the
 // colour questions are asked unless 24-bit colour is known, and never on the Linux console.
 TEST_F(TerminalCapabilitiesTest, WhatTheTerminalShowedRaisesTheDepthAndDecidesTheQuestions) {
-  EXPECT_EQ(BestColorDepth(ColorDepth::Ansi8, ColorDepth::TrueColor), ColorDepth::TrueColor);
-  EXPECT_EQ(BestColorDepth(ColorDepth::Ansi8, ColorDepth::Ansi256), ColorDepth::Ansi256);
-  EXPECT_EQ(BestColorDepth(ColorDepth::Ansi8, std::nullopt), ColorDepth::Ansi8);
-  EXPECT_EQ(BestColorDepth(ColorDepth::TrueColor, ColorDepth::Ansi256), ColorDepth::TrueColor);
+  EXPECT_EQ(BestColorDepth(ColorDepth::kAnsi8, ColorDepth::kTrueColor), ColorDepth::kTrueColor);
+  EXPECT_EQ(BestColorDepth(ColorDepth::kAnsi8, ColorDepth::kAnsi256), ColorDepth::kAnsi256);
+  EXPECT_EQ(BestColorDepth(ColorDepth::kAnsi8, std::nullopt), ColorDepth::kAnsi8);
+  EXPECT_EQ(BestColorDepth(ColorDepth::kTrueColor, ColorDepth::kAnsi256), ColorDepth::kTrueColor);
   const struct {
     const char* term;
     const char* colorTerm;
@@ -497,9 +497,9 @@ TEST_F(TerminalCapabilitiesTest, WhatTheTerminalShowedRaisesTheDepthAndDecidesTh
 }
 
 TEST_F(TerminalCapabilitiesTest, MissingOrUnknownTerminalFallsBackToSixteenColours) {
-  EXPECT_EQ(DepthFor(nullptr), ColorDepth::Ansi16);
-  EXPECT_EQ(DepthFor(""), ColorDepth::Ansi16);
-  EXPECT_EQ(DepthFor("no-such-terminal-qpl1"), ColorDepth::Ansi16);
+  EXPECT_EQ(DepthFor(nullptr), ColorDepth::kAnsi16);
+  EXPECT_EQ(DepthFor(""), ColorDepth::kAnsi16);
+  EXPECT_EQ(DepthFor("no-such-terminal-qpl1"), ColorDepth::kAnsi16);
 }
 
 TEST_F(TerminalCapabilitiesTest, TerminfoRgbFlagOrDirectColourCountIsTrueColor) {
@@ -507,8 +507,8 @@ TEST_F(TerminalCapabilitiesTest, TerminfoRgbFlagOrDirectColourCountIsTrueColor) 
                        "qpl1-direct|direct colour by count,\n\tcolors#16777216,\n")) {
     GTEST_SKIP() << "tic cannot compile terminfo entries here";
   }
-  EXPECT_EQ(DepthFor("qpl1-rgb"), ColorDepth::TrueColor);
-  EXPECT_EQ(DepthFor("qpl1-direct"), ColorDepth::TrueColor);
+  EXPECT_EQ(DepthFor("qpl1-rgb"), ColorDepth::kTrueColor);
+  EXPECT_EQ(DepthFor("qpl1-direct"), ColorDepth::kTrueColor);
 }
 
 TEST_F(TerminalCapabilitiesTest, DumbTerminalsAndEntriesWithoutCursorAddressingCannotShowIt) {

@@ -18,21 +18,21 @@ TEST(AttributeSgrTest, MapsPcColoursToEachColourDepth) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {0x01, ColorDepth::Ansi16, "\x1b[0;34;40m"},  // PC 1 blue is ANSI 4
-      {0x04, ColorDepth::Ansi16, "\x1b[0;31;40m"},  // PC 4 red is ANSI 1
-      {0x06, ColorDepth::Ansi16, "\x1b[0;33;40m"},  // PC 6 brown is ANSI 3
-      {0x47, ColorDepth::Ansi16, "\x1b[0;37;41m"},  // on red
-      {0x1E, ColorDepth::Ansi16, "\x1b[0;93;44m"},  // yellow on blue: bright foreground
-      {0x08, ColorDepth::Ansi16, "\x1b[0;90;40m"},  // dark grey is bright black
-      {0x07, ColorDepth::Ansi8, "\x1b[0;37;40m"},
-      {0x1E, ColorDepth::Ansi8, "\x1b[0;1;33;44m"},  // bright is bold in its base colour
-      {0x9E, ColorDepth::Ansi8, "\x1b[0;1;5;33;44m"},
-      {0xF9, ColorDepth::Ansi16, "\x1b[0;5;94;47m"},  // blink; the background stays 0-7
-      {0x16, ColorDepth::TrueColor, "\x1b[0;38;2;170;85;0m\x1b[48;2;0;0;170m"},
-      {0x8F, ColorDepth::TrueColor, "\x1b[0;5;38;2;255;255;255m\x1b[48;2;0;0;0m"},
-      {0x4C, ColorDepth::TrueColor, "\x1b[0;38;2;255;85;85m\x1b[48;2;170;0;0m"},
-      {0x67, ColorDepth::Ansi256, "\x1b[0;38;5;248;48;5;130m"},   // grey on brown
-      {0x9E, ColorDepth::Ansi256, "\x1b[0;5;38;5;227;48;5;19m"},  // no bold: 256 colours
+      {0x01, ColorDepth::kAnsi16, "\x1b[0;34;40m"},  // PC 1 blue is ANSI 4
+      {0x04, ColorDepth::kAnsi16, "\x1b[0;31;40m"},  // PC 4 red is ANSI 1
+      {0x06, ColorDepth::kAnsi16, "\x1b[0;33;40m"},  // PC 6 brown is ANSI 3
+      {0x47, ColorDepth::kAnsi16, "\x1b[0;37;41m"},  // on red
+      {0x1E, ColorDepth::kAnsi16, "\x1b[0;93;44m"},  // yellow on blue: bright foreground
+      {0x08, ColorDepth::kAnsi16, "\x1b[0;90;40m"},  // dark grey is bright black
+      {0x07, ColorDepth::kAnsi8, "\x1b[0;37;40m"},
+      {0x1E, ColorDepth::kAnsi8, "\x1b[0;1;33;44m"},  // bright is bold in its base colour
+      {0x9E, ColorDepth::kAnsi8, "\x1b[0;1;5;33;44m"},
+      {0xF9, ColorDepth::kAnsi16, "\x1b[0;5;94;47m"},  // blink; the background stays 0-7
+      {0x16, ColorDepth::kTrueColor, "\x1b[0;38;2;170;85;0m\x1b[48;2;0;0;170m"},
+      {0x8F, ColorDepth::kTrueColor, "\x1b[0;5;38;2;255;255;255m\x1b[48;2;0;0;0m"},
+      {0x4C, ColorDepth::kTrueColor, "\x1b[0;38;2;255;85;85m\x1b[48;2;170;0;0m"},
+      {0x67, ColorDepth::kAnsi256, "\x1b[0;38;5;248;48;5;130m"},   // grey on brown
+      {0x9E, ColorDepth::kAnsi256, "\x1b[0;5;38;5;227;48;5;19m"},  // no bold: 256 colours
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AttributeSgr(c.attribute, c.depth), c.expected)
@@ -44,7 +44,7 @@ TEST(AttributeSgrTest, MapsPcColoursToEachColourDepth) {
 // either colour to them.
 TEST(AttributeSgrTest, EveryAttributeSetsBothColoursAfterAReset) {
   for (ColorDepth depth :
-       {ColorDepth::TrueColor, ColorDepth::Ansi256, ColorDepth::Ansi16, ColorDepth::Ansi8}) {
+       {ColorDepth::kTrueColor, ColorDepth::kAnsi256, ColorDepth::kAnsi16, ColorDepth::kAnsi8}) {
     for (int attribute = 0; attribute < 256; ++attribute) {
       const std::string sgr = AttributeSgr(static_cast<uint8_t>(attribute), depth);
       ASSERT_TRUE(sgr.starts_with("\x1b[0;") && sgr.ends_with('m')) << sgr.substr(1);
@@ -90,12 +90,12 @@ TEST(AppendColorsTest, BrightBackgroundsAtEachColourDepth) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {0, 9, ColorDepth::Ansi16, "\x1b[0;30;104m"},  // PC 9 light blue is bright ANSI 4
-      {14, 14, ColorDepth::Ansi16, "\x1b[0;93;103m"},
-      {8, 8, ColorDepth::Ansi16, "\x1b[0;90;100m"},
-      {0, 12, ColorDepth::Ansi8, "\x1b[0;30;41m"},
-      {15, 9, ColorDepth::Ansi8, "\x1b[0;1;37;44m"},
-      {0, 13, ColorDepth::TrueColor, "\x1b[0;38;2;0;0;0m\x1b[48;2;255;85;255m"},
+      {0, 9, ColorDepth::kAnsi16, "\x1b[0;30;104m"},  // PC 9 light blue is bright ANSI 4
+      {14, 14, ColorDepth::kAnsi16, "\x1b[0;93;103m"},
+      {8, 8, ColorDepth::kAnsi16, "\x1b[0;90;100m"},
+      {0, 12, ColorDepth::kAnsi8, "\x1b[0;30;41m"},
+      {15, 9, ColorDepth::kAnsi8, "\x1b[0;1;37;44m"},
+      {0, 13, ColorDepth::kTrueColor, "\x1b[0;38;2;0;0;0m\x1b[48;2;255;85;255m"},
   };
   for (const Case& c : cases) {
     std::string sgr;
@@ -122,7 +122,7 @@ TEST(AppendBlackAroundTest, BlanksOnBlackOutsideTheBlockOnly) {
   };
   for (const auto& c : cases) {
     std::string out;
-    AppendBlackAround(out, 4, 3, c.inside, ColorDepth::Ansi16);
+    AppendBlackAround(out, 4, 3, c.inside, ColorDepth::kAnsi16);
     EXPECT_EQ(out, c.expected) << c.what;
   }
 }
@@ -133,13 +133,13 @@ TEST(AppendBlackScreenTest, OneEraseInBlackOnlyWhereTheTerminalErasesInTheColour
   const std::string black = "\x1b[0;30;40m";
   const CellBlock inside{1, 1, 1, 2};
   std::string erased;
-  AppendBlackScreen(erased, 300, 90, inside, {ColorDepth::Ansi16, true, true, true});
+  AppendBlackScreen(erased, 300, 90, inside, {ColorDepth::kAnsi16, true, true, true});
   EXPECT_EQ(erased, black + "\x1b[H\x1b[2J");
 
   std::string written;
-  AppendBlackScreen(written, 4, 3, inside, {ColorDepth::Ansi16, true, true, false});
+  AppendBlackScreen(written, 4, 3, inside, {ColorDepth::kAnsi16, true, true, false});
   std::string around;
-  AppendBlackAround(around, 4, 3, inside, ColorDepth::Ansi16);
+  AppendBlackAround(around, 4, 3, inside, ColorDepth::kAnsi16);
   EXPECT_EQ(written, "\x1b[0m\x1b[H\x1b[2J" + around);
 }
 

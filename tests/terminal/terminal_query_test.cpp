@@ -81,20 +81,20 @@ TEST(ReadRepliesTest, ColourAnswersShowTheDepthTheTerminalDraws) {
   };
   const Case cases[] = {
       {"xterm: DECRQSS with a colon and an empty colour space",
-       "\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b]4;130;rgb:afaf/5f5f/0000\x1b\\", ColorDepth::TrueColor},
+       "\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b]4;130;rgb:afaf/5f5f/0000\x1b\\", ColorDepth::kTrueColor},
       {"kitty: DECRQSS with colons, no colour space, after two unknown names",
-       "\x1bP0+r524742\x1b\\\x1bP0+r5463\x1b\\\x1bP1$r38:2:1:2:3m\x1b\\", ColorDepth::TrueColor},
-      {"DECRQSS with semicolons", "\x1bP1$r0;38;2;1;2;3m\x1b\\", ColorDepth::TrueColor},
-      {"XTGETTCAP knows RGB", "\x1bP1+r524742=382F382F38\x1b\\", ColorDepth::TrueColor},
-      {"XTGETTCAP knows Tc, in small hex", "\x1bP1+r5463\x1b\\", ColorDepth::TrueColor},
+       "\x1bP0+r524742\x1b\\\x1bP0+r5463\x1b\\\x1bP1$r38:2:1:2:3m\x1b\\", ColorDepth::kTrueColor},
+      {"DECRQSS with semicolons", "\x1bP1$r0;38;2;1;2;3m\x1b\\", ColorDepth::kTrueColor},
+      {"XTGETTCAP knows RGB", "\x1bP1+r524742=382F382F38\x1b\\", ColorDepth::kTrueColor},
+      {"XTGETTCAP knows Tc, in small hex", "\x1bP1+r5463\x1b\\", ColorDepth::kTrueColor},
       // `0 + r` is a name the terminal lacks: only the palette's entry tells here.
       {"XTGETTCAP knows neither name, the palette told",
        "\x1bP0+r524742\x1b\\\x1bP0+r5463\x1b\\\x1b]4;130;rgb:afaf/5f5f/0000\x1b\\",
-       ColorDepth::Ansi256},
+       ColorDepth::kAnsi256},
       {"XTGETTCAP knows neither name, nothing else told", "\x1bP0+r524742\x1b\\\x1bP0+r5463\x1b\\",
        std::nullopt},
       {"mlterm: the palette's nearest entry echoed, entry 130 told with BEL",
-       "\x1bP1$r0;38;5;16m\x1b\\\x1b]4;130;rgb:afaf/5f5f/0000\a", ColorDepth::Ansi256},
+       "\x1bP1$r0;38;5;16m\x1b\\\x1b]4;130;rgb:afaf/5f5f/0000\a", ColorDepth::kAnsi256},
       {"another colour echoed", "\x1bP1$r0;38;2;1;2;4m\x1b\\", std::nullopt},
       {"bold, faint and italic: 38 not understood", "\x1bP1$r0;1;2;3m\x1b\\", std::nullopt},
       {"an invalid DECRQSS", "\x1bP0$r\x1b\\", std::nullopt},
@@ -177,7 +177,7 @@ TEST_F(TerminalAnswering, TheColourQuestionsComeBeforeTheFenceOnlyWhenWanted) {
   EXPECT_NE(asked_.find("\x1bP$qm\x1b\\"), std::string::npos) << asked_;
   EXPECT_NE(asked_.find("\x1b]4;130;?\x1b\\"), std::string::npos) << asked_;
   EXPECT_TRUE(asked_.ends_with("\x1b[0m\x1b]4;130;?\x1b\\\x1b[c")) << "colours left set";
-  EXPECT_EQ(ShownColorDepth(replies), ColorDepth::TrueColor);
+  EXPECT_EQ(ShownColorDepth(replies), ColorDepth::kTrueColor);
   EXPECT_TRUE(replies.cutShort.empty());
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/page_dos.h"
+#include "app/browser_dos.h"
 #include "hosts/browser/browser_host.h"
 #include "hosts/desktop/pc_fonts.h"
 #include "pc/palette.h"
@@ -75,11 +75,11 @@ pc::IndexedFrame Take(const Screen& screen, const fs::path& builtIn, const fs::p
   for (int i = 0; i < 6; ++i) page.Nothing();
   const fs::path before = fs::current_path();
   try {
-    host::RunInPage(page, [](console::Console& console) { shell::RunMainMenu(console); },
-                    {.issueDirectory = (work / "issue").string(),
-                     .storageRoot = (work / "store").string(),
-                     .textFont = font,
-                     .dos = app::MakePageDos});
+    host::RunInBrowser(page, [](console::Console& console) { shell::RunMainMenu(console); },
+                       {.issueDirectory = (work / "issue").string(),
+                        .storageRoot = (work / "store").string(),
+                        .textFont = font,
+                        .dos = app::MakeBrowserDos});
   } catch (const host::PageScriptEnded&) {
   }
   fs::current_path(before);

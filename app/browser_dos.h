@@ -9,6 +9,6 @@ namespace app {
 
 // The page's DOS: the interpreter the page plays itself (it has no processes) with the reader
 // built in. The one wiring, for the page and for the frames its tests compare it with.
-std::unique_ptr<pc::DosServices> MakePageDos(host::PageDosContext context);
+std::unique_ptr<pc::DosServices> MakeBrowserDos(host::BrowserDosContext context);
 
 }  // namespace app

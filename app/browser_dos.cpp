@@ -1,4 +1,4 @@
-#include "app/page_dos.h"
+#include "app/browser_dos.h"
 
 #include <string_view>
 #include <utility>
@@ -9,7 +9,7 @@
 
 namespace app {
 
-std::unique_ptr<pc::DosServices> MakePageDos(host::PageDosContext context) {
+std::unique_ptr<pc::DosServices> MakeBrowserDos(host::BrowserDosContext context) {
   return std::make_unique<host::BuiltInDos>(
       context.console,
       host::BuiltInDosOptions{
