@@ -20,8 +20,8 @@ namespace {
 constexpr std::string_view kOpenElsewhere =
     "The issue is open in another tab of this page: it opens here once that tab is closed.";
 constexpr std::string_view kNothingKept =
-    "This browser keeps no storage for the page (a private window, or no room left): the issue "
-    "runs from its built-in copy, and nothing will be kept.";
+    "This browser keeps no storage for the page (a private window, storage refused or not "
+    "answering, or no room left): the issue runs as it was published, and nothing will be kept.";
 constexpr std::string_view kDamagedIndex =
     "The issue's index on the server names no working copy this page can keep (it is damaged): "
     "publish the issue again.";

@@ -98,7 +98,7 @@ test('a page that cannot start says why in one sentence, never the engine\'s wor
   }
 });
 
-// Storage that cannot be kept: the issue runs from its built-in copy and says nothing is kept.
+// Storage that cannot be kept: the issue runs as it was published and says nothing is kept.
 const kNoStorage = [
   { what: 'a refused Web Lock', init: () => {
     LockManager.prototype.request = () => Promise.reject(new DOMException('refused', 'SecurityError'));
