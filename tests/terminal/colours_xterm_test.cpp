@@ -62,14 +62,7 @@ class ShellInEightColourXterm : public ::testing::TestWithParam<std::vector<std:
 
   std::optional<WindowPicture> WaitForPicture(
       const std::function<bool(const WindowPicture&)>& ready) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::optional<WindowPicture> last;
-    while (std::chrono::steady_clock::now() < until) {
-      last = xterm_->Capture();
-      if (last && last->width >= kColumns && ready(*last)) return last;
-      std::this_thread::sleep_for(milliseconds(100));
-    }
-    return std::nullopt;
+    return xterm_->WaitForPicture(ready, kColumns);
   }
 
   XDisplay display_;

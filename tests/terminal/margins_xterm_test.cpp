@@ -31,14 +31,7 @@ class ShellInABiggerWhiteXterm : public ::testing::Test {
 
   std::optional<WindowPicture> WaitForPicture(
       const std::function<bool(const WindowPicture&)>& ready) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::optional<WindowPicture> last;
-    while (std::chrono::steady_clock::now() < until) {
-      last = xterm_->Capture();
-      if (last && last->width >= kColumns && ready(*last)) return last;
-      std::this_thread::sleep_for(milliseconds(100));
-    }
-    return last;
+    return xterm_->WaitForPicture(ready, kColumns);
   }
 
   XDisplay display_;
@@ -67,8 +60,7 @@ TEST_F(ShellInABiggerWhiteXterm, TheMarginsAreBlackOnTheMenuAndTheSaver) {
   const std::optional<WindowPicture> menu = WaitForPicture([](const WindowPicture& picture) {
     return picture.At(picture.width / 2, picture.height / 4) == kMenuBackground;
   });
-  ASSERT_TRUE(menu) << "no picture of the window";
-  ASSERT_EQ(menu->At(menu->width / 2, menu->height / 4), kMenuBackground) << "no menu";
+  ASSERT_TRUE(menu) << "no menu in the PC's red";
   EXPECT_TRUE(CornersAre(*menu, kBlack)) << "the margins show xterm's own white";
 
   xterm_->Type("s");

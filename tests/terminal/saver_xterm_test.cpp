@@ -150,13 +150,7 @@ class SaverInXterm : public testing::Test {
   }
 
   bool WaitForPicture(const std::function<bool(const WindowPicture&)>& ready) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-      const std::optional<WindowPicture> picture = xterm_->Capture();
-      if (picture && picture->width >= kColumns && ready(*picture)) return true;
-      std::this_thread::sleep_for(milliseconds(100));
-    }
-    return false;
+    return xterm_->WaitForPicture(ready, kColumns).has_value();
   }
 
   XDisplay display_;

@@ -134,4 +134,15 @@ std::optional<WindowPicture> XTerm::Capture() const {
   return picture;
 }
 
+std::optional<WindowPicture> XTerm::WaitForPicture(
+    const std::function<bool(const WindowPicture&)>& ready, int leastWidth) const {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < until) {
+    std::optional<WindowPicture> picture = Capture();
+    if (picture && picture->width >= leastWidth && ready(*picture)) return picture;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::nullopt;
+}
+
 }  // namespace testing_terminal

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -62,6 +63,10 @@ class XTerm {
   // Gives the window a new size in pixels, as a person dragging its corner does.
   void ResizeWindow(int width, int height) const;
   std::optional<WindowPicture> Capture() const;
+  // The first picture of the window at least `leastWidth` pixels wide that is `ready`, looked at
+  // every 100 ms for up to 10 s; nothing when none came.
+  std::optional<WindowPicture> WaitForPicture(
+      const std::function<bool(const WindowPicture&)>& ready, int leastWidth = 1) const;
 
  private:
   const XDisplay& display_;

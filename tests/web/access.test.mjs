@@ -2,19 +2,10 @@
 // Tab goes, what axe finds, and the picture at the browser's zoom.
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { after, before, test } from 'node:test';
-import { inContext, launchChromium, openIssue, press, serveSite, settle } from './support.mjs';
+import { test } from 'node:test';
+import { inContext, openIssue, openSiteAndBrowser, press, settle } from './support.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const { site, browser } = await openSiteAndBrowser();
 
 const news = (page) => page.textContent('#news');
 const focused = (page) => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);

@@ -1,21 +1,10 @@
 // Faults found by trying to break the page: keys at the worst moment, tabs opened together,
 // clicks that take the focus, the browser's own keys, storage cleared behind the page's back.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import {
-  inContext, launchChromium, openIssue, press, serveSite, settle, storedFiles,
-} from './support.mjs';
+import { test } from 'node:test';
+import { inContext, openIssue, openSiteAndBrowser, press, settle, storedFiles } from './support.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const { site, browser } = await openSiteAndBrowser();
 
 // Whether the page still answers within `ms`: a tab stuck in a loop never does.
 async function answers(page, ms = 3000) {

@@ -1,21 +1,12 @@
 // The page's keys, its rests, its files and its tabs, in Debian's chromium.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import {
-  canvasFrame, inContext, issueDatabase, launchChromium, openIssue, press, readReferenceFrame,
-  referenceScreens, serveSite, settle, storedFiles,
+  canvasFrame, inContext, issueDatabase, openIssue, openSiteAndBrowser, press, readReferenceFrame,
+  referenceScreens, settle, storedFiles,
 } from './support.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const { site, browser } = await openSiteAndBrowser();
 
 const { palette } = referenceScreens();
 

@@ -1,19 +1,10 @@
 // The page on a phone and at the DOS prompt: the keyboard kept up by taps, the row of keys, the
 // picture on a phone on its side, a paste, and the line's editing across a wrapped row.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { inContext, launchChromium, openIssue, press, serveSite, settle } from './support.mjs';
+import { test } from 'node:test';
+import { inContext, openIssue, openSiteAndBrowser, press, settle } from './support.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const { site, browser } = await openSiteAndBrowser();
 
 const kPortrait = { hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 } };
 const kLandscape = { hasTouch: true, isMobile: true, deviceScaleFactor: 3, viewport: { width: 844, height: 390 } };

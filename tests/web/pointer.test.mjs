@@ -1,19 +1,10 @@
 // The pointer over the page as the mouse driver knows it: followed at every moment, so that the
 // saver starts from where it is, keeps on at a 1-pixel move and ends when it leaves its cell.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { inContext, launchChromium, openIssue, press, serveSite, settle } from './support.mjs';
+import { test } from 'node:test';
+import { inContext, openIssue, openSiteAndBrowser, press, settle } from './support.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const { site, browser } = await openSiteAndBrowser();
 
 const pictureWidth = (page) => page.evaluate(() => window.qpl1Stats.pictureWidth);
 

@@ -1,22 +1,13 @@
 // The page's canvas against the native renderer's frames of the same screens, reached by the
 // same keys (qpl1_reference_frames), at two sizes of the page.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import {
-  canvasFrame, inContext, launchChromium, openIssue, press, readReferenceFrame, referenceScreens,
-  serveSite, settle,
+  canvasFrame, inContext, openIssue, openSiteAndBrowser, press, readReferenceFrame,
+  referenceScreens, settle,
 } from './support.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const { site, browser } = await openSiteAndBrowser();
 
 const { palette, screens } = referenceScreens();
 

@@ -1,5 +1,6 @@
 // What the browser tests and bench/run share: the page served on localhost by a small static
 // server of our own, and Debian's chromium driven through playwright-core.
+import { after } from 'node:test';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -66,6 +67,18 @@ export async function serveSite(root = process.env.QPL1_WEB_SITE, { headers, res
     requests,
     close: () => new Promise((resolve) => server.close(resolve)),
   };
+}
+
+// The built site served and a browser launched for a whole test file, both closed after its
+// tests: `const { site, browser } = await openSiteAndBrowser();` at the file's top.
+export async function openSiteAndBrowser() {
+  const site = await serveSite();
+  const browser = await launchChromium();
+  after(async () => {
+    await browser.close();
+    await site.close();
+  });
+  return { site, browser };
 }
 
 export function launchChromium(extraArgs = []) {
