@@ -5,7 +5,8 @@
 //   idle SECONDS       the idle menu's callbacks (timers, animation frames, rests ended), frames
 //                      and the page's renderer process's CPU share
 //   saver SECONDS      the saver's frames a second and the whole browser's CPU share, beside a
-//                      bare page that puts a 640 x 480 picture 30 times a second
+//                      bare page that puts a 640 x 480 picture 30 times a second, shown at its
+//                      own size and at the size the saver's picture was shown
 //   slow-startup       first frame on a simulated slow mobile link (1.6 Mbit/s, 150 ms round
 //                      trip), the files sent with brotli
 //   size               the bytes of every file the page loads, as their brotli and gzip copies
@@ -133,29 +134,19 @@ try {
     const framesShown = (await page.evaluate(() => window.qpl1Stats.frames)) - frames;
     print(`web_saver_${effect}_fps`, framesShown / seconds);
     print(`web_saver_${effect}_cpu_percent`, cpuUsed / seconds * 100);
-    await page.close();
-    // The bare page, in the same browser: a 640 x 480 picture put 30 times a second.
-    const bare = await context.newPage();
-    await bare.setContent('<canvas width="640" height="480"></canvas>');
-    await bare.evaluate(() => {
-      const context = document.querySelector('canvas').getContext('2d', { alpha: false });
-      const pictures = [0, 1].map((n) => {
-        const image = context.createImageData(640, 480);
-        for (let i = 0; i < image.data.length; i += 4) {
-          image.data[i] = (i * 7 + n * 85) & 0xFF;
-          image.data[i + 3] = 255;
-        }
-        return image;
-      });
-      let n = 0;
-      setInterval(() => context.putImageData(pictures[n++ & 1], 0, 0), 1000 / 30);
+    const shown = await page.evaluate(() => {
+      const box = document.getElementById('screen').getBoundingClientRect();
+      return { width: box.width, height: box.height };
     });
-    await bare.waitForTimeout(500);
-    const bareCpu = browserCpuTimes();
-    await bare.waitForTimeout(seconds * 1000);
-    const bareUsed = browserCpuSince(bareCpu);
+    await page.close();
+    // The bare page as it stands, and shown in the box the issue's picture had: a bigger picture
+    // on the screen costs the compositor more whatever draws it.
+    const bareUsed = await bareCpu(context, seconds, null);
     print('web_bare_page_cpu_percent', bareUsed / seconds * 100);
     if (bareUsed > 0) print(`web_saver_${effect}_cpu_ratio`, cpuUsed / bareUsed);
+    const sameSizeUsed = await bareCpu(context, seconds, shown);
+    print('web_bare_page_same_size_cpu_percent', sameSizeUsed / seconds * 100);
+    if (sameSizeUsed > 0) print(`web_saver_${effect}_cpu_ratio_same_size`, cpuUsed / sameSizeUsed);
   } else if (what === 'slow-startup') {
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
@@ -197,6 +188,34 @@ try {
 } finally {
   await browser.close();
   await server.close();
+}
+
+// The processor seconds the browser used over `seconds` on a bare page that puts a 640 x 480
+// picture 30 times a second, its canvas shown at its own size or at `shown` (CSS pixels).
+async function bareCpu(context, seconds, shown) {
+  const bare = await context.newPage();
+  const style = shown ? `width: ${shown.width}px; height: ${shown.height}px` : '';
+  await bare.setContent(`<body style="margin: 0; background: #000">
+                         <canvas width="640" height="480" style="${style}"></canvas></body>`);
+  await bare.evaluate(() => {
+    const context = document.querySelector('canvas').getContext('2d', { alpha: false });
+    const pictures = [0, 1].map((n) => {
+      const image = context.createImageData(640, 480);
+      for (let i = 0; i < image.data.length; i += 4) {
+        image.data[i] = (i * 7 + n * 85) & 0xFF;
+        image.data[i + 3] = 255;
+      }
+      return image;
+    });
+    let n = 0;
+    setInterval(() => context.putImageData(pictures[n++ & 1], 0, 0), 1000 / 30);
+  });
+  await bare.waitForTimeout(500);
+  const before = browserCpuTimes();
+  await bare.waitForTimeout(seconds * 1000);
+  const used = browserCpuSince(before);
+  await bare.close();
+  return used;
 }
 
 async function measureLighthouse(preset) {
