@@ -4,6 +4,7 @@
 //   qpl1_window_measure keys COUNT
 //   qpl1_window_measure startup
 //   qpl1_window_measure saver SECONDS RUNS [WIDTHxHEIGHT]
+//   qpl1_window_measure farewell
 // (the saver on a display of that size, the window's own size the largest that fits it: 1600x1200
 // gives 1440 x 1080, 640x480 the display's size; 1280x1024 and 1080 x 810 unless said)
 // The program measured is this tree's qpl1, or $QPL1 when set.
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "bench/saver_output.h"
 #include "bench/window_session.h"
 #include "hosts/desktop/sdl_window.h"
+#include "pc/issue_files.h"
 
 namespace bench {
 
@@ -42,6 +45,8 @@ constexpr auto kBetweenKeys = milliseconds(30);
 // part of its steady pace.
 constexpr auto kSaverWarmUp = milliseconds(500);
 constexpr auto kFrameTimeout = std::chrono::seconds(2);
+// The farewell stays two seconds; a window or a process that lingers far past it has a fault.
+constexpr auto kFarewellTimeout = std::chrono::seconds(10);
 // The circles effect fills its discs, which soon cover most of the picture; the bubbles effect
 // draws outlines that scroll away, leaving it nearly all black.
 constexpr double kCirclesLitShare = 0.5;
@@ -108,6 +113,28 @@ int Startup(const std::string& qpl1) {
   return 0;
 }
 
+// Quits from the menu and times the end: the confirming key to the window's going (the farewell's
+// stay), and the window's going to the process's end (nothing of the end should linger).
+int Farewell(const std::string& qpl1) {
+  WindowSession session(qpl1);
+  // The quit puts the reader's settings away: without them the rename's error report would wait
+  // for a key instead of the farewell.
+  std::ofstream(session.directory() / pc::kReaderAtWork) << "settings";
+  session.Start();
+  session.CountFrames(kSettle);
+  session.Press(XK_x);
+  if (!session.AwaitFrame(kFrameTimeout)) throw std::runtime_error("the quit dialog never showed");
+  session.CountFrames(kBetweenKeys);
+  const auto confirmed = session.Press(XK_Return);
+  const std::optional<Clock::time_point> gone = session.AwaitUnmap(kFarewellTimeout);
+  if (!gone) throw std::runtime_error("the window stayed after the farewell");
+  const std::optional<Clock::time_point> ended = session.AwaitExit(kFarewellTimeout);
+  if (!ended) throw std::runtime_error("the process outlived its window");
+  Print("window_farewell_shown_ms", Milliseconds(*gone - confirmed));
+  Print("window_farewell_exit_after_window_ms", Milliseconds(*ended - *gone));
+  return 0;
+}
+
 // The share of the picture's pixels that are not black.
 double LitShare(const WindowPicture& picture) {
   const SDL_Rect place = host::PlacePicture(picture.width, picture.height);
@@ -149,7 +176,7 @@ int Saver(const std::string& qpl1, double seconds, int runs, int displayWidth, i
 int Usage() {
   std::fputs(
       "usage: qpl1_window_measure idle SECONDS | keys COUNT | startup | saver SECONDS RUNS "
-      "[WIDTHxHEIGHT]\n",
+      "[WIDTHxHEIGHT] | farewell\n",
       stderr);
   return 2;
 }
@@ -163,6 +190,7 @@ int Measure(const std::vector<std::string>& args) {
   if (what == "idle" && args.size() == 2) return Idle(qpl1, std::stod(args[1]));
   if (what == "keys" && args.size() == 2) return Keys(qpl1, std::stoi(args[1]));
   if (what == "startup" && args.size() == 1) return Startup(qpl1);
+  if (what == "farewell" && args.size() == 1) return Farewell(qpl1);
   if (what == "saver" && (args.size() == 3 || args.size() == 4)) {
     int width = 1280;
     int height = 1024;

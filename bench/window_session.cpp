@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -237,6 +239,32 @@ WindowSession::Clock::time_point WindowSession::AwaitMenu() {
     if (ShowsMenu()) return *frame;
   }
   throw std::runtime_error("the window did not show the menu");
+}
+
+std::optional<WindowSession::Clock::time_point> WindowSession::AwaitUnmap(Clock::duration timeout) {
+  const auto deadline = Clock::now() + timeout;
+  XEvent event;
+  while (NextEvent(event, deadline)) {
+    if (event.type == UnmapNotify && event.xunmap.window == window_) return Clock::now();
+  }
+  return std::nullopt;
+}
+
+std::optional<WindowSession::Clock::time_point> WindowSession::AwaitExit(Clock::duration timeout) {
+  // A pidfd is readable the moment the process ends, where polling waitpid would add its step.
+  const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (ended < 0) throw std::runtime_error("pidfd_open failed");
+  pollfd ready{ended, POLLIN, 0};
+  const int timeoutMs = static_cast<int>(std::chrono::ceil<milliseconds>(timeout).count());
+  int got = 0;
+  while ((got = poll(&ready, 1, timeoutMs)) < 0 && errno == EINTR) {
+  }
+  const auto now = Clock::now();
+  close(ended);
+  if (got <= 0) return std::nullopt;
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  return now;
 }
 
 WindowPicture WindowSession::Capture() {

@@ -50,9 +50,15 @@ class WindowSession {
   int CountFrames(Clock::duration span);
   // Waits until the window shows the menu; when it first did.
   Clock::time_point AwaitMenu();
+  // When the window was taken off the screen; nothing within `timeout`.
+  std::optional<Clock::time_point> AwaitUnmap(Clock::duration timeout);
+  // When the program ended (seen the moment it does, not polled for); nothing within `timeout`.
+  std::optional<Clock::time_point> AwaitExit(Clock::duration timeout);
 
   WindowPicture Capture();
   pid_t pid() const { return pid_; }
+  // The scratch directory the program runs in.
+  const std::filesystem::path& directory() const { return directory_; }
 
  private:
   bool ShowsMenu();
