@@ -49,6 +49,11 @@ class CellPicture {
   // is densest, so a line one pixel thin keeps its colour.
   CellLook Look(std::span<const uint8_t> pixels, int column, int row) const;
 
+  // The rows of cells over lines firstLine..lastLine of the picture, first and last.
+  std::pair<int, int> RowsOver(int firstLine, int lastLine) const {
+    return {down_.firstCell[firstLine], down_.lastCell[lastLine]};
+  }
+
   // The cells of `row` under the changed pixels, first and last column, if any.
   std::optional<std::pair<int, int>> ChangedColumns(const pc::PictureDamage& damage, int row) const;
 
