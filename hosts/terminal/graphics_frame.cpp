@@ -1,6 +1,7 @@
 #include "hosts/terminal/graphics_frame.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -220,6 +221,8 @@ struct CellScroll {
   bool BroughtIn(int row) const { return rows > 0 && row > lastRow - rows && row <= lastRow; }
 };
 
+constexpr size_t kMostScrollsWeighed = 3;
+
 // The ways worth weighing for `damage`: none, and where the picture scrolled on a terminal that
 // erases in the colour set (what comes in at the bottom then is black), a move of the rows of
 // cells over the scroll by the whole rows nearest its lines on each side. Where the lines are
@@ -228,6 +231,7 @@ struct CellScroll {
 std::vector<CellScroll> ScrollsToWeigh(const pc::PictureDamage* damage, const CellPicture& cells,
                                        int pictureHeight, bool erasesInBackground) {
   std::vector<CellScroll> ways{CellScroll{}};
+  ways.reserve(kMostScrollsWeighed);
   if (damage == nullptr || !erasesInBackground) return ways;
   const std::optional<pc::PictureDamage::Scroll> scroll = damage->scroll();
   if (!scroll || scroll->lines <= 0) return ways;
@@ -282,20 +286,33 @@ void GraphicsFrame::State::AppendSymbols(std::string& out, PictureView picture,
       continue;
     }
     looked[static_cast<size_t>(row)] = Looked::kYes;
+    // What the row shows after each way: a row of what it showed before, or black.
+    std::array<const CellLook*, kMostScrollsWeighed> before{};
+    for (size_t way = 0; way < ways.size(); ++way) {
+      if (!ways[way].BroughtIn(row)) before[way] = &shown[ways[way].ShownBefore(row, 0, columns)];
+    }
     for (int column = changed->first; column <= changed->second; ++column) {
       const CellLook look = cells->Look(picture.pixels, column, row);
       for (size_t way = 0; way < ways.size(); ++way) {
-        if (look != shownAfter(ways[way], row, column)) changes[way].push_back({row, column, look});
+        if (look != (before[way] ? before[way][column] : kBlackCell)) {
+          changes[way].push_back({row, column, look});
+        }
       }
     }
   }
 
-  // Each way written out whole, and the shortest sent.
+  // Each way written out whole, and the shortest sent; a way whose changes alone would take as
+  // many bytes as the shortest so far is not written at all.
   const CellOutput output{placement, std::min(terminalColumns, kMostTerminalColumns),
                           settings.colorDepth, SymbolOptions(settings).symbols};
+  std::vector<size_t> byChanges(ways.size());
+  for (size_t way = 0; way < ways.size(); ++way) byChanges[way] = way;
+  std::stable_sort(byChanges.begin(), byChanges.end(),
+                   [&](size_t a, size_t b) { return changes[a].size() < changes[b].size(); });
   std::string best;
-  size_t chosen = 0;
-  for (size_t way = 0; way < ways.size(); ++way) {
+  size_t chosen = byChanges.front();
+  for (const size_t way : byChanges) {
+    if (way != chosen && changes[way].size() >= best.size()) continue;
     std::string written;
     if (ways[way].rows > 0) AppendCellScroll(written, ways[way], placement, settings.colorDepth);
     const UnchangedLook unchanged = [&](int row, int column) {
@@ -303,7 +320,7 @@ void GraphicsFrame::State::AppendSymbols(std::string& out, PictureView picture,
     };
     AppendCellChanges(written, changes[way], OrderByColours(changes[way]), unchanged, output,
                       ways[way].rows > 0);
-    if (way == 0 || written.size() < best.size()) {
+    if (way == chosen || written.size() < best.size()) {
       best = std::move(written);
       chosen = way;
     }
