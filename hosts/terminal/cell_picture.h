@@ -17,8 +17,11 @@ enum class CellSymbols { kAscii, kQuadrants, kSextants };
 
 // One cell as the terminal shows it: a shape over the cell's parts (a 2 x 2 grid, or 2 x 3 for
 // sextants; bit 0 the top left part, row by row) in the foreground colour, the rest in the
-// background colour, both PC colours. A solid cell has the shape 0 and its colour as both.
-struct CellLook {
+// background colour, both PC colours. A solid cell has the shape 0 and its colour as both. Four
+// bytes with the padding, so a look is returned and stored as one word: as three, each one
+// returned was split into bytes and read back, which cost a huge terminal a fifth of its frames'
+// time.
+struct alignas(4) CellLook {
   uint8_t shape = 0;
   uint8_t foreground = 0;
   uint8_t background = 0;

@@ -1,7 +1,6 @@
 #include "hosts/terminal/graphics_frame.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -221,8 +220,6 @@ struct CellScroll {
   bool BroughtIn(int row) const { return rows > 0 && row > lastRow - rows && row <= lastRow; }
 };
 
-constexpr size_t kMostScrollsWeighed = 3;
-
 // The ways worth weighing for `damage`: none, and where the picture scrolled on a terminal that
 // erases in the colour set (what comes in at the bottom then is black), a move of the rows of
 // cells over the scroll by the whole rows nearest its lines on each side. Where the lines are
@@ -231,12 +228,20 @@ constexpr size_t kMostScrollsWeighed = 3;
 std::vector<CellScroll> ScrollsToWeigh(const pc::PictureDamage* damage, const CellPicture& cells,
                                        int pictureHeight, bool erasesInBackground) {
   std::vector<CellScroll> ways{CellScroll{}};
-  ways.reserve(kMostScrollsWeighed);
   if (damage == nullptr || !erasesInBackground) return ways;
   const std::optional<pc::PictureDamage::Scroll> scroll = damage->scroll();
   if (!scroll || scroll->lines <= 0) return ways;
   const auto [firstRow, lastRow] = cells.RowsOver(scroll->firstLine, scroll->lastLine);
   const int64_t scaled = static_cast<int64_t>(scroll->lines) * cells.rows();
+  auto wholeRows = [&](int lines) {
+    return static_cast<int64_t>(lines) * cells.rows() % pictureHeight == 0;
+  };
+  // Where lines and region are whole rows, the move alone is worth weighing: every cell that
+  // moved looks as it did, and weighing the others would cost a huge terminal a third more work.
+  if (wholeRows(scroll->firstLine) && wholeRows(scroll->lastLine + 1) && wholeRows(scroll->lines) &&
+      scaled / pictureHeight <= lastRow - firstRow) {
+    return {CellScroll{firstRow, lastRow, static_cast<int>(scaled / pictureHeight)}};
+  }
   for (const int64_t rows :
        {scaled / pictureHeight, (scaled + pictureHeight - 1) / pictureHeight}) {
     if (rows <= 0 || rows > lastRow - firstRow || rows == ways.back().rows) continue;
@@ -271,6 +276,8 @@ void GraphicsFrame::State::AppendSymbols(std::string& out, PictureView picture,
   };
   // The cells that differ after each way, row by row; the looks are made once for all of them.
   std::vector<std::vector<CellChange>> changes(ways.size());
+  std::vector<CellLook> rowLooks;
+  rowLooks.reserve(static_cast<size_t>(columns));
   enum class Looked : uint8_t { kNo, kYes, kNoTime };
   std::vector<Looked> looked(static_cast<size_t>(placement.rows), Looked::kNo);
   owed = false;
@@ -286,16 +293,19 @@ void GraphicsFrame::State::AppendSymbols(std::string& out, PictureView picture,
       continue;
     }
     looked[static_cast<size_t>(row)] = Looked::kYes;
-    // What the row shows after each way: a row of what it showed before, or black.
-    std::array<const CellLook*, kMostScrollsWeighed> before{};
-    for (size_t way = 0; way < ways.size(); ++way) {
-      if (!ways[way].BroughtIn(row)) before[way] = &shown[ways[way].ShownBefore(row, 0, columns)];
+    // The row's looks once, then set against what each way leaves in the row: what the row of
+    // cells it moves up showed before, or black where it brings a row in.
+    rowLooks.resize(static_cast<size_t>(changed->second - changed->first + 1));
+    for (size_t i = 0; i < rowLooks.size(); ++i) {
+      rowLooks[i] = cells->Look(picture.pixels, changed->first + static_cast<int>(i), row);
     }
-    for (int column = changed->first; column <= changed->second; ++column) {
-      const CellLook look = cells->Look(picture.pixels, column, row);
-      for (size_t way = 0; way < ways.size(); ++way) {
-        if (look != (before[way] ? before[way][column] : kBlackCell)) {
-          changes[way].push_back({row, column, look});
+    for (size_t way = 0; way < ways.size(); ++way) {
+      const bool black = ways[way].BroughtIn(row);
+      const CellLook* before =
+          black ? nullptr : &shown[ways[way].ShownBefore(row, changed->first, columns)];
+      for (size_t i = 0; i < rowLooks.size(); ++i) {
+        if (rowLooks[i] != (black ? kBlackCell : before[i])) {
+          changes[way].push_back({row, changed->first + static_cast<int>(i), rowLooks[i]});
         }
       }
     }
