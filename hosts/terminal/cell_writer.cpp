@@ -201,6 +201,14 @@ std::vector<uint32_t> OrderByColours(std::span<const CellChange> changes) {
   return order;
 }
 
+size_t LeastBytes(std::span<const CellChange> changes, CellSymbols symbols) {
+  size_t bytes = 0;
+  for (const CellChange& change : changes) {
+    bytes += static_cast<size_t>(Utf8Length(CellCharacter(change.look, symbols)));
+  }
+  return bytes;
+}
+
 void AppendCellChanges(std::string& out, std::span<const CellChange> changes,
                        std::span<const uint32_t> order, const UnchangedLook& unchanged,
                        const CellOutput& output, bool afterScroll) {

@@ -25,6 +25,9 @@ struct CellChange {
 // neighbour in the row, whose colours are then set already.
 std::vector<uint32_t> OrderByColours(std::span<const CellChange> changes);
 
+// The fewest bytes `changes` can go out in: their characters alone.
+size_t LeastBytes(std::span<const CellChange> changes, CellSymbols symbols);
+
 // How the cells go out: where the picture stands, and in which colours and characters.
 struct CellOutput {
   FramePlacement placement;

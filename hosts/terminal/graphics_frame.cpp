@@ -311,18 +311,19 @@ void GraphicsFrame::State::AppendSymbols(std::string& out, PictureView picture,
     }
   }
 
-  // Each way written out whole, and the shortest sent; a way whose changes alone would take as
-  // many bytes as the shortest so far is not written at all.
+  // Each way written out whole, and the shortest sent; a way whose characters alone would take
+  // as many bytes as the shortest so far is not written at all.
   const CellOutput output{placement, std::min(terminalColumns, kMostTerminalColumns),
                           settings.colorDepth, SymbolOptions(settings).symbols};
-  std::vector<size_t> byChanges(ways.size());
-  for (size_t way = 0; way < ways.size(); ++way) byChanges[way] = way;
-  std::stable_sort(byChanges.begin(), byChanges.end(),
-                   [&](size_t a, size_t b) { return changes[a].size() < changes[b].size(); });
+  std::vector<std::pair<size_t, size_t>> byLeastBytes;  // the least bytes, the way
+  for (size_t way = 0; way < ways.size(); ++way) {
+    byLeastBytes.emplace_back(LeastBytes(changes[way], output.symbols), way);
+  }
+  std::sort(byLeastBytes.begin(), byLeastBytes.end());
   std::string best;
-  size_t chosen = byChanges.front();
-  for (const size_t way : byChanges) {
-    if (way != chosen && changes[way].size() >= best.size()) continue;
+  size_t chosen = byLeastBytes.front().second;
+  for (const auto& [leastBytes, way] : byLeastBytes) {
+    if (way != chosen && leastBytes >= best.size()) continue;
     std::string written;
     if (ways[way].rows > 0) AppendCellScroll(written, ways[way], placement, settings.colorDepth);
     const UnchangedLook unchanged = [&](int row, int column) {
