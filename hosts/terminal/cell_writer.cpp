@@ -93,33 +93,61 @@ class CellWriter {
     return Utf8Length(CellCharacter(look, output_.symbols));
   }
 
-  // Where the cursor is not where the cell is, the shortest way there.
+  // Where the cursor is not where the cell is, the shortest way there: each way weighed by its
+  // bytes, then the shortest written.
   void MoveTo(int row, int column) {
     const int toRow = TerminalRow(row);
     const int toColumn = TerminalColumn(column);
     if (toRow == cursorRow_ && toColumn == cursorColumn_) return;
-    std::string best;
-    AppendCursorMove(best, toRow, toColumn);
+    enum class Across { kNone, kForward, kBack, kFromTheStart };
+    int best = CursorMoveBytes(toRow, toColumn);
+    bool stepping = false;
+    Across across = Across::kNone;
     if (cursorRow_ > 0) {
-      std::string steps;
-      if (toRow < cursorRow_) AppendCursorUp(steps, cursorRow_ - toRow);
-      if (toRow > cursorRow_) AppendCursorDown(steps, toRow - cursorRow_);
-      std::string across(kCarriageReturn);
-      if (toColumn > 1) AppendCursorForward(across, toColumn - 1);
+      const int down = toRow - cursorRow_;
+      const int vertical = down == 0 ? 0 : CursorStepBytes(down > 0 ? down : -down);
+      // From the first column (a carriage return) or from where the cursor is.
+      Across way = Across::kFromTheStart;
+      int horizontal = static_cast<int>(kCarriageReturn.size()) +
+                       (toColumn > 1 ? CursorStepBytes(toColumn - 1) : 0);
       if (cursorColumn_ > 0) {
-        std::string along;
-        if (toColumn > cursorColumn_) AppendCursorForward(along, toColumn - cursorColumn_);
-        if (toColumn < cursorColumn_) AppendCursorBack(along, cursorColumn_ - toColumn);
-        if (along.size() <= across.size()) across = along;
+        const int right = toColumn - cursorColumn_;
+        const int along = right == 0 ? 0 : CursorStepBytes(right > 0 ? right : -right);
+        if (along <= horizontal) {
+          horizontal = along;
+          way = right == 0 ? Across::kNone : right > 0 ? Across::kForward : Across::kBack;
+        }
       }
-      steps += across;
-      if (steps.size() < best.size()) best = steps;
+      if (vertical + horizontal < best) {
+        best = vertical + horizontal;
+        stepping = true;
+        across = way;
+      }
     }
     if (toRow == cursorRow_ && cursorColumn_ > 0 && toColumn > cursorColumn_ &&
-        RewriteOnTheWay(row, column, best.size())) {
+        RewriteOnTheWay(row, column, static_cast<size_t>(best))) {
       return;
     }
-    out_ += best;
+    if (!stepping) {
+      AppendCursorMove(out_, toRow, toColumn);
+    } else {
+      if (toRow < cursorRow_) AppendCursorUp(out_, cursorRow_ - toRow);
+      if (toRow > cursorRow_) AppendCursorDown(out_, toRow - cursorRow_);
+      switch (across) {
+        case Across::kNone:
+          break;
+        case Across::kForward:
+          AppendCursorForward(out_, toColumn - cursorColumn_);
+          break;
+        case Across::kBack:
+          AppendCursorBack(out_, cursorColumn_ - toColumn);
+          break;
+        case Across::kFromTheStart:
+          out_ += kCarriageReturn;
+          if (toColumn > 1) AppendCursorForward(out_, toColumn - 1);
+          break;
+      }
+    }
     cursorRow_ = toRow;
     cursorColumn_ = toColumn;
   }

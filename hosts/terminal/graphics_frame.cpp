@@ -317,26 +317,33 @@ void GraphicsFrame::State::AppendSymbols(std::string& out, PictureView picture,
                           settings.colorDepth, SymbolOptions(settings).symbols};
   std::vector<std::pair<size_t, size_t>> byLeastBytes;  // the least bytes, the way
   for (size_t way = 0; way < ways.size(); ++way) {
-    byLeastBytes.emplace_back(LeastBytes(changes[way], output.symbols), way);
+    byLeastBytes.emplace_back(ways.size() > 1 ? LeastBytes(changes[way], output.symbols) : 0, way);
   }
   std::sort(byLeastBytes.begin(), byLeastBytes.end());
-  std::string best;
-  size_t chosen = byLeastBytes.front().second;
-  for (const auto& [leastBytes, way] : byLeastBytes) {
-    if (way != chosen && leastBytes >= best.size()) continue;
-    std::string written;
-    if (ways[way].rows > 0) AppendCellScroll(written, ways[way], placement, settings.colorDepth);
+  auto write = [&](std::string& into, size_t way) {
+    if (ways[way].rows > 0) AppendCellScroll(into, ways[way], placement, settings.colorDepth);
     const UnchangedLook unchanged = [&](int row, int column) {
       return shownAfter(ways[way], row, column);
     };
-    AppendCellChanges(written, changes[way], OrderByColours(changes[way]), unchanged, output,
+    AppendCellChanges(into, changes[way], OrderByColours(changes[way]), unchanged, output,
                       ways[way].rows > 0);
-    if (way == chosen || written.size() < best.size()) {
-      best = std::move(written);
-      chosen = way;
+  };
+  size_t chosen = byLeastBytes.front().second;
+  if (ways.size() == 1) {
+    write(out, chosen);
+  } else {
+    std::string best;
+    for (const auto& [leastBytes, way] : byLeastBytes) {
+      if (way != chosen && leastBytes >= best.size()) continue;
+      std::string written;
+      write(written, way);
+      if (way == chosen || written.size() < best.size()) {
+        best = std::move(written);
+        chosen = way;
+      }
     }
+    out += best;
   }
-  out += best;
 
   // What the terminal shows now, and which of its rows the next frame looks at whole.
   const CellScroll& way = ways[chosen];

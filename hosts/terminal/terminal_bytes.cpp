@@ -152,6 +152,12 @@ void AppendColorChange(std::string& out, int foreground, int background, ColorDe
 
 namespace {
 
+int Digits(int number) {
+  int digits = 1;
+  for (; number >= 10; number /= 10) ++digits;
+  return digits;
+}
+
 // A relative move: its count left out where it is 1, the default.
 void AppendCursorStep(std::string& out, int count, char final) {
   out += "\x1b[";
@@ -160,6 +166,14 @@ void AppendCursorStep(std::string& out, int count, char final) {
 }
 
 }  // namespace
+
+int CursorMoveBytes(int row, int column) {
+  return 4 + Digits(row) + Digits(column);  // ESC [ row ; column H
+}
+
+int CursorStepBytes(int count) {
+  return 3 + (count == 1 ? 0 : Digits(count));  // ESC [ count final
+}
 
 void AppendCursorForward(std::string& out, int columns) {
   AppendCursorStep(out, columns, 'C');

@@ -34,6 +34,10 @@ void AppendCursorForward(std::string& out, int columns);
 void AppendCursorBack(std::string& out, int columns);
 void AppendCursorUp(std::string& out, int rows);
 void AppendCursorDown(std::string& out, int rows);
+// How many bytes those take, so that a writer can weigh them before it writes one: a move to
+// (row, column), and a step of `count` cells or rows.
+int CursorMoveBytes(int row, int column);
+int CursorStepBytes(int count);
 
 // A code page 437 character as UTF-8, or as its ASCII stand-in outside a UTF-8 locale.
 void AppendGlyph(std::string& out, uint8_t code, bool utf8);
