@@ -119,9 +119,10 @@ TEST_P(SymbolsInTmux, RisingRingsShowCellForCellAsThePictureLooks) {
         if (++wrong <= 5) {
           char text[160];
           const Quarters want = expected(row, column);
-          std::snprintf(text, sizeof text, " (%d, %d: U+%04X %06X on %06X, not %06X %06X %06X %06X)",
-                        row + 1, column + 1, static_cast<unsigned>(cell.character),
-                        cell.foreground, cell.background, want[0], want[1], want[2], want[3]);
+          std::snprintf(text, sizeof text,
+                        " (%d, %d: U+%04X %06X on %06X, not %06X %06X %06X %06X)", row + 1,
+                        column + 1, static_cast<unsigned>(cell.character), cell.foreground,
+                        cell.background, want[0], want[1], want[2], want[3]);
           differs += text;
         }
       }
