@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "hosts/common/command_jobs_end.h"
+#include "hosts/posix/command_jobs_end.h"
 
 namespace {
 

@@ -17,8 +17,11 @@ enum class CellSymbols { kAscii, kQuadrants, kSextants };
 
 // One cell as the terminal shows it: a shape over the cell's parts (a 2 x 2 grid, or 2 x 3 for
 // sextants; bit 0 the top left part, row by row) in the foreground colour, the rest in the
-// background colour, both PC colours. A solid cell has the shape 0 and its colour as both.
-struct CellLook {
+// background colour, both PC colours. A solid cell has the shape 0 and its colour as both. Four
+// bytes with the padding, so a look is returned and stored as one word: as three, each one
+// returned was split into bytes and read back, which cost a huge terminal a fifth of its frames'
+// time.
+struct alignas(4) CellLook {
   uint8_t shape = 0;
   uint8_t foreground = 0;
   uint8_t background = 0;
@@ -48,6 +51,11 @@ class CellPicture {
   // colours are the two the cell holds most of, never a blend; each shows in the parts where it
   // is densest, so a line one pixel thin keeps its colour.
   CellLook Look(std::span<const uint8_t> pixels, int column, int row) const;
+
+  // The rows of cells over lines firstLine..lastLine of the picture, first and last.
+  std::pair<int, int> RowsOver(int firstLine, int lastLine) const {
+    return {down_.firstCell[firstLine], down_.lastCell[lastLine]};
+  }
 
   // The cells of `row` under the changed pixels, first and last column, if any.
   std::optional<std::pair<int, int>> ChangedColumns(const pc::PictureDamage& damage, int row) const;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/terminal/cell_picture.h"
+#include "hosts/terminal/cell_writer.h"
 #include "hosts/terminal/picture_view.h"
 #include "hosts/terminal/pixel_frame.h"
 #include "hosts/terminal/terminal_bytes.h"
@@ -27,8 +28,6 @@ constexpr double kUsualCellAspect = 2.0;
 constexpr int kMostImagePixels = 8192;
 
 constexpr CellLook kBlackCell{};
-// Blanks written again rather than stepped over: three cost what a move to the fourth costs.
-constexpr int kMostBlanksRewritten = 3;
 
 bool CellSizeKnown(const GraphicsOutputSettings& settings) {
   return PlausibleCellSize(settings.cellWidthPixels, settings.cellHeightPixels);
@@ -67,67 +66,6 @@ void AppendBlackTerminal(std::string& out, int terminalColumns, int terminalRows
     out.append(static_cast<size_t>(terminalColumns), ' ');
   }
 }
-
-// Writes cells where they go with as few cursor moves and colour changes as it can.
-class CellWriter {
- public:
-  CellWriter(std::string& out, FramePlacement placement, const GraphicsOutputSettings& settings)
-      : out_(out),
-        placement_(placement),
-        depth_(settings.colorDepth),
-        symbols_(SymbolOptions(settings).symbols) {}
-
-  // `rowShown`: what the terminal shows of the cell's row, so that a short way over cells that
-  // stay blank in the colour set is made by writing them again, which costs less than a move.
-  void Put(int row, int column, CellLook look, const CellLook* rowShown) {
-    const int terminalRow = placement_.top + row + 1;
-    const int terminalColumn = placement_.left + column + 1;
-    if (terminalRow == cursorRow_ && terminalColumn > cursorColumn_) {
-      const int skipped = terminalColumn - cursorColumn_;
-      if (skipped <= kMostBlanksRewritten &&
-          std::all_of(rowShown + column - skipped, rowShown + column, [&](CellLook cell) {
-            return cell.shape == 0 && cell.background == background_;
-          })) {
-        out_.append(static_cast<size_t>(skipped), ' ');
-      } else {
-        AppendCursorForward(out_, skipped);
-      }
-    } else if (terminalRow != cursorRow_ || terminalColumn != cursorColumn_) {
-      AppendCursorMove(out_, terminalRow, terminalColumn);
-    }
-    // A blank shows its background alone, whatever the foreground.
-    const bool blank = look.shape == 0;
-    const bool newBackground = background_ != look.background;
-    const bool newForeground = !blank && foreground_ != look.foreground;
-    if (foreground_ < 0 || background_ < 0 || depth_ == ColorDepth::kAnsi8) {
-      if (newBackground || newForeground) {
-        AppendColors(out_, look.foreground, look.background, depth_);
-        foreground_ = look.foreground;
-        background_ = look.background;
-      }
-    } else {
-      // Only what changes: most cells of a picture keep one of their neighbour's colours.
-      AppendColorChange(out_, newForeground ? look.foreground : kKeepColor,
-                        newBackground ? look.background : kKeepColor, depth_);
-      if (newForeground) foreground_ = look.foreground;
-      if (newBackground) background_ = look.background;
-    }
-    pc::AppendUtf8(out_, CellCharacter(look, symbols_));
-    cursorRow_ = terminalRow;
-    cursorColumn_ = terminalColumn + 1;
-  }
-
- private:
-  std::string& out_;
-  FramePlacement placement_;
-  ColorDepth depth_;
-  CellSymbols symbols_;
-  // Where the cursor stands and the colours in effect, -1 while unknown.
-  int cursorRow_ = -1;
-  int cursorColumn_ = -1;
-  int foreground_ = -1;
-  int background_ = -1;
-};
 
 // Where a picture in `protocol` goes.
 FramePlacement PlaceFor(GraphicsProtocol protocol, int terminalColumns, int terminalRows,
@@ -268,35 +206,61 @@ std::string GraphicsFrame::State::Render(const pc::DisplayAdapter& display, int 
 
 namespace {
 
-// The rows of cells the terminal can move the symbols up by for `damage`'s scroll: a scroll whose
-// lines and region are whole rows of cells (the bubbles' text row of 16 lines where the picture is
-// 30, 60 or 90 rows high), so every cell that moved looks as it did that many places lower.
-// Nothing where there is no such scroll, or on a terminal that would bring in rows of its own
-// colour.
+// A way to bring the symbols up to date: the terminal first moves rows firstRow..lastRow up by
+// `rows` (none: 0), and the cells that differ after are sent.
 struct CellScroll {
-  int firstRow;
-  int lastRow;
-  int rows;
-};
-std::optional<CellScroll> ScrollInCells(const pc::PictureDamage* damage, int pictureHeight,
-                                        int rows, bool erasesInBackground) {
-  if (damage == nullptr || !erasesInBackground) return std::nullopt;
-  const std::optional<pc::PictureDamage::Scroll> scroll = damage->scroll();
-  if (!scroll || scroll->lines <= 0) return std::nullopt;
-  auto wholeRows = [&](int lines) {
-    return static_cast<int64_t>(lines) * rows % pictureHeight == 0;
-  };
-  auto inRows = [&](int lines) {
-    return static_cast<int>(static_cast<int64_t>(lines) * rows / pictureHeight);
-  };
-  if (!wholeRows(scroll->firstLine) || !wholeRows(scroll->lastLine + 1) ||
-      !wholeRows(scroll->lines)) {
-    return std::nullopt;
+  int firstRow = 0;
+  int lastRow = -1;
+  int rows = 0;
+  // What the terminal shows at a cell once it has moved, given what it showed before.
+  size_t ShownBefore(int row, int column, int columns) const {
+    const int from = row >= firstRow && row <= lastRow ? row + rows : row;
+    return static_cast<size_t>(from) * columns + column;
   }
-  const CellScroll cells{inRows(scroll->firstLine), inRows(scroll->lastLine + 1) - 1,
-                         inRows(scroll->lines)};
-  if (cells.rows > cells.lastRow - cells.firstRow) return std::nullopt;
-  return cells;
+  bool BroughtIn(int row) const { return rows > 0 && row > lastRow - rows && row <= lastRow; }
+};
+
+// The ways worth weighing for `damage`: none, and where the picture scrolled on a terminal that
+// erases in the colour set (what comes in at the bottom then is black), a move of the rows of
+// cells over the scroll by the whole rows nearest its lines on each side. Where the lines are
+// whole rows (the bubbles' text row of 16 lines where the picture is 30, 60 or 90 rows high)
+// every cell that moved looks as it did; elsewhere many still do (an outline's upright sides).
+std::vector<CellScroll> ScrollsToWeigh(const pc::PictureDamage* damage, const CellPicture& cells,
+                                       int pictureHeight, bool erasesInBackground) {
+  std::vector<CellScroll> ways{CellScroll{}};
+  if (damage == nullptr || !erasesInBackground) return ways;
+  const std::optional<pc::PictureDamage::Scroll> scroll = damage->scroll();
+  if (!scroll || scroll->lines <= 0) return ways;
+  const auto [firstRow, lastRow] = cells.RowsOver(scroll->firstLine, scroll->lastLine);
+  const int64_t scaled = static_cast<int64_t>(scroll->lines) * cells.rows();
+  auto wholeRows = [&](int lines) {
+    return static_cast<int64_t>(lines) * cells.rows() % pictureHeight == 0;
+  };
+  // Where lines and region are whole rows, the move alone is worth weighing: every cell that
+  // moved looks as it did, and weighing the others would cost a huge terminal a third more work.
+  if (wholeRows(scroll->firstLine) && wholeRows(scroll->lastLine + 1) && wholeRows(scroll->lines) &&
+      scaled / pictureHeight <= lastRow - firstRow) {
+    return {CellScroll{firstRow, lastRow, static_cast<int>(scaled / pictureHeight)}};
+  }
+  for (const int64_t rows :
+       {scaled / pictureHeight, (scaled + pictureHeight - 1) / pictureHeight}) {
+    if (rows <= 0 || rows > lastRow - firstRow || rows == ways.back().rows) continue;
+    ways.push_back({firstRow, lastRow, static_cast<int>(rows)});
+  }
+  return ways;
+}
+
+// The terminal moves the rows within a region of their own, what comes in at the bottom erased
+// in black; the cursor is left at the top left, both colours black.
+void AppendCellScroll(std::string& out, CellScroll scroll, FramePlacement placement,
+                      ColorDepth depth) {
+  AppendColors(out, 0, 0, depth);
+  out += "\x1b[";
+  out += std::to_string(placement.top + scroll.firstRow + 1) + ";" +
+         std::to_string(placement.top + scroll.lastRow + 1) + "r";
+  AppendCursorMove(out, placement.top + scroll.lastRow + 1, 1);
+  for (int row = 0; row < scroll.rows; ++row) out += kIndex;
+  out += kWholeScreenScrolls;
 }
 
 }  // namespace
@@ -304,49 +268,101 @@ std::optional<CellScroll> ScrollInCells(const pc::PictureDamage* damage, int pic
 void GraphicsFrame::State::AppendSymbols(std::string& out, PictureView picture,
                                          const pc::PictureDamage* damage,
                                          Clock::time_point deadline) {
-  const std::optional<CellScroll> scroll =
-      ScrollInCells(damage, pictureHeight, placement.rows, settings.erasesInBackground);
-  if (scroll) {
-    // The terminal scrolls those rows within a region of their own (what comes in at the bottom
-    // erased in black), and only the cells that differ after are sent.
-    AppendColors(out, 0, 0, settings.colorDepth);
-    out += "\x1b[";
-    out += std::to_string(placement.top + scroll->firstRow + 1) + ";" +
-           std::to_string(placement.top + scroll->lastRow + 1) + "r";
-    AppendCursorMove(out, placement.top + scroll->lastRow + 1, 1);
-    for (int row = 0; row < scroll->rows; ++row) out += kIndex;
-    out += kWholeScreenScrolls;
-    const auto columns = static_cast<ptrdiff_t>(placement.columns);
-    const auto first = shown.begin() + scroll->firstRow * columns;
-    const auto end = shown.begin() + (scroll->lastRow + 1) * columns;
-    std::move(first + scroll->rows * columns, end, first);
-    std::fill(end - scroll->rows * columns, end, kBlackCell);
-    const auto firstOwed = rowsOwed.begin() + scroll->firstRow;
-    const auto endOwed = rowsOwed.begin() + scroll->lastRow + 1;
-    std::move(firstOwed + scroll->rows, endOwed, firstOwed);
-    std::fill(endOwed - scroll->rows, endOwed, 0);
-  }
-  CellWriter writer(out, placement, settings);
+  const std::vector<CellScroll> ways =
+      ScrollsToWeigh(damage, *cells, pictureHeight, settings.erasesInBackground);
+  const int columns = placement.columns;
+  auto shownAfter = [&](const CellScroll& way, int row, int column) {
+    return way.BroughtIn(row) ? kBlackCell : shown[way.ShownBefore(row, column, columns)];
+  };
+  // The cells that differ after each way, row by row; the looks are made once for all of them.
+  std::vector<std::vector<CellChange>> changes(ways.size());
+  std::vector<CellLook> rowLooks;
+  rowLooks.reserve(static_cast<size_t>(columns));
+  enum class Looked : uint8_t { kNo, kYes, kNoTime };
+  std::vector<Looked> looked(static_cast<size_t>(placement.rows), Looked::kNo);
   owed = false;
   for (int row = 0; row < placement.rows; ++row) {
-    uint8_t& rowOwed = rowsOwed[static_cast<size_t>(row)];
-    std::optional<std::pair<int, int>> changed{{0, placement.columns - 1}};
-    if (damage && !rowOwed) changed = cells->ChangedColumns(*damage, row);
+    std::optional<std::pair<int, int>> changed{{0, columns - 1}};
+    if (damage && !rowsOwed[static_cast<size_t>(row)])
+      changed = cells->ChangedColumns(*damage, row);
     if (!changed) continue;
     // Out of time: the row is looked at whole by the next frame, whatever its damage was.
     if (Clock::now() >= deadline) {
-      rowOwed = 1;
+      looked[static_cast<size_t>(row)] = Looked::kNoTime;
       owed = true;
       continue;
     }
-    rowOwed = 0;
-    for (int column = changed->first; column <= changed->second; ++column) {
-      const CellLook look = cells->Look(picture.pixels, column, row);
-      CellLook& before = shown[static_cast<size_t>(row) * placement.columns + column];
-      if (look == before) continue;
-      before = look;
-      writer.Put(row, column, look, &shown[static_cast<size_t>(row) * placement.columns]);
+    looked[static_cast<size_t>(row)] = Looked::kYes;
+    // The row's looks once, then set against what each way leaves in the row: what the row of
+    // cells it moves up showed before, or black where it brings a row in.
+    rowLooks.resize(static_cast<size_t>(changed->second - changed->first + 1));
+    for (size_t i = 0; i < rowLooks.size(); ++i) {
+      rowLooks[i] = cells->Look(picture.pixels, changed->first + static_cast<int>(i), row);
     }
+    for (size_t way = 0; way < ways.size(); ++way) {
+      const bool black = ways[way].BroughtIn(row);
+      const CellLook* before =
+          black ? nullptr : &shown[ways[way].ShownBefore(row, changed->first, columns)];
+      for (size_t i = 0; i < rowLooks.size(); ++i) {
+        if (rowLooks[i] != (black ? kBlackCell : before[i])) {
+          changes[way].push_back({row, changed->first + static_cast<int>(i), rowLooks[i]});
+        }
+      }
+    }
+  }
+
+  // Each way written out whole, and the shortest sent; a way whose characters alone would take
+  // as many bytes as the shortest so far is not written at all.
+  const CellOutput output{placement, std::min(terminalColumns, kMostTerminalColumns),
+                          settings.colorDepth, SymbolOptions(settings).symbols};
+  std::vector<std::pair<size_t, size_t>> byLeastBytes;  // the least bytes, the way
+  for (size_t way = 0; way < ways.size(); ++way) {
+    byLeastBytes.emplace_back(ways.size() > 1 ? LeastBytes(changes[way], output.symbols) : 0, way);
+  }
+  std::sort(byLeastBytes.begin(), byLeastBytes.end());
+  auto write = [&](std::string& into, size_t way) {
+    if (ways[way].rows > 0) AppendCellScroll(into, ways[way], placement, settings.colorDepth);
+    const UnchangedLook unchanged = [&](int row, int column) {
+      return shownAfter(ways[way], row, column);
+    };
+    AppendCellChanges(into, changes[way], OrderByColours(changes[way]), unchanged, output,
+                      ways[way].rows > 0);
+  };
+  size_t chosen = byLeastBytes.front().second;
+  if (ways.size() == 1) {
+    write(out, chosen);
+  } else {
+    std::string best;
+    for (const auto& [leastBytes, way] : byLeastBytes) {
+      if (way != chosen && leastBytes >= best.size()) continue;
+      std::string written;
+      write(written, way);
+      if (way == chosen || written.size() < best.size()) {
+        best = std::move(written);
+        chosen = way;
+      }
+    }
+    out += best;
+  }
+
+  // What the terminal shows now, and which of its rows the next frame looks at whole.
+  const CellScroll& way = ways[chosen];
+  if (way.rows > 0) {
+    const auto first = shown.begin() + way.firstRow * static_cast<ptrdiff_t>(columns);
+    const auto end = shown.begin() + (way.lastRow + 1) * static_cast<ptrdiff_t>(columns);
+    std::move(first + way.rows * static_cast<ptrdiff_t>(columns), end, first);
+    std::fill(end - way.rows * static_cast<ptrdiff_t>(columns), end, kBlackCell);
+    const auto firstOwed = rowsOwed.begin() + way.firstRow;
+    const auto endOwed = rowsOwed.begin() + way.lastRow + 1;
+    std::move(firstOwed + way.rows, endOwed, firstOwed);
+    std::fill(endOwed - way.rows, endOwed, 0);
+  }
+  for (const CellChange& change : changes[chosen]) {
+    shown[static_cast<size_t>(change.row) * columns + change.column] = change.look;
+  }
+  for (int row = 0; row < placement.rows; ++row) {
+    const Looked rowLooked = looked[static_cast<size_t>(row)];
+    if (rowLooked != Looked::kNo) rowsOwed[static_cast<size_t>(row)] = rowLooked == Looked::kNoTime;
   }
 }
 

@@ -150,10 +150,45 @@ void AppendColorChange(std::string& out, int foreground, int background, ColorDe
   }
 }
 
-void AppendCursorForward(std::string& out, int columns) {
+namespace {
+
+int Digits(int number) {
+  int digits = 1;
+  for (; number >= 10; number /= 10) ++digits;
+  return digits;
+}
+
+// A relative move: its count left out where it is 1, the default.
+void AppendCursorStep(std::string& out, int count, char final) {
   out += "\x1b[";
-  if (columns != 1) AppendNumber(out, columns);
-  out.push_back('C');
+  if (count != 1) AppendNumber(out, count);
+  out.push_back(final);
+}
+
+}  // namespace
+
+int CursorMoveBytes(int row, int column) {
+  return 4 + Digits(row) + Digits(column);  // ESC [ row ; column H
+}
+
+int CursorStepBytes(int count) {
+  return 3 + (count == 1 ? 0 : Digits(count));  // ESC [ count final
+}
+
+void AppendCursorForward(std::string& out, int columns) {
+  AppendCursorStep(out, columns, 'C');
+}
+
+void AppendCursorBack(std::string& out, int columns) {
+  AppendCursorStep(out, columns, 'D');
+}
+
+void AppendCursorUp(std::string& out, int rows) {
+  AppendCursorStep(out, rows, 'A');
+}
+
+void AppendCursorDown(std::string& out, int rows) {
+  AppendCursorStep(out, rows, 'B');
 }
 
 std::string AttributeSgr(uint8_t attribute, ColorDepth depth) {

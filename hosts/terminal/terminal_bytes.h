@@ -30,6 +30,14 @@ void AppendColorChange(std::string& out, int foreground, int background, ColorDe
 
 // The cursor `columns` cells to the right on its row (from 1): shorter than a move to the cell.
 void AppendCursorForward(std::string& out, int columns);
+// The cursor `columns` cells to the left, or `rows` up or down, within the scroll region.
+void AppendCursorBack(std::string& out, int columns);
+void AppendCursorUp(std::string& out, int rows);
+void AppendCursorDown(std::string& out, int rows);
+// How many bytes those take, so that a writer can weigh them before it writes one: a move to
+// (row, column), and a step of `count` cells or rows.
+int CursorMoveBytes(int row, int column);
+int CursorStepBytes(int count);
 
 // A code page 437 character as UTF-8, or as its ASCII stand-in outside a UTF-8 locale.
 void AppendGlyph(std::string& out, uint8_t code, bool utf8);
@@ -57,6 +65,8 @@ void AppendBlackScreen(std::string& out, int terminalColumns, int terminalRows, 
 
 inline constexpr std::string_view kResetColors = "\x1b[0m";
 inline constexpr std::string_view kCursorHome = "\x1b[H";
+// The cursor to the first column of its row.
+inline constexpr std::string_view kCarriageReturn = "\r";
 inline constexpr std::string_view kEraseToLineEnd = "\x1b[K";
 inline constexpr std::string_view kEraseBelow = "\x1b[J";
 // The cursor a line down, scrolling the region up at its bottom line (VT100's index).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -112,6 +113,7 @@ class TerminalModel {
     const char kind = out[i + 1];
     if (kind == '[') return Csi(out, i + 2);
     if (kind == 'D') {
+      atLastColumn_ = false;
       Index();
       return i + 2;
     }
@@ -143,6 +145,12 @@ class TerminalModel {
       column_ = (parameters.size() > 1 ? parameters[1] : 1) - 1;
     } else if (out[i] == 'C') {
       column_ += std::max(1, parameters[0]);
+    } else if (out[i] == 'D') {
+      column_ = std::max(0, column_ - std::max(1, parameters[0]));
+    } else if (out[i] == 'A') {
+      row_ = std::max(0, row_ - std::max(1, parameters[0]));
+    } else if (out[i] == 'B') {
+      row_ = std::min(rows_ - 1, row_ + std::max(1, parameters[0]));
     } else if (out[i] == 'r') {
       // The scroll region, counted from 1; none given: the whole screen. The cursor goes home.
       top_ = parameters[0] > 0 ? parameters[0] - 1 : 0;
@@ -154,6 +162,8 @@ class TerminalModel {
     } else if (out[i] == 'm') {
       Sgr(parameters);
     }
+    // Every sequence but a colour's moves the cursor, or goes home.
+    if (out[i] != 'm') atLastColumn_ = false;
     return i + 1;
   }
 
@@ -193,16 +203,27 @@ class TerminalModel {
   }
 
   size_t Character(std::string_view out, size_t i) {
+    if (out[i] == '\r') {
+      atLastColumn_ = false;
+      column_ = 0;
+      return i + 1;
+    }
     const auto lead = static_cast<unsigned char>(out[i]);
     const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     char32_t symbol = length == 1 ? lead : lead & (0xFF >> (length + 1));
     for (int k = 1; k < length; ++k) symbol = symbol << 6 | (out[i + k] & 0x3F);
-    if (row_ < 0 || row_ >= rows_ || column_ < 0 || column_ >= columns_) {
+    if (atLastColumn_ || row_ < 0 || row_ >= rows_ || column_ < 0 || column_ >= columns_) {
       wroteOutside = true;
     } else {
       cells_[Index(row_, column_)] = {symbol, foreground_, background_};
     }
-    ++column_;
+    // Without autowrap the cursor stays on the last column, where the next character would go
+    // over the one just written.
+    if (column_ == columns_ - 1) {
+      atLastColumn_ = true;
+    } else {
+      ++column_;
+    }
     return i + length;
   }
 
@@ -226,6 +247,7 @@ class TerminalModel {
   int bottom_ = rows_ - 1;
   int row_ = 0;
   int column_ = 0;
+  bool atLastColumn_ = false;
   bool bold_ = false;
   int foregroundAnsi_ = -1;
   int foreground_ = -1;
@@ -564,13 +586,11 @@ TEST(GraphicsFrameImages, KittysImageIsCentredInItsCellsToThePixel) {
   EXPECT_TRUE(offsetAcross && offsetDown);
 }
 
-// Where the picture scrolls by text rows, kitty moves its image's lines (in bands that never
-// overlap their copy) and gets only what is new.
-// The bubbles' scroll (rows 1-29 up one text row, 16 lines; the last row stays) is whole rows of
-// cells where the picture is 30, 60 or 90 rows high: a terminal that erases in the colour set is
-// asked to move them, and only what differs after is sent; elsewhere every changed cell goes out
-// again.
-TEST(GraphicsFrameSymbols, AScrollByWholeRowsOfCellsIsMovedByTheTerminal) {
+// The bubbles' scroll (rows 1-29 up one text row, 16 lines; the last row stays): a terminal that
+// erases in the colour set is asked to move the rows of cells by the whole rows nearest those
+// lines, exactly where the picture is 30, 60 or 90 rows high and one of the 1 1/3 rows where it
+// is 40, and only what differs after is sent; elsewhere every changed cell goes out again.
+TEST(GraphicsFrameSymbols, AScrollIsMovedByTheTerminalByTheNearestWholeRowsOfCells) {
   const struct {
     int columns, rows;
     bool erasesInBackground;
@@ -578,7 +598,7 @@ TEST(GraphicsFrameSymbols, AScrollByWholeRowsOfCellsIsMovedByTheTerminal) {
   } cases[] = {
       {200, 60, true, true},    // 8 lines a row: moved by 2 rows
       {300, 90, true, true},    // 16 / 3 lines a row: moved by 3 rows
-      {120, 40, true, false},   // 12 lines a row: 16 is no whole number of rows
+      {120, 40, true, true},    // 12 lines a row: moved by 1, the third of a row left sent
       {200, 60, false, false},  // rows brought in would be in the terminal's own colour
   };
   for (const auto& c : cases) {
@@ -607,6 +627,88 @@ TEST(GraphicsFrameSymbols, AScrollByWholeRowsOfCellsIsMovedByTheTerminal) {
   }
 }
 
+// An outline of `color` round (x, y), as the bubbles draw theirs.
+void PaintRing(pc::DisplayAdapter& display, int x, int y, int radius, uint8_t color) {
+  for (int step = 0; step < 8 * radius; ++step) {
+    const double angle = step * 3.14159265358979 / (4 * radius);
+    const int px = x + static_cast<int>(std::lround(radius * std::cos(angle)));
+    const int py = y + static_cast<int>(std::lround(radius * std::sin(angle) * 0.8));
+    if (px >= 0 && px < 640 && py >= 0 && py < 480) display.SetPixel(px, py, color);
+  }
+}
+
+// The bubbles for many passes, on terminals of every kind the symbols go to: each frame sent
+// (a scroll by whole rows of cells or none, the cells of each colour together, the cursor's
+// shortest way to each) leaves the terminal showing what a whole frame of the picture shows.
+TEST(GraphicsFrameSymbols, RisingRingsShowAsAWholeFrameWouldOnEveryTerminal) {
+  struct Case {
+    const char* what;
+    int columns, rows;
+    ColorDepth depth;
+    bool erasesInBackground, utf8;
+  };
+  for (const Case& c : {
+           Case{"80 x 25", 80, 25, ColorDepth::kTrueColor, true, true},
+           Case{"120 x 40", 120, 40, ColorDepth::kTrueColor, true, true},
+           Case{"200 x 60", 200, 60, ColorDepth::kTrueColor, true, true},
+           Case{"120 x 40 without erasing in the colour set", 120, 40, ColorDepth::kTrueColor,
+                false, true},
+           Case{"120 x 40 in 16 colours", 120, 40, ColorDepth::kAnsi16, true, true},
+           Case{"120 x 40 in 8 colours", 120, 40, ColorDepth::kAnsi8, true, true},
+           Case{"120 x 40 in ASCII", 120, 40, ColorDepth::kTrueColor, true, false},
+           Case{"a picture as wide as the terminal", 100, 60, ColorDepth::kTrueColor, true, true},
+       }) {
+    SCOPED_TRACE(c.what);
+    pc::DisplayAdapter display;
+    display.SetMode(pc::kVgaGraphicsMode);
+    GraphicsFrame frame;
+    GraphicsOutputSettings settings;
+    settings.colorDepth = c.depth;
+    settings.erasesInBackground = c.erasesInBackground;
+    settings.utf8 = c.utf8;
+    TerminalModel terminal(c.columns, c.rows);
+    terminal.Apply(frame.Render(display, c.columns, c.rows, settings));
+    for (int pass = 0; pass < 40; ++pass) {
+      PaintRing(display, (pass * 151) % 640, 430, 3 + (pass * 7) % 31,
+                static_cast<uint8_t>(1 + pass % 15));
+      display.ScrollUp(1, 30, pc::TextCell{' ', 0});
+      terminal.Apply(frame.Render(display, c.columns, c.rows, settings));
+      TerminalModel fresh(c.columns, c.rows);
+      fresh.Apply(host::RenderGraphicsFrame(display, c.columns, c.rows, settings));
+      ASSERT_TRUE(terminal.SameScreen(fresh)) << "pass " << pass;
+      ASSERT_FALSE(terminal.wroteOutside) << "pass " << pass;
+    }
+  }
+}
+
+// Marks of two colours in turn along the rows go out a colour at a time: two colour changes for
+// the frame, not one a mark.
+TEST(GraphicsFrameSymbols, TheCellsOfOneColourGoOutTogether) {
+  pc::DisplayAdapter display;
+  display.SetMode(pc::kVgaGraphicsMode);
+  GraphicsFrame frame;
+  const GraphicsOutputSettings settings;
+  TerminalModel terminal(100, 30);
+  terminal.Apply(frame.Render(display, 100, 30, settings));
+  for (int mark = 0; mark < 20; ++mark) {
+    for (int y : {100, 101, 200, 201}) {
+      display.FillPixelSpan(y, 20 + 30 * mark, 22 + 30 * mark, mark % 2 ? 12 : 9);
+    }
+  }
+  const std::string next = frame.Render(display, 100, 30, settings);
+  terminal.Apply(next);
+  size_t foregrounds = 0;
+  for (size_t at = next.find("38;2;"); at != std::string::npos; at = next.find("38;2;", at + 1)) {
+    ++foregrounds;
+  }
+  EXPECT_EQ(foregrounds, 2u) << next;
+  TerminalModel fresh(100, 30);
+  fresh.Apply(host::RenderGraphicsFrame(display, 100, 30, settings));
+  EXPECT_TRUE(terminal.SameScreen(fresh));
+}
+
+// Where the picture scrolls by text rows, kitty moves its image's lines (in bands that never
+// overlap their copy) and gets only what is new.
 TEST(GraphicsFrameImages, AScrollIsMovedWithinKittysImage) {
   pc::DisplayAdapter display;
   display.SetMode(pc::kVgaGraphicsMode);

@@ -102,7 +102,7 @@ TEST_P(SaverPictureInTmux, BothEffectsShowAtLeastThreePcColoursAndNoOther) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SaverPictureInTmux,
-                         testing::Values(std::pair{80, 25}, std::pair{200, 60}),
+                         testing::Values(std::pair{80, 25}, std::pair{120, 40}, std::pair{200, 60}),
                          [](const auto& info) {
                            return std::to_string(info.param.first) + "x" +
                                   std::to_string(info.param.second);
