@@ -119,6 +119,21 @@ class BuiltInDosTest : public ::testing::Test {
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     return rows;
   }
+  // The screen's lines as they were written: a row filled to its last column went on in the next.
+  std::vector<std::string> Lines() const {
+    const size_t width = static_cast<size_t>(host_.display().textColumns());
+    std::vector<std::string> lines;
+    bool continued = false;
+    for (const std::string& row : Rows()) {
+      if (continued) {
+        lines.back() += row;
+      } else {
+        lines.push_back(row);
+      }
+      continued = row.size() == width;
+    }
+    return lines;
+  }
 
   void WriteFiles(const Files& files) const {
     for (const auto& [name, bytes] : files) directory_.Write(name, bytes);
@@ -447,7 +462,8 @@ TEST_F(BuiltInDosTest, TypeAndProgramsNameOnlyTheCopysOwnFiles) {
         console.ClearScreen();
         console.RunCommand(command + c.name);
       });
-      const std::vector<std::string> rows = Rows();
+      // A name outside may be long enough to wrap.
+      const std::vector<std::string> rows = Lines();
       for (const std::string& row : rows) EXPECT_EQ(row.find("SECRET"), std::string::npos);
       if (c.said.empty()) {
         const bool typed = command[0] == 't';
