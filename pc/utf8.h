@@ -7,6 +7,11 @@
 
 namespace pc {
 
+// How many bytes one Unicode character takes as UTF-8.
+inline constexpr int Utf8Length(char32_t codePoint) {
+  return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+}
+
 // Appends one Unicode character to `text` as UTF-8.
 inline void AppendUtf8(std::string& text, char32_t codePoint) {
   if (codePoint < 0x80) {

@@ -24,10 +24,6 @@ int KeyOf(CellLook look) {
   return look.background * kKeysPerBackground + (Blank(look) ? 0 : 1 + look.foreground);
 }
 
-int Utf8Length(char32_t character) {
-  return character < 0x80 ? 1 : character < 0x800 ? 2 : character < 0x10000 ? 3 : 4;
-}
-
 // The keys of one row's changes: a blank takes the key of the nearest cell of the row that is
 // not blank (the one on the left where two are as near), or its own where there is none.
 void KeyRow(std::span<const CellChange> row, std::span<uint16_t> keys) {
@@ -90,7 +86,7 @@ class CellWriter {
   int CostInColoursSet(CellLook look) const {
     if (background_ != look.background) return -1;
     if (!Blank(look) && foreground_ != look.foreground) return -1;
-    return Utf8Length(CellCharacter(look, output_.symbols));
+    return pc::Utf8Length(CellCharacter(look, output_.symbols));
   }
 
   // Where the cursor is not where the cell is, the shortest way there: each way weighed by its
@@ -232,7 +228,7 @@ std::vector<uint32_t> OrderByColours(std::span<const CellChange> changes) {
 size_t LeastBytes(std::span<const CellChange> changes, CellSymbols symbols) {
   size_t bytes = 0;
   for (const CellChange& change : changes) {
-    bytes += static_cast<size_t>(Utf8Length(CellCharacter(change.look, symbols)));
+    bytes += static_cast<size_t>(pc::Utf8Length(CellCharacter(change.look, symbols)));
   }
   return bytes;
 }
